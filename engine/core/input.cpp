@@ -1,0 +1,152 @@
+#include "engine/core/input.h"
+
+#include <algorithm>
+
+namespace sr {
+namespace {
+struct KeyNameEntry {
+  Key key;
+  const char* name;
+};
+constexpr KeyNameEntry kNamed[] = {
+    {Key::Escape, "Escape"}, {Key::Space, "Space"}, {Key::Return, "Return"}, {Key::Backspace, "Backspace"},
+    {Key::Tab, "Tab"}, {Key::LeftAlt, "LeftAlt"}, {Key::RightAlt, "RightAlt"}, {Key::LeftControl, "LeftControl"},
+    {Key::RightControl, "RightControl"}, {Key::LeftShift, "LeftShift"}, {Key::RightShift, "RightShift"},
+    {Key::Up, "Up"}, {Key::Down, "Down"}, {Key::Left, "Left"}, {Key::Right, "Right"},
+    {Key::KeypadPlus, "KeypadPlus"}, {Key::KeypadMinus, "KeypadMinus"},
+};
+}  // namespace
+
+Key keyFromName(std::string_view name) {
+  for (const auto& e : kNamed) {
+    if (name == e.name) return e.key;
+  }
+  if (name.size() == 1) {
+    char c = name[0];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z') return static_cast<Key>(static_cast<int>(Key::A) + (c - 'A'));
+    if (c >= '0' && c <= '9') return static_cast<Key>(static_cast<int>(Key::Digit0) + (c - '0'));
+  }
+  return Key::Unknown;
+}
+
+std::string keyName(Key key) {
+  for (const auto& e : kNamed) {
+    if (e.key == key) return e.name;
+  }
+  int k = static_cast<int>(key);
+  if (k >= static_cast<int>(Key::A) && k <= static_cast<int>(Key::Z))
+    return std::string(1, static_cast<char>('A' + (k - static_cast<int>(Key::A))));
+  if (k >= static_cast<int>(Key::Digit0) && k <= static_cast<int>(Key::Digit9))
+    return std::string(1, static_cast<char>('0' + (k - static_cast<int>(Key::Digit0))));
+  return "Unknown";
+}
+
+bool Input::anyKeyDown() const {
+  return std::any_of(downNow_.begin(), downNow_.end(), [](bool b) { return b; }) ||
+         std::any_of(buttonDown_.begin(), buttonDown_.end(), [](bool b) { return b; });
+}
+
+float Input::getAxis(std::string_view name) const {
+  if (name == "Mouse X") return mouseDelta_.x;
+  if (name == "Mouse Y") return mouseDelta_.y;
+  if (name == "Mouse ScrollWheel") return scroll_;
+  if (name == "Horizontal") {
+    float v = (getKey(Key::D) || getKey(Key::Right) ? 1.0f : 0.0f) - (getKey(Key::A) || getKey(Key::Left) ? 1.0f : 0.0f);
+    return v != 0 ? v : analog("Horizontal");
+  }
+  if (name == "Vertical") {
+    float v = (getKey(Key::W) || getKey(Key::Up) ? 1.0f : 0.0f) - (getKey(Key::S) || getKey(Key::Down) ? 1.0f : 0.0f);
+    return v != 0 ? v : analog("Vertical");
+  }
+  return analog(name);
+}
+
+void Input::feedKey(Key k, bool down) {
+  if (k == Key::Unknown) return;
+  pending_.push_back({Event::Type::Key, static_cast<int>(k), down, {}, {}});
+}
+void Input::feedPointerButton(int button, bool down) {
+  if (!valid(button)) return;
+  pending_.push_back({Event::Type::Button, button, down, {}, {}});
+}
+void Input::feedPointerMove(float dx, float dy) { pending_.push_back({Event::Type::Move, 0, false, {dx, dy}, {}}); }
+void Input::feedPointerPosition(const Vec2& position) {
+  pending_.push_back({Event::Type::Position, 0, false, position, {}});
+}
+void Input::feedScroll(float delta) { pending_.push_back({Event::Type::Scroll, 0, false, {delta, 0}, {}}); }
+void Input::feedTouch(const Touch& touch) { pending_.push_back({Event::Type::Touch, 0, false, {}, touch}); }
+
+void Input::setAnalog(std::string_view name, float value) {
+  for (auto& [n, v] : analog_) {
+    if (n == name) { v = value; return; }
+  }
+  analog_.emplace_back(std::string(name), value);
+}
+
+float Input::analog(std::string_view name) const {
+  for (const auto& [n, v] : analog_) {
+    if (n == name) return v;
+  }
+  return 0.0f;
+}
+
+void Input::releaseAll() {
+  for (std::size_t k = 0; k < kKeys; ++k) {
+    if (held_[k]) feedKey(static_cast<Key>(k), false);
+  }
+  for (int b = 0; b < 3; ++b) {
+    if (buttonHeld_[b]) feedPointerButton(b, false);
+  }
+  analog_.clear();
+}
+
+void Input::latch() {
+  downNow_.fill(false);
+  upNow_.fill(false);
+  buttonDown_.fill(false);
+  buttonUp_.fill(false);
+  mouseDelta_ = Vec2(0.0f);
+  scroll_ = 0.0f;
+  std::erase_if(touches_, [](const Touch& t) { return t.phase == Touch::Phase::Ended; });
+  for (auto& t : touches_) t.phase = Touch::Phase::Stationary;
+  for (const Event& e : pending_) {
+    switch (e.type) {
+      case Event::Type::Key: {
+        auto k = static_cast<std::size_t>(e.code);
+        if (e.down && !held_[k]) downNow_[k] = true;
+        if (!e.down && held_[k]) upNow_[k] = true;
+        held_[k] = e.down;
+        break;
+      }
+      case Event::Type::Button: {
+        auto b = static_cast<std::size_t>(e.code);
+        if (e.down && !buttonHeld_[b]) buttonDown_[b] = true;
+        if (!e.down && buttonHeld_[b]) buttonUp_[b] = true;
+        buttonHeld_[b] = e.down;
+        break;
+      }
+      case Event::Type::Move:
+        mouseDelta_ += e.v;
+        mousePosition_ += e.v;
+        break;
+      case Event::Type::Position:
+        mouseDelta_ += e.v - mousePosition_;
+        mousePosition_ = e.v;
+        break;
+      case Event::Type::Scroll:
+        scroll_ += e.v.x;
+        break;
+      case Event::Type::Touch: {
+        auto it = std::find_if(touches_.begin(), touches_.end(),
+                               [&](const Touch& t) { return t.fingerId == e.touch.fingerId; });
+        if (it == touches_.end()) touches_.push_back(e.touch);
+        else *it = e.touch;
+        break;
+      }
+    }
+  }
+  pending_.clear();
+}
+
+}  // namespace sr

@@ -1,0 +1,318 @@
+#include "engine/core/reflect.h"
+
+#include <charconv>
+
+#include "engine/core/scene_file.h"
+#include "engine/core/world.h"
+
+namespace sr {
+
+void throwEmptyRef(const char* typeName) {
+  (void)typeName;
+  throw EngineError("the reference is empty (its target was destroyed or never set)");
+}
+
+std::optional<std::int64_t> EnumInfo::valueOf(std::string_view n) const {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == n) return static_cast<std::int64_t>(i);
+  }
+  return std::nullopt;
+}
+
+std::string TypeDesc::describe() const {
+  switch (kind) {
+    case Kind::Bool: return "boolean";
+    case Kind::Int: return "integer";
+    case Kind::Float: return "number";
+    case Kind::Text: return "text";
+    case Kind::Enum: return enumInfo ? enumInfo->name : "enumeration";
+    case Kind::Vector2: return "vector of 2";
+    case Kind::Vector3: return "vector of 3";
+    case Kind::Vector4: return "vector of 4";
+    case Kind::Color: return "colour";
+    case Kind::Object: return "object reference";
+    case Kind::Component: {
+      const TypeInfo* t = findTypeInfo(target);
+      return "reference to " + (t ? t->name : std::string("a component"));
+    }
+    case Kind::Asset: return "asset reference";
+    case Kind::Template: return "template reference";
+    case Kind::List: return "list of " + (element ? element->describe() : std::string("values"));
+    case Kind::Record: return "record";
+    case Kind::Binding: return "binding";
+    case Kind::Any: return "value";
+  }
+  return "value";
+}
+
+const FieldInfo* TypeInfo::findField(std::string_view n) const {
+  for (const auto& f : fields) {
+    if (f.name == n) return &f;
+  }
+  return nullptr;
+}
+
+const OpInfo* TypeInfo::findOp(std::string_view n) const {
+  for (const auto& o : ops) {
+    if (o.name == n) return &o;
+  }
+  return nullptr;
+}
+
+bool TypeInfo::derivesFrom(const TypeInfo& other) const {
+  if (this == &other) return true;
+  for (const TypeInfo* b : bases) {
+    if (b->derivesFrom(other)) return true;
+  }
+  return false;
+}
+
+Registry& Registry::instance() {
+  static Registry r;
+  return r;
+}
+
+const TypeInfo& Registry::insert(std::unique_ptr<TypeInfo> info) {
+  const TypeInfo* raw = info.get();
+  byType_[info->type] = raw;
+  byName_[info->name] = std::move(info);
+  return *raw;
+}
+
+const TypeInfo* Registry::find(std::string_view name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second.get();
+}
+
+const TypeInfo* Registry::find(std::type_index type) const {
+  auto it = byType_.find(type);
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+const EnumInfo* Registry::findEnum(std::type_index type) const {
+  auto it = enums_.find(type);
+  return it == enums_.end() ? nullptr : it->second.get();
+}
+
+std::vector<const TypeInfo*> Registry::types() const {
+  std::vector<const TypeInfo*> out;
+  for (const auto& [name, info] : byName_) out.push_back(info.get());
+  return out;
+}
+
+const EnumInfo* findEnumInfo(std::type_index type) { return Registry::instance().findEnum(type); }
+const TypeInfo* findTypeInfo(std::type_index type) { return Registry::instance().find(type); }
+
+// --- bindings ---
+
+void Binding::invoke() const {
+  SceneObject* o = target.get();
+  for (const auto& c : o->components()) {
+    if (c->isDestroyed()) continue;
+    const TypeInfo* info = Registry::instance().find(typeid(*c));
+    if (!info || (!component.empty() && info->name != component && !info->derivesFrom(*Registry::instance().find(component))))
+      continue;
+    if (const OpInfo* op = info->findOp(operation)) {
+      op->call(info->cast(c.get()), op->argument && hasArgument ? &argument : nullptr);
+      return;
+    }
+  }
+  throw EngineError("no operation \"" + operation + "\" on " + o->toString());
+}
+
+Value ValueTraits<Binding>::to(const Binding& b) {
+  Value::Record rec;
+  rec.set("target", Ref<Object>(b.target.tryGet()));
+  rec.set("component", b.component);
+  rec.set("operation", b.operation);
+  if (b.hasArgument) rec.set("argument", b.argument);
+  rec.set("hasArgument", b.hasArgument);
+  return rec;
+}
+
+std::string ValueTraits<Binding>::from(const Value& v, Binding& out) {
+  if (!v.isRecord()) return "expected a binding";
+  const auto& rec = v.record();
+  Binding b;
+  if (const Value* t = rec.find("target")) {
+    if (auto* so = dynamic_cast<SceneObject*>(t->object())) b.target = so;
+  }
+  if (const Value* c = rec.find("component"); c && c->isText()) b.component = c->text();
+  if (const Value* o = rec.find("operation"); o && o->isText()) b.operation = o->text();
+  if (const Value* a = rec.find("argument")) b.argument = *a;
+  if (const Value* h = rec.find("hasArgument"); h && h->isBool()) b.hasArgument = std::get<bool>(h->data);
+  if (b.operation.empty()) return "a binding needs an operation";
+  out = std::move(b);
+  return {};
+}
+
+// --- template references ---
+
+bool TemplateRef::live() const { return file.live() || object.live(); }
+
+std::string TemplateRef::name() const {
+  if (auto* t = file.tryGet()) return t->name();
+  if (auto* o = object.tryGet()) return o->name();
+  return "none";
+}
+
+Value ValueTraits<TemplateRef>::to(const TemplateRef& r) {
+  if (auto* t = r.file.tryGet()) return Ref<Object>(t);
+  if (auto* o = r.object.tryGet()) return Ref<Object>(o);
+  return Ref<Object>();
+}
+
+std::string ValueTraits<TemplateRef>::from(const Value& v, TemplateRef& out) {
+  out = TemplateRef{};
+  if (v.isNull()) return {};
+  if (!v.isRef()) return "expected a template";
+  Object* o = v.object();
+  if (!o) return {};
+  if (auto* t = dynamic_cast<Template*>(o)) {
+    out.file = t;
+    return {};
+  }
+  if (auto* so = dynamic_cast<SceneObject*>(o)) {
+    out.object = so;
+    return {};
+  }
+  if (auto* c = dynamic_cast<Component*>(o)) {
+    out.object = &c->object();
+    return {};
+  }
+  return "expected a template or an object";
+}
+
+// --- field paths ---
+
+namespace {
+
+struct PathStep {
+  std::string name;  // empty for an index step
+  std::size_t index = 0;
+};
+
+std::vector<PathStep> parsePath(std::string_view path) {
+  std::vector<PathStep> steps;
+  std::size_t i = 0;
+  while (i < path.size()) {
+    if (path[i] == '.') {
+      ++i;
+      continue;
+    }
+    if (path[i] == '[') {
+      auto close = path.find(']', i);
+      if (close == std::string_view::npos) throw EngineError("unclosed [ in \"" + std::string(path) + "\"");
+      std::size_t n = 0;
+      auto sv = path.substr(i + 1, close - i - 1);
+      auto [ptr, ec] = std::from_chars(sv.data(), sv.data() + sv.size(), n);
+      if (ec != std::errc() || ptr != sv.data() + sv.size())
+        throw EngineError("bad index \"" + std::string(sv) + "\" in \"" + std::string(path) + "\"");
+      steps.push_back({"", n});
+      i = close + 1;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < path.size() && path[end] != '.' && path[end] != '[') ++end;
+    steps.push_back({std::string(path.substr(i, end - i)), 0});
+    i = end;
+  }
+  if (steps.empty()) throw EngineError("empty field path");
+  return steps;
+}
+
+const FieldInfo& fieldOf(Component& c, const std::string& name) {
+  const FieldInfo* f = c.typeInfo().findField(name);
+  if (!f) throw EngineError(c.typeName() + " has no field \"" + name + "\"");
+  return *f;
+}
+
+Value step(const Value& v, const PathStep& s, const std::string& where) {
+  if (s.name.empty()) {
+    if (!v.isList()) throw EngineError(where + " is not a list");
+    if (s.index >= v.list().size())
+      throw EngineError("entry " + std::to_string(s.index) + " of " + where + " is not there (it has " +
+                        std::to_string(v.list().size()) + ")");
+    return v.list()[s.index];
+  }
+  if (v.isRecord()) {
+    const Value* f = v.record().find(s.name);
+    if (!f) throw EngineError(where + " has no field \"" + s.name + "\"");
+    return *f;
+  }
+  if (auto* c = dynamic_cast<Component*>(v.object())) {
+    return fieldOf(*c, s.name).get(c->typeInfo().cast(c));
+  }
+  if (v.isRef() && !v.object()) throw EngineError(where + " is empty");
+  throw EngineError(where + " has no field \"" + s.name + "\"");
+}
+
+// Writes value at steps[from..] inside container, returning the updated container.
+Value writeInside(Value container, const std::vector<PathStep>& steps, std::size_t from, const Value& value,
+                  const std::string& where) {
+  if (from == steps.size()) return value;
+  const PathStep& s = steps[from];
+  if (s.name.empty()) {
+    if (!container.isList()) throw EngineError(where + " is not a list");
+    auto& list = std::get<Value::List>(container.data);
+    if (s.index >= list.size())
+      throw EngineError("entry " + std::to_string(s.index) + " of " + where + " is not there (it has " +
+                        std::to_string(list.size()) + ")");
+    list[s.index] = writeInside(list[s.index], steps, from + 1, value, where + "[" + std::to_string(s.index) + "]");
+    return container;
+  }
+  if (container.isRecord()) {
+    auto& rec = std::get<Value::Record>(container.data);
+    Value* f = rec.find(s.name);
+    if (!f) throw EngineError(where + " has no field \"" + s.name + "\"");
+    *f = writeInside(*f, steps, from + 1, value, where + "." + s.name);
+    return container;
+  }
+  throw EngineError(where + " has no field \"" + s.name + "\"");
+}
+
+}  // namespace
+
+Value readPath(Component& component, std::string_view path) {
+  auto steps = parsePath(path);
+  if (steps.front().name.empty()) throw EngineError("a field path starts with a field name");
+  Value v = fieldOf(component, steps.front().name).get(component.typeInfo().cast(&component));
+  std::string where = steps.front().name;
+  for (std::size_t i = 1; i < steps.size(); ++i) {
+    v = step(v, steps[i], where);
+    where += steps[i].name.empty() ? "[" + std::to_string(steps[i].index) + "]" : "." + steps[i].name;
+  }
+  return v;
+}
+
+void writePath(Component& component, std::string_view path, const Value& value) {
+  auto steps = parsePath(path);
+  if (steps.front().name.empty()) throw EngineError("a field path starts with a field name");
+  // Follow component references to the component that owns the last plain stretch.
+  Component* owner = &component;
+  std::size_t start = 0;
+  Value v = fieldOf(*owner, steps[0].name).get(owner->typeInfo().cast(owner));
+  for (std::size_t i = 1; i < steps.size(); ++i) {
+    if (auto* c = dynamic_cast<Component*>(v.object()); c && !steps[i].name.empty()) {
+      owner = c;
+      start = i;
+    }
+    if (i + 1 < steps.size()) v = step(v, steps[i], steps[i].name);
+  }
+  const FieldInfo& f = fieldOf(*owner, steps[start].name);
+  void* self = owner->typeInfo().cast(owner);
+  Value top = f.get(self);
+  Value updated = writeInside(top, steps, start + 1, value, steps[start].name);
+  std::string err = f.set(self, updated);
+  if (!err.empty()) throw EngineError(std::string(path) + ": " + err);
+}
+
+void callOperation(Component& component, std::string_view operation, const Value* argument) {
+  const OpInfo* op = component.typeInfo().findOp(operation);
+  if (!op) throw EngineError(component.typeName() + " has no operation \"" + std::string(operation) + "\"");
+  if (op->argument && !argument)
+    throw EngineError(std::string(operation) + " needs an argument (" + op->argument->describe() + ")");
+  op->call(component.typeInfo().cast(&component), op->argument ? argument : nullptr);
+}
+
+}  // namespace sr

@@ -1,0 +1,759 @@
+#include "engine/core/scene_file.h"
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <unordered_map>
+
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/core/scene_access.h"
+
+namespace sr {
+
+using nlohmann::json;
+
+std::string LoadIssue::text() const {
+  std::string out = file;
+  std::string where;
+  auto add = [&](const char* label, const std::string& v) {
+    if (v.empty()) return;
+    if (!where.empty()) where += ", ";
+    where += std::string(label) + " \"" + v + "\"";
+  };
+  add("object", object);
+  add("component", component);
+  add("field", field);
+  if (!where.empty()) out += ": " + where;
+  return out + ": " + message;
+}
+
+namespace {
+
+constexpr int kMaxDepth = 64;
+
+std::string lineColumn(std::string_view text, std::size_t byte) {
+  std::size_t line = 1, col = 1;
+  for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      col = 1;
+    } else {
+      ++col;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+bool readFile(const std::filesystem::path& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+std::optional<Vec4> parseHexColor(const std::string& s) {
+  if (s.size() != 7 && s.size() != 9) return std::nullopt;
+  if (s[0] != '#') return std::nullopt;
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  float parts[4] = {1, 1, 1, 1};
+  for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
+    int hi = hex(s[1 + i * 2]), lo = hex(s[2 + i * 2]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    parts[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+  }
+  return Vec4(parts[0], parts[1], parts[2], parts[3]);
+}
+
+struct PendingComponent {
+  Component* component;
+  const TypeInfo* info;
+  const json* node;
+  std::string objectPath;
+};
+
+// Builds one file's objects. Two passes: objects and components first, so
+// that references by path can point anywhere in the file, then fields.
+class Builder {
+ public:
+  Builder(std::string file, std::vector<LoadIssue>* issues) : file_(std::move(file)), issues_(issues) {}
+
+  std::vector<std::shared_ptr<SceneObject>> build(const json& objects) {
+    std::vector<std::shared_ptr<SceneObject>> roots;
+    if (!objects.is_array()) {
+      issue("", "", "", "\"objects\" must be a list of objects");
+      return roots;
+    }
+    for (const json& node : objects) {
+      if (auto o = buildNode(node, nullptr, "", 0)) roots.push_back(o);
+    }
+    for (const auto& p : pending_) setFields(p);
+    return roots;
+  }
+
+ private:
+  void issue(const std::string& object, const std::string& component, const std::string& field,
+             const std::string& message) {
+    LoadIssue i{file_, object, component, field, message};
+    if (issues_) issues_->push_back(std::move(i));
+    else Log::error(i.text());
+  }
+
+  std::optional<Vec3> vec3Of(const json& v) {
+    if (!v.is_array() || v.size() != 3) return std::nullopt;
+    Vec3 out;
+    for (int i = 0; i < 3; ++i) {
+      if (!v[static_cast<std::size_t>(i)].is_number()) return std::nullopt;
+      out[i] = v[static_cast<std::size_t>(i)].get<float>();
+    }
+    return out;
+  }
+
+  std::shared_ptr<SceneObject> buildNode(const json& node, SceneObject* parent, const std::string& parentPath,
+                                         int depth) {
+    if (!node.is_object()) {
+      issue(parentPath, "", "", "an object entry must be a JSON object");
+      return nullptr;
+    }
+    if (depth > kMaxDepth) {
+      issue(parentPath, "", "", "objects are nested deeper than " + std::to_string(kMaxDepth) + " levels");
+      return nullptr;
+    }
+    std::string name = "New Object";
+    if (auto it = node.find("name"); it != node.end()) {
+      if (it->is_string()) name = it->get<std::string>();
+      else issue(parentPath, "", "name", "must be text");
+    }
+    std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+
+    std::shared_ptr<SceneObject> object;
+    if (auto it = node.find("template"); it != node.end()) {
+      // An instance of a template file, with this node's settings on top.
+      if (!it->is_string()) {
+        issue(path, "", "template", "must be the name of a template");
+        return nullptr;
+      }
+      Template* t = Assets::find<Template>(it->get<std::string>());
+      if (!t) {
+        issue(path, "", "template", "no template named \"" + it->get<std::string>() + "\"");
+        return nullptr;
+      }
+      if (++templateDepth_ > 8) {
+        issue(path, "", "template", "templates include each other too deeply");
+        --templateDepth_;
+        return nullptr;
+      }
+      auto built = buildTemplate(*t, issues_);
+      --templateDepth_;
+      if (built.empty()) return nullptr;
+      object = built.front();
+      if (node.contains("name")) object->setName(name);
+    } else {
+      object = std::make_shared<SceneObject>(name);
+    }
+    SceneAccess::parent(*object) = parent;
+    if (!paths_.count(path)) paths_[path] = object.get();
+
+    for (auto it = node.begin(); it != node.end(); ++it) {
+      const std::string& key = it.key();
+      const json& v = it.value();
+      if (key == "name" || key == "template" || key == "components" || key == "children") continue;
+      if (key == "tag") {
+        if (v.is_string()) object->setTag(v.get<std::string>());
+        else issue(path, "", key, "must be text");
+      } else if (key == "layer") {
+        if (v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= 31)
+          object->setLayer(v.get<int>());
+        else issue(path, "", key, "must be an integer from 0 to 31");
+      } else if (key == "active") {
+        if (v.is_boolean()) SceneAccess::activeSelf(*object) = v.get<bool>();
+        else issue(path, "", key, "must be true or false");
+      } else if (key == "persistent") {
+        if (v.is_boolean()) SceneAccess::persistent(*object) = v.get<bool>();
+        else issue(path, "", key, "must be true or false");
+      } else if (key == "position" || key == "rotation" || key == "scale") {
+        auto vec = vec3Of(v);
+        if (!vec) {
+          issue(path, "", key, "must be a list of 3 numbers");
+          continue;
+        }
+        if (key == "position") object->setLocalPosition(*vec);
+        else if (key == "rotation") object->setLocalEulerAngles(*vec);
+        else object->setLocalScale(*vec);
+      } else {
+        issue(path, "", key, "unknown key of an object");
+      }
+    }
+
+    if (auto it = node.find("components"); it != node.end()) {
+      if (!it->is_array()) {
+        issue(path, "", "components", "must be a list");
+      } else {
+        for (const json& c : *it) addComponent(*object, c, path);
+      }
+    }
+    if (auto it = node.find("children"); it != node.end()) {
+      if (!it->is_array()) {
+        issue(path, "", "children", "must be a list");
+      } else {
+        for (const json& c : *it) {
+          if (auto child = buildNode(c, object.get(), path, depth + 1)) {
+            SceneAccess::children(*object).push_back(child.get());
+            SceneAccess::detachedChildren(*object).push_back(child);
+          }
+        }
+      }
+    }
+    return object;
+  }
+
+  void addComponent(SceneObject& object, const json& node, const std::string& path) {
+    if (!node.is_object()) {
+      issue(path, "", "", "a component entry must be a JSON object");
+      return;
+    }
+    auto typeIt = node.find("type");
+    if (typeIt == node.end() || !typeIt->is_string()) {
+      issue(path, "", "type", "a component needs a \"type\" naming its component type");
+      return;
+    }
+    std::string typeName = typeIt->get<std::string>();
+    const TypeInfo* info = Registry::instance().find(typeName);
+    if (!info || !info->isComponent) {
+      issue(path, typeName, "", "unknown component type");
+      return;
+    }
+    if (!info->create) {
+      issue(path, typeName, "", "this component type cannot be placed in a scene");
+      return;
+    }
+    auto component = info->create();
+    SceneAccess::owner(*component) = &object;
+    if (auto en = node.find("enabled"); en != node.end()) {
+      if (en->is_boolean()) SceneAccess::enabled(*component) = en->get<bool>();
+      else issue(path, typeName, "enabled", "must be true or false");
+    }
+    SceneAccess::components(object).push_back(component);
+    pending_.push_back({component.get(), info, &node, path});
+  }
+
+  void setFields(const PendingComponent& p) {
+    for (auto it = p.node->begin(); it != p.node->end(); ++it) {
+      const std::string& key = it.key();
+      if (key == "type" || key == "enabled") continue;
+      const FieldInfo* field = p.info->findField(key);
+      if (!field) {
+        issue(p.objectPath, p.info->name, key, "unknown field of " + p.info->name);
+        continue;
+      }
+      std::string err;
+      Value v = toValue(field->type, it.value(), err);
+      if (err.empty()) err = field->set(p.info->cast(p.component), v);
+      if (!err.empty()) issue(p.objectPath, p.info->name, key, err);
+    }
+  }
+
+  SceneObject* resolvePath(const json& ref, std::string& err) {
+    if (!ref.is_string()) {
+      err = "\"ref\" must be the path of an object in this file";
+      return nullptr;
+    }
+    auto path = ref.get<std::string>();
+    auto it = paths_.find(path);
+    if (it == paths_.end()) {
+      err = "dangling reference: no object at \"" + path + "\" in this file";
+      return nullptr;
+    }
+    return it->second;
+  }
+
+  Value toValue(const TypeDesc& type, const json& v, std::string& err, int depth = 0) {
+    if (depth > kMaxDepth) {
+      err = "value nested too deeply";
+      return {};
+    }
+    switch (type.kind) {
+      case Kind::Bool:
+        if (v.is_boolean()) return v.get<bool>();
+        err = "expected true or false";
+        return {};
+      case Kind::Int:
+        if (v.is_number_integer()) return v.get<std::int64_t>();
+        if (v.is_number_float()) {
+          double d = v.get<double>();
+          if (d == static_cast<double>(static_cast<std::int64_t>(d))) return static_cast<std::int64_t>(d);
+        }
+        err = "expected an integer";
+        return {};
+      case Kind::Float:
+        if (v.is_number()) return v.get<double>();
+        err = "expected a number";
+        return {};
+      case Kind::Text:
+        if (v.is_string()) return v.get<std::string>();
+        err = "expected text";
+        return {};
+      case Kind::Enum:
+        if (v.is_string()) return v.get<std::string>();
+        if (v.is_number_integer()) return v.get<std::int64_t>();
+        err = "expected a name of " + (type.enumInfo ? type.enumInfo->name : std::string("the enumeration"));
+        return {};
+      case Kind::Vector2:
+      case Kind::Vector3:
+      case Kind::Vector4:
+      case Kind::Color: {
+        std::size_t n = type.kind == Kind::Vector2 ? 2 : type.kind == Kind::Vector3 ? 3 : 4;
+        if (type.kind == Kind::Color && v.is_string()) {
+          if (auto c = parseHexColor(v.get<std::string>())) return *c;
+          err = "expected a colour as [r, g, b, a] or \"#rrggbb\"";
+          return {};
+        }
+        bool okSize = v.is_array() && (v.size() == n || (type.kind == Kind::Color && v.size() == 3));
+        if (!okSize) {
+          err = type.kind == Kind::Color ? "expected a colour as [r, g, b, a] or \"#rrggbb\""
+                                         : "expected a list of " + std::to_string(n) + " numbers";
+          return {};
+        }
+        Vec4 out(0, 0, 0, type.kind == Kind::Color ? 1.0f : 0.0f);
+        for (std::size_t i = 0; i < v.size(); ++i) {
+          if (!v[i].is_number()) {
+            err = "expected numbers";
+            return {};
+          }
+          out[static_cast<int>(i)] = v[i].get<float>();
+        }
+        return out;
+      }
+      case Kind::Object:
+      case Kind::Component:
+        return toReference(type, v, err);
+      case Kind::Asset: {
+        if (v.is_null()) return Ref<Object>();
+        if (!v.is_object() || !v.contains("asset") || !v["asset"].is_string() || v.size() != 1) {
+          err = "expected {\"asset\": NAME}";
+          return {};
+        }
+        auto name = v["asset"].get<std::string>();
+        for (Asset* a : Assets::findByName(name)) {
+          if (!type.accepts || type.accepts(a)) return Ref<Object>(a);
+        }
+        err = "no asset named \"" + name + "\" of the referenced kind";
+        return {};
+      }
+      case Kind::Template: {
+        if (v.is_null()) return Ref<Object>();
+        if (v.is_object() && v.size() == 1 && v.contains("template") && v["template"].is_string()) {
+          auto name = v["template"].get<std::string>();
+          if (Template* t = Assets::find<Template>(name)) return Ref<Object>(t);
+          err = "no template named \"" + name + "\"";
+          return {};
+        }
+        if (v.is_object() && v.size() == 1 && v.contains("ref")) {
+          SceneObject* o = resolvePath(v["ref"], err);
+          return o ? Value(Ref<Object>(o)) : Value();
+        }
+        err = "expected {\"template\": NAME} or {\"ref\": PATH}";
+        return {};
+      }
+      case Kind::List: {
+        if (!v.is_array()) {
+          err = "expected a list";
+          return {};
+        }
+        Value::List out;
+        out.reserve(v.size());
+        for (std::size_t i = 0; i < v.size(); ++i) {
+          out.push_back(toValue(*type.element, v[i], err, depth + 1));
+          if (!err.empty()) {
+            err = "[" + std::to_string(i) + "]: " + err;
+            return {};
+          }
+        }
+        return out;
+      }
+      case Kind::Record: {
+        if (!v.is_object()) {
+          err = "expected a record (a JSON object of fields)";
+          return {};
+        }
+        Value::Record rec;
+        for (auto it = v.begin(); it != v.end(); ++it) {
+          const FieldInfo* f = type.record ? type.record->findField(it.key()) : nullptr;
+          if (!f) {
+            err = "unknown field \"" + it.key() + "\" of the record";
+            return {};
+          }
+          rec.names.push_back(it.key());
+          rec.values.push_back(toValue(f->type, it.value(), err, depth + 1));
+          if (!err.empty()) {
+            err = it.key() + ": " + err;
+            return {};
+          }
+        }
+        return rec;
+      }
+      case Kind::Binding:
+        return toBinding(v, err, depth);
+      case Kind::Any:
+        return anyValue(v, err, depth);
+    }
+    err = "unsupported field kind";
+    return {};
+  }
+
+  Value toReference(const TypeDesc& type, const json& v, std::string& err) {
+    if (v.is_null()) return Ref<Object>();
+    if (!v.is_object() || !v.contains("ref")) {
+      err = "expected {\"ref\": PATH} or null";
+      return {};
+    }
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      if (it.key() != "ref" && it.key() != "component") {
+        err = "unknown key \"" + it.key() + "\" in a reference";
+        return {};
+      }
+    }
+    SceneObject* o = resolvePath(v["ref"], err);
+    if (!o) return {};
+    if (type.kind == Kind::Object) return Ref<Object>(o);
+    const TypeInfo* wanted = nullptr;
+    if (auto c = v.find("component"); c != v.end()) {
+      if (!c->is_string() || !(wanted = Registry::instance().find(c->get<std::string>()))) {
+        err = "\"component\" must name a component type";
+        return {};
+      }
+    }
+    for (const auto& comp : SceneAccess::components(*o)) {
+      if (wanted && !wanted->isInstance(comp.get())) continue;
+      if (!type.accepts || type.accepts(comp.get())) return Ref<Object>(comp.get());
+    }
+    const TypeInfo* target = Registry::instance().find(type.target);
+    err = "object \"" + v["ref"].get<std::string>() + "\" has no " +
+          (wanted ? wanted->name : target ? target->name : std::string("such")) + " component";
+    return {};
+  }
+
+  Value toBinding(const json& v, std::string& err, int depth) {
+    if (!v.is_object()) {
+      err = "a binding is {\"target\": PATH, \"op\": NAME, \"arg\": VALUE}";
+      return {};
+    }
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      const auto& k = it.key();
+      if (k != "target" && k != "op" && k != "arg" && k != "component") {
+        err = "unknown key \"" + k + "\" in a binding";
+        return {};
+      }
+    }
+    if (!v.contains("target") || !v.contains("op") || !v["op"].is_string()) {
+      err = "a binding needs \"target\" (a path) and \"op\" (an operation name)";
+      return {};
+    }
+    SceneObject* target = resolvePath(v["target"], err);
+    if (!target) return {};
+    std::string op = v["op"].get<std::string>();
+    std::string componentName;
+    if (auto c = v.find("component"); c != v.end()) {
+      if (!c->is_string()) {
+        err = "\"component\" must be a type name";
+        return {};
+      }
+      componentName = c->get<std::string>();
+    }
+    const OpInfo* found = nullptr;
+    const TypeInfo* foundType = nullptr;
+    for (const auto& comp : SceneAccess::components(*target)) {
+      const TypeInfo* info = Registry::instance().find(typeid(*comp));
+      if (!info) continue;
+      if (!componentName.empty() && info->name != componentName) continue;
+      if (const OpInfo* o = info->findOp(op)) {
+        found = o;
+        foundType = info;
+        break;
+      }
+    }
+    if (!found) {
+      err = "no operation \"" + op + "\" on " + (componentName.empty() ? "any component" : componentName) +
+            " of \"" + v["target"].get<std::string>() + "\"";
+      return {};
+    }
+    Value::Record rec;
+    rec.set("target", Ref<Object>(target));
+    rec.set("component", foundType->name);
+    rec.set("operation", op);
+    bool hasArg = v.contains("arg");
+    if (hasArg && !found->argument) {
+      err = "operation \"" + op + "\" takes no argument";
+      return {};
+    }
+    if (!hasArg && found->argument) {
+      err = "operation \"" + op + "\" needs an argument (" + found->argument->describe() + ")";
+      return {};
+    }
+    if (hasArg) {
+      Value arg = toValue(*found->argument, v["arg"], err, depth + 1);
+      if (!err.empty()) {
+        err = "arg: " + err;
+        return {};
+      }
+      rec.set("argument", std::move(arg));
+    }
+    rec.set("hasArgument", hasArg);
+    return rec;
+  }
+
+  Value anyValue(const json& v, std::string& err, int depth) {
+    if (v.is_null()) return {};
+    if (v.is_boolean()) return v.get<bool>();
+    if (v.is_number_integer()) return v.get<std::int64_t>();
+    if (v.is_number()) return v.get<double>();
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_object() && v.contains("ref")) return toReference(TypeDesc{Kind::Object}, v, err);
+    if (v.is_array()) {
+      Value::List out;
+      for (const auto& e : v) {
+        out.push_back(anyValue(e, err, depth + 1));
+        if (!err.empty()) return {};
+      }
+      return out;
+    }
+    err = "unsupported value";
+    return {};
+  }
+
+  std::string file_;
+  std::vector<LoadIssue>* issues_;
+  std::unordered_map<std::string, SceneObject*> paths_;
+  std::vector<PendingComponent> pending_;
+  int templateDepth_ = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<SceneDocument> parseSceneText(std::string_view text, const std::string& file,
+                                              std::vector<LoadIssue>& issues) {
+  json root;
+  try {
+    root = json::parse(text.begin(), text.end());
+  } catch (const json::parse_error& e) {
+    issues.push_back({file, "", "", "", std::string("not valid JSON at ") + lineColumn(text, e.byte)});
+    return nullptr;
+  }
+  if (!root.is_object()) {
+    issues.push_back({file, "", "", "", "the file must hold one JSON object"});
+    return nullptr;
+  }
+  auto doc = std::make_shared<SceneDocument>();
+  doc->file = file;
+  if (auto it = root.find("scene"); it != root.end() && it->is_string()) doc->name = it->get<std::string>();
+  else if (auto t = root.find("template"); t != root.end() && t->is_string()) doc->name = t->get<std::string>();
+  else {
+    issues.push_back({file, "", "", "", "the file needs \"scene\" or \"template\" with its name"});
+    return nullptr;
+  }
+  for (auto it = root.begin(); it != root.end(); ++it) {
+    if (it.key() != "scene" && it.key() != "template" && it.key() != "objects" && it.key() != "format") {
+      issues.push_back({file, "", "", it.key(), "unknown key at the top of the file"});
+    }
+  }
+  if (auto f = root.find("format"); f != root.end() && !(f->is_number_integer() && f->get<int>() == 1)) {
+    issues.push_back({file, "", "", "format", "unsupported format version (this build reads 1)"});
+    return nullptr;
+  }
+  auto objects = root.find("objects");
+  if (objects == root.end() || !objects->is_array()) {
+    issues.push_back({file, "", "", "objects", "the file needs \"objects\", a list of objects"});
+    return nullptr;
+  }
+  doc->objects = std::move(*objects);
+  return doc;
+}
+
+std::vector<std::shared_ptr<SceneObject>> buildObjects(const json& objects, const std::string& file,
+                                                       std::vector<LoadIssue>* issues) {
+  Builder builder(file, issues);
+  return builder.build(objects);
+}
+
+std::vector<std::shared_ptr<SceneObject>> buildScene(const SceneDocument& doc, std::vector<LoadIssue>* issues) {
+  return buildObjects(doc.objects, doc.file, issues);
+}
+
+std::vector<std::shared_ptr<SceneObject>> buildTemplate(const Template& t, std::vector<LoadIssue>* issues) {
+  json objects = json::array();
+  objects.push_back(t.root());
+  return buildObjects(objects, t.file(), issues);
+}
+
+namespace {
+
+void remapValue(Value& v, const std::unordered_map<const Object*, Object*>& map) {
+  if (v.isRef()) {
+    auto it = map.find(v.object());
+    if (it != map.end()) v = Ref<Object>(it->second);
+  } else if (v.isList()) {
+    for (auto& e : std::get<Value::List>(v.data)) remapValue(e, map);
+  } else if (v.isRecord()) {
+    for (auto& e : std::get<Value::Record>(v.data).values) remapValue(e, map);
+  }
+}
+
+std::shared_ptr<SceneObject> copyTree(const SceneObject& src, SceneObject* parent,
+                                      std::unordered_map<const Object*, Object*>& map,
+                                      std::vector<std::pair<const Component*, Component*>>& comps) {
+  auto copy = std::make_shared<SceneObject>(src.name());
+  copy->setTag(src.tag());
+  copy->setLayer(src.layer());
+  SceneAccess::activeSelf(*copy) = src.activeSelf();
+  copy->setLocalPosition(src.localPosition());
+  copy->setLocalRotation(src.localRotation());
+  copy->setLocalScale(src.localScale());
+  SceneAccess::parent(*copy) = parent;
+  map[&src] = copy.get();
+  for (const auto& c : src.components()) {
+    if (c->isDestroyed()) continue;
+    const TypeInfo* info = Registry::instance().find(typeid(*c));
+    if (!info || !info->create) continue;
+    auto nc = info->create();
+    SceneAccess::owner(*nc) = copy.get();
+    SceneAccess::enabled(*nc) = c->enabled();
+    SceneAccess::components(*copy).push_back(nc);
+    map[c.get()] = nc.get();
+    comps.emplace_back(c.get(), nc.get());
+  }
+  for (auto* child : src.children()) {
+    if (child->isDestroyed()) continue;
+    auto cc = copyTree(*child, copy.get(), map, comps);
+    SceneAccess::children(*copy).push_back(cc.get());
+    SceneAccess::detachedChildren(*copy).push_back(cc);
+  }
+  return copy;
+}
+
+}  // namespace
+
+std::shared_ptr<SceneObject> cloneObject(const SceneObject& source) {
+  std::unordered_map<const Object*, Object*> map;
+  std::vector<std::pair<const Component*, Component*>> comps;
+  auto root = copyTree(source, nullptr, map, comps);
+  SceneAccess::persistent(*root) = false;
+  for (auto& [from, to] : comps) {
+    const TypeInfo* info = Registry::instance().find(typeid(*from));
+    void* dst = info->cast(to);
+    const void* srcp = info->cast(const_cast<Component*>(from));
+    for (const FieldInfo& f : info->fields) {
+      Value v = f.get(srcp);
+      remapValue(v, map);
+      f.set(dst, v);
+    }
+  }
+  return root;
+}
+
+std::vector<LoadIssue> SceneLibrary::open(const std::filesystem::path& dir) {
+  std::vector<LoadIssue> issues;
+  dir_ = dir;
+  scenes_.clear();
+  std::error_code ec;
+  auto templates = dir / "templates";
+  if (!std::filesystem::is_directory(templates, ec)) return issues;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(templates, ec)) {
+    if (entry.path().extension() == ".json") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) {
+    std::string text;
+    std::string shown = file.string();
+    if (!readFile(file, text)) {
+      issues.push_back({shown, "", "", "", "cannot be read"});
+      continue;
+    }
+    auto doc = parseSceneText(text, shown, issues);
+    if (!doc) continue;
+    if (doc->objects.size() != 1) {
+      issues.push_back({shown, "", "", "objects", "a template file holds exactly one root object"});
+      continue;
+    }
+    Assets::add(std::make_shared<Template>(doc->name, shown, doc->objects[0]));
+  }
+  return issues;
+}
+
+std::shared_ptr<SceneDocument> SceneLibrary::scene(std::string_view name) {
+  if (auto it = scenes_.find(name); it != scenes_.end()) return it->second;
+  if (dir_.empty()) return nullptr;
+  // Scene names are plain names; anything that could leave the folder is refused.
+  if (name.empty() || name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos ||
+      name.find("..") != std::string_view::npos)
+    return nullptr;
+  auto file = dir_ / "scenes" / (std::string(name) + ".json");
+  std::string text;
+  if (!readFile(file, text)) return nullptr;
+  std::vector<LoadIssue> issues;
+  auto doc = parseSceneText(text, file.string(), issues);
+  for (const auto& i : issues) Log::error(i.text());
+  if (doc) scenes_[std::string(name)] = doc;
+  return doc;
+}
+
+void SceneLibrary::addScene(std::string_view name, std::string_view text) {
+  std::vector<LoadIssue> issues;
+  auto doc = parseSceneText(text, std::string(name) + ".json", issues);
+  for (const auto& i : issues) Log::error(i.text());
+  if (doc) {
+    doc->name = std::string(name);
+    scenes_[std::string(name)] = doc;
+  }
+}
+
+std::vector<std::string> SceneLibrary::sceneNames() const {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ / "scenes", ec)) {
+    if (entry.path().extension() == ".json") out.push_back(entry.path().stem().string());
+  }
+  for (const auto& [name, doc] : scenes_) {
+    if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<LoadIssue> checkContent(const std::filesystem::path& dir) {
+  SceneLibrary library;
+  std::vector<LoadIssue> issues = library.open(dir);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    issues.push_back({dir.string(), "", "", "", "is not a folder"});
+    return issues;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "templates", ec)) {
+    if (entry.path().extension() != ".json") continue;
+    std::string text;
+    if (!readFile(entry.path(), text)) continue;
+    std::vector<LoadIssue> ignored;  // parse problems were reported by open()
+    auto doc = parseSceneText(text, entry.path().string(), ignored);
+    if (doc) buildObjects(doc->objects, doc->file, &issues);
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "scenes", ec)) {
+    if (entry.path().extension() != ".json") continue;
+    std::string text;
+    if (!readFile(entry.path(), text)) {
+      issues.push_back({entry.path().string(), "", "", "", "cannot be read"});
+      continue;
+    }
+    auto doc = parseSceneText(text, entry.path().string(), issues);
+    if (doc) buildScene(*doc, &issues);
+  }
+  return issues;
+}
+
+}  // namespace sr
