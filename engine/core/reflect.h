@@ -452,7 +452,8 @@ class Registry {
       info->isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
     }
     Binder<T> binder(*info);
-    if constexpr (HasBind<T>) T::bind(binder);
+    // A derived type that does not declare its own bind() registers no fields of its own.
+    if constexpr (requires(Binder<T>& b) { T::bind(b); }) T::bind(binder);
     return insert(std::move(info));
   }
 
