@@ -118,7 +118,6 @@ TEST_F(TimeTest, FixedStepsPerFrame) {
     world.setTimeScale(c.scale);
     world.frame(0);  // settle
     counter->steps = 0;
-    const_cast<Clock&>(world.clock());
     for (int i = 0; i < c.frames; ++i) world.frame(c.frameSeconds);
     EXPECT_NEAR(counter->steps, c.expectedSteps, 1) << "scale " << c.scale << " dt " << c.frameSeconds;
   }

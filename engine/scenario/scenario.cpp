@@ -1,0 +1,773 @@
+#include "engine/scenario/scenario.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/scenario/tokenize.h"
+
+namespace sr::scenario {
+namespace {
+
+struct ScriptError {
+  std::string message;
+};
+
+struct Check {
+  bool holds = false;
+  std::string what;
+  std::string got;
+};
+
+struct Line {
+  int number = 0;
+  std::vector<std::string> w;
+};
+
+const char* kNotAvailable = "not available in this build";
+
+std::string joinWords(const std::vector<std::string>& w, std::size_t from) {
+  std::string out;
+  for (std::size_t i = from; i < w.size(); ++i) {
+    if (i > from) out += ' ';
+    out += w[i];
+  }
+  return out;
+}
+
+std::string formatNumber(double d) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.6g", d);
+  return buf;
+}
+
+// "TYPE.REST" -> {TYPE, REST}
+std::pair<std::string, std::string> splitTypeMember(const std::string& word) {
+  auto dot = word.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == word.size())
+    throw ScriptError{"expected TYPE.NAME, got \"" + word + "\""};
+  return {word.substr(0, dot), word.substr(dot + 1)};
+}
+
+const TypeInfo& typeNamed(const std::string& name) {
+  const TypeInfo* t = Registry::instance().find(name);
+  if (!t || !t->isComponent) throw ScriptError{"unknown component type \"" + name + "\""};
+  return *t;
+}
+
+// The static type of a field path, for checking a script before it runs and
+// for reading words as the field's kind.
+TypeDesc descForPath(const TypeInfo& type, const std::string& path) {
+  const TypeInfo* current = &type;
+  TypeDesc desc;
+  bool first = true;
+  std::size_t i = 0;
+  while (i < path.size()) {
+    if (path[i] == '.') {
+      ++i;
+      continue;
+    }
+    if (path[i] == '[') {
+      auto close = path.find(']', i);
+      if (close == std::string::npos) throw ScriptError{"unclosed [ in \"" + path + "\""};
+      if (desc.kind != Kind::List) throw ScriptError{"\"" + path.substr(0, i) + "\" is not a list"};
+      desc = *desc.element;
+      i = close + 1;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < path.size() && path[end] != '.' && path[end] != '[') ++end;
+    std::string name = path.substr(i, end - i);
+    if (!first) {
+      if (desc.kind == Kind::Record && desc.record) current = desc.record;
+      else if (desc.kind == Kind::Component) current = findTypeInfo(desc.target);
+      else current = nullptr;
+      if (!current) throw ScriptError{"\"" + path.substr(0, i) + "\" has no fields"};
+    }
+    const FieldInfo* f = current->findField(name);
+    if (!f) throw ScriptError{(first ? type.name : current->name) + " has no field \"" + name + "\""};
+    desc = f->type;
+    first = false;
+    i = end;
+  }
+  if (first) throw ScriptError{"empty field path"};
+  return desc;
+}
+
+class Runner {
+ public:
+  Runner(World& world, const Hooks& hooks, std::FILE* out, std::FILE* err)
+      : world_(world), hooks_(hooks), out_(out), err_(err) {}
+
+  Result run(const std::string& script) {
+    std::vector<Line> lines;
+    std::istringstream in(script);
+    std::string text;
+    int number = 0;
+    Result result;
+    try {
+      while (std::getline(in, text)) {
+        ++number;
+        Words words = tokenize(text);
+        if (!words.error.empty()) throw ScriptError{words.error};
+        if (words.words.empty()) continue;
+        lines.push_back({number, std::move(words.words)});
+        validate(lines.back());
+      }
+    } catch (const ScriptError& e) {
+      std::fprintf(err_, "line %d: %s\n", number, e.message.c_str());
+      return finish(2);
+    }
+    for (const Line& line : lines) {
+      current_ = line.number;
+      try {
+        execute(line);
+      } catch (const ScriptError& e) {
+        std::fprintf(err_, "line %d: %s\n", line.number, e.message.c_str());
+        return finish(2);
+      }
+    }
+    return finish(failed_ > 0 ? 1 : 0);
+  }
+
+ private:
+  Result finish(int code) {
+    std::fprintf(out_, "%d passed, %d failed\n", passed_, failed_);
+    std::fflush(out_);
+    std::fflush(err_);
+    return {passed_, failed_, code};
+  }
+
+  // --- checking a line before anything runs ---
+
+  static void need(const Line& l, std::size_t min, std::size_t max, const char* usage) {
+    if (l.w.size() < min || l.w.size() > max) throw ScriptError{std::string("usage: ") + usage};
+  }
+
+  void requireHook(bool present) const {
+    if (!present) throw ScriptError{kNotAvailable};
+  }
+
+  void validate(const Line& l) {
+    const std::string& c = l.w[0];
+    if (c == "seed") {
+      need(l, 2, 2, "seed N");
+      if (!parseInteger(l.w[1])) throw ScriptError{"seed needs an integer"};
+      if (sawStart_) throw ScriptError{"seed must come before start"};
+    } else if (c == "fps") {
+      need(l, 2, 2, "fps N");
+      auto v = parseNumber(l.w[1]);
+      if (!v || *v <= 0 || *v > 10000) throw ScriptError{"fps needs a positive number"};
+    } else if (c == "pref") {
+      need(l, 5, 5, "pref set KEY int|float|text VALUE");
+      if (l.w[1] != "set") throw ScriptError{"usage: pref set KEY int|float|text VALUE"};
+      const std::string& kind = l.w[3];
+      if (kind == "int" && !parseInteger(l.w[4])) throw ScriptError{"not an integer: " + l.w[4]};
+      else if (kind == "float" && !parseNumber(l.w[4])) throw ScriptError{"not a number: " + l.w[4]};
+      else if (kind != "int" && kind != "float" && kind != "text") throw ScriptError{"kind must be int, float or text"};
+      requireHook(static_cast<bool>(hooks_.prefSet));
+    } else if (c == "start") {
+      need(l, 1, 2, "start [SCENE]");
+      sawStart_ = true;
+    } else if (c == "frames") {
+      need(l, 2, 2, "frames N");
+      auto n = parseInteger(l.w[1]);
+      if (!n || *n < 0) throw ScriptError{"frames needs a whole number"};
+      needStart();
+    } else if (c == "advance") {
+      need(l, 2, 2, "advance SECONDS");
+      if (!parseSeconds(l.w[1])) throw ScriptError{"advance needs seconds"};
+      needStart();
+    } else if (c == "until") {
+      if (l.w.size() < 2) throw ScriptError{"usage: until CONDITION... [within SECONDS]"};
+      std::size_t end = l.w.size();
+      if (end >= 4 && l.w[end - 2] == "within") {
+        if (!parseSeconds(l.w[end - 1])) throw ScriptError{"within needs seconds"};
+        end -= 2;
+      }
+      validateExpectation(std::vector<std::string>(l.w.begin() + 1, l.w.begin() + static_cast<long>(end)));
+      needStart();
+    } else if (c == "click") {
+      need(l, 2, 2, "click PATH");
+      requireHook(static_cast<bool>(hooks_.click));
+      validatePath(l.w[1]);
+      needStart();
+    } else if (c == "toggle") {
+      need(l, 3, 3, "toggle PATH on|off");
+      if (l.w[2] != "on" && l.w[2] != "off") throw ScriptError{"toggle takes on or off"};
+      requireHook(static_cast<bool>(hooks_.toggle));
+      validatePath(l.w[1]);
+      needStart();
+    } else if (c == "call") {
+      need(l, 2, 3, "call TYPE.OPERATION [ARG]");
+      auto [type, op] = splitTypeMember(l.w[1]);
+      const OpInfo* o = typeNamed(type).findOp(op);
+      if (!o) throw ScriptError{type + " has no operation \"" + op + "\""};
+      if (o->argument && l.w.size() < 3) throw ScriptError{op + " needs an argument (" + o->argument->describe() + ")"};
+      if (!o->argument && l.w.size() > 2) throw ScriptError{op + " takes no argument"};
+      if (o->argument) checkWord(*o->argument, l.w[2]);
+    } else if (c == "set") {
+      need(l, 3, 3, "set TYPE.FIELD VALUE");
+      auto [type, field] = splitTypeMember(l.w[1]);
+      checkWord(descForPath(typeNamed(type), field), l.w[2]);
+    } else if (c == "key") {
+      need(l, 3, 3, "key down|up KEY");
+      if (l.w[1] != "down" && l.w[1] != "up") throw ScriptError{"key takes down or up"};
+      if (keyFromName(l.w[2]) == Key::Unknown) throw ScriptError{"unknown key \"" + l.w[2] + "\""};
+    } else if (c == "pointer") {
+      if (l.w.size() >= 2 && l.w[1] == "move") {
+        need(l, 4, 4, "pointer move DX DY");
+        if (!parseNumber(l.w[2]) || !parseNumber(l.w[3])) throw ScriptError{"pointer move needs two numbers"};
+      } else {
+        need(l, 2, 3, "pointer down|up [BUTTON]");
+        if (l.w[1] != "down" && l.w[1] != "up") throw ScriptError{"pointer takes down, up or move"};
+        if (l.w.size() == 3) {
+          auto b = parseInteger(l.w[2]);
+          if (!b || *b < 0 || *b > 2) throw ScriptError{"pointer button is 0, 1 or 2"};
+        }
+      }
+    } else if (c == "scroll") {
+      need(l, 2, 2, "scroll D");
+      if (!parseNumber(l.w[1])) throw ScriptError{"scroll needs a number"};
+    } else if (c == "drive") {
+      need(l, 3, 4, "drive THROTTLE STEER [BRAKE]");
+      for (std::size_t i = 1; i < l.w.size(); ++i) {
+        auto v = parseNumber(l.w[i]);
+        if (!v || *v < -1 || *v > 1) throw ScriptError{"drive values are numbers from -1 to 1"};
+      }
+      requireHook(static_cast<bool>(hooks_.drive));
+    } else if (c == "teleport") {
+      if (l.w.size() == 4 && l.w[2] == "onto") {
+        validatePath(l.w[3]);
+      } else {
+        need(l, 5, 5, "teleport PATH X Y Z | teleport PATH onto PATH");
+        for (std::size_t i = 2; i < 5; ++i) {
+          if (!parseNumber(l.w[i])) throw ScriptError{"teleport needs three numbers"};
+        }
+      }
+      validatePath(l.w[1]);
+      requireHook(static_cast<bool>(hooks_.teleport));
+    } else if (c == "ads") {
+      validateAds(l);
+    } else if (c == "app") {
+      need(l, 2, 2, "app pause|resume");
+      if (l.w[1] != "pause" && l.w[1] != "resume") throw ScriptError{"app takes pause or resume"};
+    } else if (c == "mark") {
+      need(l, 1, 1, "mark");
+    } else if (c == "expect") {
+      validateExpectation(std::vector<std::string>(l.w.begin() + 1, l.w.end()));
+    } else {
+      throw ScriptError{"unknown command \"" + c + "\""};
+    }
+  }
+
+  void needStart() const {
+    if (!sawStart_) throw ScriptError{"the game has not started yet: put `start` before this line"};
+  }
+
+  static bool isNetwork(const std::string& n) { return n == "primary" || n == "second"; }
+  static bool isFormat(const std::string& f) {
+    return f == "banner" || f == "interstitial" || f == "rewarded" || f == "appopen";
+  }
+
+  void validateAds(const Line& l) {
+    const char* usage = "ads primary|second FORMAT load ok|nofill|error [after SECONDS] / ads primary|second FORMAT show completed|skipped|failed [after SECONDS]";
+    if (l.w.size() != 5 && l.w.size() != 7) throw ScriptError{std::string("usage: ") + usage};
+    if (!isNetwork(l.w[1])) throw ScriptError{"ads network is primary or second"};
+    if (!isFormat(l.w[2])) throw ScriptError{"ad format is banner, interstitial, rewarded or appopen"};
+    if (l.w[3] == "load") {
+      if (l.w[4] != "ok" && l.w[4] != "nofill" && l.w[4] != "error") throw ScriptError{"load outcome is ok, nofill or error"};
+      requireHook(static_cast<bool>(hooks_.adsLoad));
+    } else if (l.w[3] == "show") {
+      if (l.w[4] != "completed" && l.w[4] != "skipped" && l.w[4] != "failed")
+        throw ScriptError{"show outcome is completed, skipped or failed"};
+      requireHook(static_cast<bool>(hooks_.adsShow));
+    } else {
+      throw ScriptError{std::string("usage: ") + usage};
+    }
+    if (l.w.size() == 7 && (l.w[5] != "after" || !parseSeconds(l.w[6]))) throw ScriptError{"expected after SECONDS"};
+  }
+
+  void validatePath(const std::string& path) const {
+    if (path.empty()) throw ScriptError{"empty path"};
+    if (path[0] == '@') {
+      auto [type, field] = splitTypeMember(path.substr(1));
+      TypeDesc d = descForPath(typeNamed(type), field);
+      if (d.kind != Kind::Object && d.kind != Kind::Component)
+        throw ScriptError{"@" + type + "." + field + " is not a reference to an object"};
+    } else if (path[0] == '#') {
+      typeNamed(path.substr(1));
+    }
+  }
+
+  void validateExpectation(const std::vector<std::string>& w) {
+    if (w.empty()) throw ScriptError{"expect what?"};
+    const std::string& k = w[0];
+    auto size = [&](std::size_t n, const char* usage) {
+      if (w.size() != n) throw ScriptError{std::string("usage: expect ") + usage};
+    };
+    if (k == "scene") {
+      size(2, "scene NAME");
+    } else if (k == "pref") {
+      size(3, "pref KEY VALUE|absent");
+      requireHook(static_cast<bool>(hooks_.prefGet));
+    } else if (k == "log") {
+      if (w.size() == 3 && (w[1] == "info" || w[1] == "warning" || w[1] == "error")) return;
+      size(2, "log [info|warning|error] TEXT");
+    } else if (k == "nolog") {
+      size(2, "nolog TEXT");
+    } else if (k == "logcount") {
+      size(3, "logcount TEXT N");
+      if (!parseInteger(w[2])) throw ScriptError{"logcount needs a whole number"};
+    } else if (k == "active") {
+      size(3, "active PATH true|false");
+      if (w[2] != "true" && w[2] != "false") throw ScriptError{"active takes true or false"};
+      validatePath(w[1]);
+    } else if (k == "exists" || k == "absent") {
+      size(2, "exists|absent PATH");
+      validatePath(w[1]);
+    } else if (k == "text") {
+      size(3, "text PATH TEXT");
+      validatePath(w[1]);
+    } else if (k == "field") {
+      size(3, "field TYPE.FIELD VALUE");
+      auto [type, field] = splitTypeMember(w[1]);
+      descForPath(typeNamed(type), field);
+    } else if (k == "timescale") {
+      size(2, "timescale VALUE");
+      if (!parseNumber(w[1])) throw ScriptError{"timescale needs a number"};
+    } else if (k == "sound") {
+      size(3, "sound CLIP N");
+      if (!parseInteger(w[2])) throw ScriptError{"sound needs a whole number"};
+      requireHook(static_cast<bool>(hooks_.soundCount));
+    } else if (k == "notifications") {
+      size(2, "notifications N");
+      if (!parseInteger(w[1])) throw ScriptError{"notifications needs a whole number"};
+      requireHook(static_cast<bool>(hooks_.notificationsPending));
+    } else if (k == "ad") {
+      size(5, "ad primary|second FORMAT shown N");
+      if (!isNetwork(w[1]) || !isFormat(w[2]) || w[3] != "shown" || !parseInteger(w[4]))
+        throw ScriptError{"usage: expect ad primary|second FORMAT shown N"};
+      requireHook(static_cast<bool>(hooks_.adShownCount));
+    } else {
+      throw ScriptError{"unknown expectation \"" + k + "\""};
+    }
+  }
+
+  // A word must be readable as the kind it is given to.
+  void checkWord(const TypeDesc& desc, const std::string& word) const {
+    switch (desc.kind) {
+      case Kind::Bool:
+        if (word != "true" && word != "false") throw ScriptError{"expected true or false, got \"" + word + "\""};
+        break;
+      case Kind::Int:
+        if (!parseInteger(word)) throw ScriptError{"expected an integer, got \"" + word + "\""};
+        break;
+      case Kind::Float:
+        if (!parseNumber(word)) throw ScriptError{"expected a number, got \"" + word + "\""};
+        break;
+      case Kind::Enum:
+        if (!parseInteger(word) && !(desc.enumInfo && desc.enumInfo->valueOf(word)))
+          throw ScriptError{"\"" + word + "\" is not a value of " + desc.describe()};
+        break;
+      case Kind::Object:
+      case Kind::Component:
+      case Kind::Template:
+        if (word != "none") {
+          if (word.empty() || word[0] != '@') throw ScriptError{"a reference is written @PATH or none"};
+          validatePath(word.substr(1));
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  // --- running ---
+
+  void execute(const Line& l) {
+    const std::string& c = l.w[0];
+    if (c == "seed") {
+      if (hooks_.seed) hooks_.seed(static_cast<std::uint64_t>(*parseInteger(l.w[1])));
+    } else if (c == "fps") {
+      fps_ = *parseNumber(l.w[1]);
+    } else if (c == "pref") {
+      hooks_.prefSet(l.w[2], l.w[3], l.w[4]);
+    } else if (c == "start") {
+      std::string scene = l.w.size() > 1 ? l.w[1] : "";
+      bool ok = hooks_.start ? hooks_.start(scene) : world_.loadSceneNow(scene);
+      if (!ok) fail("start " + scene, "the scene could not be loaded");
+    } else if (c == "frames") {
+      for (long long i = 0; i < *parseInteger(l.w[1]); ++i) frame();
+    } else if (c == "advance") {
+      long long n = static_cast<long long>(std::llround(*parseSeconds(l.w[1]) * fps_));
+      for (long long i = 0; i < n; ++i) frame();
+    } else if (c == "until") {
+      runUntil(l);
+    } else if (c == "click" || c == "toggle") {
+      SceneObject* o = resolve(l.w[1]);
+      if (!o) {
+        fail(joinWords(l.w, 0), "no object at " + l.w[1]);
+        return;
+      }
+      if (c == "click") hooks_.click(*o);
+      else hooks_.toggle(*o, l.w[2] == "on");
+      frame();
+    } else if (c == "call") {
+      auto [type, op] = splitTypeMember(l.w[1]);
+      Component* comp = world_.findComponentByType(type);
+      if (!comp) {
+        fail(joinWords(l.w, 0), "no live " + type);
+        return;
+      }
+      const OpInfo* o = comp->typeInfo().findOp(op);
+      Value arg;
+      if (o && o->argument) arg = wordToValue(*o->argument, l.w[2]);
+      World::guarded(comp, op, [&] { callOperation(*comp, op, o && o->argument ? &arg : nullptr); });
+    } else if (c == "set") {
+      auto [type, field] = splitTypeMember(l.w[1]);
+      Component* comp = world_.findComponentByType(type);
+      if (!comp) {
+        fail(joinWords(l.w, 0), "no live " + type);
+        return;
+      }
+      try {
+        writePath(*comp, field, wordToValue(descForPath(comp->typeInfo(), field), l.w[2]));
+      } catch (const EngineError& e) {
+        fail(joinWords(l.w, 0), e.what());
+      }
+    } else if (c == "key") {
+      world_.input().feedKey(keyFromName(l.w[2]), l.w[1] == "down");
+    } else if (c == "pointer") {
+      if (l.w[1] == "move") {
+        world_.input().feedPointerMove(static_cast<float>(*parseNumber(l.w[2])), static_cast<float>(*parseNumber(l.w[3])));
+      } else {
+        int button = l.w.size() == 3 ? static_cast<int>(*parseInteger(l.w[2])) : 0;
+        world_.input().feedPointerButton(button, l.w[1] == "down");
+      }
+    } else if (c == "scroll") {
+      world_.input().feedScroll(static_cast<float>(*parseNumber(l.w[1])));
+    } else if (c == "drive") {
+      float brake = l.w.size() == 4 ? static_cast<float>(*parseNumber(l.w[3])) : 0.0f;
+      hooks_.drive(static_cast<float>(*parseNumber(l.w[1])), static_cast<float>(*parseNumber(l.w[2])), brake);
+    } else if (c == "teleport") {
+      SceneObject* o = resolve(l.w[1]);
+      if (!o) {
+        fail(joinWords(l.w, 0), "no object at " + l.w[1]);
+        return;
+      }
+      Vec3 target;
+      if (l.w[2] == "onto") {
+        SceneObject* onto = resolve(l.w[3]);
+        if (!onto) {
+          fail(joinWords(l.w, 0), "no object at " + l.w[3]);
+          return;
+        }
+        target = onto->position();
+      } else {
+        target = Vec3(static_cast<float>(*parseNumber(l.w[2])), static_cast<float>(*parseNumber(l.w[3])),
+                      static_cast<float>(*parseNumber(l.w[4])));
+      }
+      hooks_.teleport(*o, target);
+    } else if (c == "ads") {
+      double after = l.w.size() == 7 ? *parseSeconds(l.w[6]) : -1.0;
+      if (l.w[3] == "load") hooks_.adsLoad(l.w[1], l.w[2], l.w[4], after);
+      else hooks_.adsShow(l.w[1], l.w[2], l.w[4], after);
+    } else if (c == "app") {
+      world_.setAppPaused(l.w[1] == "pause");
+    } else if (c == "mark") {
+      logMark_ = log_.lines().size();
+      if (hooks_.soundMark) hooks_.soundMark();
+      if (hooks_.adsMark) hooks_.adsMark();
+    } else if (c == "expect") {
+      Check check = evaluate(std::vector<std::string>(l.w.begin() + 1, l.w.end()));
+      record(check);
+    }
+  }
+
+  void frame() { world_.frame(1.0 / fps_); }
+
+  void runUntil(const Line& l) {
+    std::size_t end = l.w.size();
+    double within = 60.0;
+    if (end >= 4 && l.w[end - 2] == "within") {
+      within = *parseSeconds(l.w[end - 1]);
+      end -= 2;
+    }
+    std::vector<std::string> cond(l.w.begin() + 1, l.w.begin() + static_cast<long>(end));
+    long long limit = static_cast<long long>(std::llround(within * fps_));
+    Check check = evaluate(cond);
+    for (long long i = 0; i < limit && !check.holds; ++i) {
+      frame();
+      check = evaluate(cond);
+    }
+    if (!check.holds) check.what = "until " + check.what + " within " + formatNumber(within) + "s";
+    record(check);
+  }
+
+  void record(const Check& check) {
+    if (check.holds) {
+      ++passed_;
+    } else {
+      fail(check.what, check.got);
+    }
+  }
+
+  void fail(const std::string& what, const std::string& got) {
+    ++failed_;
+    std::fprintf(err_, "FAIL line %d: %s (got: %s)\n", current_, what.c_str(), got.c_str());
+    std::fflush(err_);
+  }
+
+  // --- paths and values ---
+
+  SceneObject* resolve(const std::string& path) const {
+    if (path.empty()) return nullptr;
+    if (path[0] == '@') {
+      auto [type, field] = splitTypeMember(path.substr(1));
+      Component* comp = world_.findComponentByType(type);
+      if (!comp) return nullptr;
+      try {
+        Object* o = readPath(*comp, field).object();
+        if (auto* so = dynamic_cast<SceneObject*>(o)) return so;
+        if (auto* c = dynamic_cast<Component*>(o)) return &c->object();
+      } catch (const EngineError&) {
+      }
+      return nullptr;
+    }
+    if (path[0] == '#') {
+      Component* comp = world_.findComponentByType(path.substr(1));
+      return comp ? &comp->object() : nullptr;
+    }
+    if (path.find('/') != std::string::npos) return world_.findByPath(path);
+    for (SceneObject* r : world_.roots()) {
+      if (!r->isDestroyed() && r->name() == path) return r;
+    }
+    return world_.findByName(path, true);
+  }
+
+  Value wordToValue(const TypeDesc& desc, const std::string& word) const {
+    switch (desc.kind) {
+      case Kind::Bool: return word == "true";
+      case Kind::Int: return static_cast<std::int64_t>(*parseInteger(word));
+      case Kind::Float: return *parseNumber(word);
+      case Kind::Text: return word;
+      case Kind::Enum:
+        if (auto i = parseInteger(word)) return static_cast<std::int64_t>(*i);
+        return word;
+      case Kind::Object:
+      case Kind::Component:
+      case Kind::Template: {
+        if (word == "none") return Ref<Object>();
+        SceneObject* o = resolve(word.substr(1));
+        if (!o) throw EngineError("no object at " + word.substr(1));
+        return Ref<Object>(o);
+      }
+      default:
+        if (word == "true" || word == "false") return word == "true";
+        if (auto i = parseInteger(word)) return static_cast<std::int64_t>(*i);
+        if (auto d = parseNumber(word)) return *d;
+        if (!word.empty() && word[0] == '@') {
+          SceneObject* o = resolve(word.substr(1));
+          return o ? Value(Ref<Object>(o)) : Value();
+        }
+        return word;
+    }
+  }
+
+  static const FieldInfo* textFieldOf(const Component& c) {
+    const FieldInfo* f = c.typeInfo().findField("text");
+    return f && f->type.kind == Kind::Text ? f : nullptr;
+  }
+
+  static std::string textOn(SceneObject& o, bool& found) {
+    for (const auto& c : o.components()) {
+      if (c->isDestroyed()) continue;
+      const TypeInfo* info = Registry::instance().find(typeid(*c));
+      if (!info) continue;
+      if (const FieldInfo* f = info->findField("text"); f && f->type.kind == Kind::Text) {
+        found = true;
+        return f->get(info->cast(c.get())).text();
+      }
+    }
+    found = false;
+    return {};
+  }
+
+  // The comparable form of a field's value, following the rules of `expect field`.
+  static std::pair<std::string, std::optional<double>> comparable(const Value& v, const TypeDesc& desc) {
+    if (desc.kind == Kind::List || v.isList()) return {std::to_string(v.isList() ? v.list().size() : 0), static_cast<double>(v.isList() ? v.list().size() : 0)};
+    if (v.isRef()) {
+      Object* o = v.object();
+      if (!o) return {"none", std::nullopt};
+      if (auto* c = dynamic_cast<Component*>(o)) {
+        const TypeInfo& info = c->typeInfo();
+        if (const FieldInfo* f = info.findField("text"); f && f->type.kind == Kind::Text)
+          return {f->get(info.cast(c)).text(), std::nullopt};
+        if (const FieldInfo* f = info.findField("fillAmount"); f && f->type.kind == Kind::Float) {
+          double d = f->get(info.cast(c)).number();
+          return {formatNumber(d), d};
+        }
+        return {c->name(), std::nullopt};
+      }
+      return {v.describe(), std::nullopt};
+    }
+    if (desc.kind == Kind::Enum && v.isInt() && desc.enumInfo) {
+      auto i = static_cast<std::size_t>(std::get<std::int64_t>(v.data));
+      std::string name = i < desc.enumInfo->names.size() ? desc.enumInfo->names[i] : std::to_string(i);
+      return {name, v.number()};
+    }
+    if (v.isBool()) return {std::get<bool>(v.data) ? "true" : "false", std::nullopt};
+    if (v.isNumber()) return {formatNumber(v.number()), v.number()};
+    return {v.describe(), std::nullopt};
+  }
+
+  static bool sameValue(const std::pair<std::string, std::optional<double>>& got, const std::string& expected) {
+    if (got.first == expected) return true;
+    if (got.second) {
+      if (auto e = parseNumber(expected)) return std::abs(*got.second - *e) <= 1e-4;
+    }
+    return false;
+  }
+
+  int logCount(const std::string& text, const std::string* level) const {
+    auto lines = log_.lines();
+    int n = 0;
+    for (std::size_t i = logMark_; i < lines.size(); ++i) {
+      if (lines[i].text != text) continue;
+      if (level && *level != logLevelName(lines[i].level)) continue;
+      ++n;
+    }
+    return n;
+  }
+
+  Check evaluate(const std::vector<std::string>& w) const {
+    Check c;
+    c.what = joinWords(w, 0);
+    const std::string& k = w[0];
+    if (k == "scene") {
+      c.got = world_.sceneName();
+      c.holds = c.got == w[1];
+    } else if (k == "pref") {
+      auto stored = hooks_.prefGet(w[1]);
+      if (w[2] == "absent") {
+        c.holds = !stored;
+        c.got = stored ? stored->second : "absent";
+      } else if (!stored) {
+        c.got = "absent";
+      } else {
+        c.got = stored->second;
+        if (stored->first == "text") c.holds = stored->second == w[2];
+        else if (stored->first == "int") c.holds = stored->second == w[2];
+        else {
+          auto a = parseNumber(stored->second), b = parseNumber(w[2]);
+          c.holds = a && b && std::abs(*a - *b) <= 1e-4;
+        }
+      }
+    } else if (k == "log") {
+      const std::string* level = w.size() == 3 ? &w[1] : nullptr;
+      int n = logCount(w.back(), level);
+      c.holds = n > 0;
+      c.got = std::to_string(n) + " such lines";
+    } else if (k == "nolog") {
+      int n = logCount(w[1], nullptr);
+      c.holds = n == 0;
+      c.got = std::to_string(n) + " such lines";
+    } else if (k == "logcount") {
+      int n = logCount(w[1], nullptr);
+      c.holds = n == *parseInteger(w[2]);
+      c.got = std::to_string(n);
+    } else if (k == "active") {
+      SceneObject* o = resolve(w[1]);
+      bool active = o && o->activeInHierarchy();
+      c.holds = active == (w[2] == "true");
+      c.got = o ? (active ? "true" : "false") : "no such object";
+    } else if (k == "exists" || k == "absent") {
+      SceneObject* o = resolve(w[1]);
+      c.holds = (o != nullptr) == (k == "exists");
+      c.got = o ? "exists" : "absent";
+    } else if (k == "text") {
+      SceneObject* o = resolve(w[1]);
+      if (!o) {
+        c.got = "no such object";
+      } else {
+        bool found = false;
+        c.got = textOn(*o, found);
+        if (!found) c.got = "no text label";
+        c.holds = found && c.got == w[2];
+      }
+    } else if (k == "field") {
+      auto [type, field] = splitTypeMember(w[1]);
+      Component* comp = world_.findComponentByType(type);
+      if (!comp) {
+        c.got = "no live " + type;
+      } else {
+        try {
+          Value v = readPath(*comp, field);
+          auto cmp = comparable(v, descForPath(comp->typeInfo(), field));
+          c.got = cmp.first;
+          c.holds = sameValue(cmp, w[2]);
+        } catch (const EngineError& e) {
+          c.got = e.what();
+        }
+      }
+    } else if (k == "timescale") {
+      c.got = formatNumber(world_.clock().timeScale);
+      c.holds = std::abs(world_.clock().timeScale - *parseNumber(w[1])) <= 1e-6;
+    } else if (k == "sound") {
+      int n = hooks_.soundCount(w[1]);
+      c.got = std::to_string(n);
+      c.holds = n == *parseInteger(w[2]);
+    } else if (k == "notifications") {
+      int n = hooks_.notificationsPending();
+      c.got = std::to_string(n);
+      c.holds = n == *parseInteger(w[1]);
+    } else if (k == "ad") {
+      int n = hooks_.adShownCount(w[1], w[2]);
+      c.got = std::to_string(n);
+      c.holds = n == *parseInteger(w[4]);
+    }
+    return c;
+  }
+
+  World& world_;
+  const Hooks& hooks_;
+  std::FILE* out_;
+  std::FILE* err_;
+  LogCapture log_;
+  std::size_t logMark_ = 0;
+  double fps_ = 60.0;
+  bool sawStart_ = false;
+  int current_ = 0;
+  int passed_ = 0;
+  int failed_ = 0;
+};
+
+}  // namespace
+
+Result run(World& world, const std::string& script, const Hooks& hooks, std::FILE* out, std::FILE* err) {
+  Runner runner(world, hooks, out, err);
+  return runner.run(script);
+}
+
+std::string scenarioHelp() {
+  return R"(Scenario commands (one a line, # comments):
+  seed N | fps N | pref set KEY int|float|text VALUE | start [SCENE]
+  frames N | advance SECONDS | until CONDITION... [within SECONDS]
+  click PATH | toggle PATH on|off | call TYPE.OPERATION [ARG] | set TYPE.FIELD VALUE
+  key down|up KEY | pointer down|up [BUTTON] | pointer move DX DY | scroll D
+  drive THROTTLE STEER [BRAKE] | teleport PATH X Y Z | teleport PATH onto PATH
+  ads primary|second FORMAT load ok|nofill|error [after SECONDS]
+  ads primary|second FORMAT show completed|skipped|failed [after SECONDS]
+  app pause|resume | mark
+Expectations (expect ...; also as until conditions):
+  scene NAME | pref KEY VALUE|absent | log [info|warning|error] TEXT | nolog TEXT | logcount TEXT N
+  active PATH true|false | exists PATH | absent PATH | text PATH TEXT | field TYPE.FIELD VALUE
+  timescale VALUE | sound CLIP N | notifications N | ad primary|second FORMAT shown N
+PATH: a name, Root/Child, @TYPE.FIELD (the object a field refers to) or #TYPE.
+Exit: 0 all passed, 1 an expectation failed, 2 the script is wrong.
+)";
+}
+
+}  // namespace sr::scenario

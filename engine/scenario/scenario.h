@@ -1,0 +1,59 @@
+#pragma once
+// The headless scenario runner: drives the game frame by frame on the
+// virtual clock and checks what it shows. The language is documented in
+// docs/scenario-format.md; every word is listed by scenarioHelp().
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+
+namespace sr::scenario {
+
+// What the runner needs from the rest of the game. A hook left empty makes
+// the words that need it exit 2 with "not available in this build".
+struct Hooks {
+  // Preference store.
+  std::function<void(const std::string& key, const std::string& kind, const std::string& value)> prefSet;
+  // The stored value as (kind, text) with kind "int", "float" or "text"; nullopt when never written.
+  std::function<std::optional<std::pair<std::string, std::string>>(const std::string& key)> prefGet;
+  // User interface: a press and release of the element, or a toggle set as a press would, in the next frame.
+  std::function<void(SceneObject&)> click;
+  std::function<void(SceneObject&, bool)> toggle;
+  // Physics.
+  std::function<void(float throttle, float steer, float brake)> drive;
+  std::function<void(SceneObject&, const Vec3&)> teleport;
+  // Audio: clip starts since the last mark.
+  std::function<int(const std::string& clip)> soundCount;
+  std::function<void()> soundMark;
+  // Ad networks: network "primary" / "second", format banner / interstitial / rewarded / appopen.
+  std::function<void(const std::string& network, const std::string& format, const std::string& outcome, double after)>
+      adsLoad;
+  std::function<void(const std::string& network, const std::string& format, const std::string& outcome, double after)>
+      adsShow;
+  std::function<int(const std::string& network, const std::string& format)> adShownCount;
+  std::function<void()> adsMark;
+  // Local notifications pending.
+  std::function<int()> notificationsPending;
+  // Random seed.
+  std::function<void(std::uint64_t)> seed;
+  // Loads the first scene (or the named one) and starts the game.
+  std::function<bool(const std::string& scene)> start;
+};
+
+struct Result {
+  int passed = 0;
+  int failed = 0;
+  int exitCode = 0;  // 0 all passed, 1 an expectation failed, 2 the script is wrong
+};
+
+// Runs the script text. Failures go to err as "FAIL line N: WHAT (got: ACTUAL)",
+// script errors as "line N: ..."; the summary "N passed, N failed" goes to out.
+Result run(World& world, const std::string& script, const Hooks& hooks, std::FILE* out = stdout,
+           std::FILE* err = stderr);
+
+// The command and expectation list for --help.
+std::string scenarioHelp();
+
+}  // namespace sr::scenario

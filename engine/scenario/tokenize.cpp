@@ -1,0 +1,91 @@
+#include "engine/scenario/tokenize.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace sr::scenario {
+
+Words tokenize(std::string_view line) {
+  Words out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+      continue;
+    }
+    if (c == '#') break;
+    std::string word;
+    if (c == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char d = line[i];
+        if (d == '\\') {
+          if (i + 1 >= line.size() || (line[i + 1] != '"' && line[i + 1] != '\\')) {
+            out.error = "bad escape in a quoted word (only \\\" and \\\\ are allowed)";
+            return out;
+          }
+          word += line[i + 1];
+          i += 2;
+          continue;
+        }
+        if (d == '"') {
+          closed = true;
+          ++i;
+          break;
+        }
+        word += d;
+        ++i;
+      }
+      if (!closed) {
+        out.error = "a quoted word is not closed";
+        return out;
+      }
+      if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+        out.error = "a quoted word must be followed by a space";
+        return out;
+      }
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+        if (line[i] == '"') {
+          out.error = "a quote inside a word; quote the whole word";
+          return out;
+        }
+        word += line[i++];
+      }
+    }
+    out.words.push_back(std::move(word));
+  }
+  return out;
+}
+
+std::optional<double> parseNumber(std::string_view word) {
+  if (word.empty()) return std::nullopt;
+  std::string s(word);
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
+  // Decimal only: no hex, no inf/nan spellings.
+  for (char c : s) {
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return std::nullopt;
+  }
+  return v;
+}
+
+std::optional<double> parseSeconds(std::string_view word) {
+  if (!word.empty() && word.back() == 's') word.remove_suffix(1);
+  auto v = parseNumber(word);
+  if (!v || *v < 0) return std::nullopt;
+  return v;
+}
+
+std::optional<long long> parseInteger(std::string_view word) {
+  long long v = 0;
+  auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+  if (ec != std::errc() || ptr != word.data() + word.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace sr::scenario
