@@ -1,6 +1,6 @@
 # One place for the warning set so every target gets the same one.
 function(sr_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion -Wno-missing-field-initializers)
 endfunction()
 
 # Every engine or game library goes through here: warnings, the repository root on the include path.

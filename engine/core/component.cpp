@@ -56,7 +56,7 @@ void Component::cancelInvoke() { world().cancelAllScheduled(*this); }
 
 bool Component::isInvoking(std::string_view operation) const {
   for (const auto& inv : invocations_) {
-    if (!inv->cancelled && inv->operation == operation) return true;
+    if (!inv->cancelled && inv->op->name == operation) return true;
   }
   return false;
 }

@@ -7,11 +7,11 @@
 
 namespace sr {
 
+// Owned by the world's heap and its component's list; destroying the component
+// cancels it, so no handle is needed to know whether the owner lives.
 struct Invocation {
   Component* owner = nullptr;
-  Ref<Component> ref;
-  std::string operation;
-  const OpInfo* op = nullptr;
+  const OpInfo* op = nullptr;  // its name is the operation's name
   double due = 0.0;
   double interval = -1.0;  // < 0: once
   std::uint64_t seq = 0;

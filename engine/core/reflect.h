@@ -72,6 +72,8 @@ struct TypeInfo {
   std::function<std::shared_ptr<Component>()> create;  // empty for abstract types and records
   std::function<void*(Component*)> cast;                // Component* to the exact type, as void*
   std::function<bool(const Component*)> isInstance;     // this type or derived
+  // Which per-frame hooks the type overrides; the frame walks only those lists.
+  bool hasUpdate = true, hasLateUpdate = true, hasFixedStep = true;
 
   const FieldInfo* findField(std::string_view n) const;
   const OpInfo* findOp(std::string_view n) const;
@@ -450,6 +452,10 @@ class Registry {
       }
       info->cast = [](Component* c) { return static_cast<void*>(static_cast<T*>(c)); };
       info->isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+      // &T::hook names the class that declared it, so an inherited hook has Component's type.
+      info->hasUpdate = !std::is_same_v<decltype(&T::onUpdate), void (Component::*)()>;
+      info->hasLateUpdate = !std::is_same_v<decltype(&T::onLateUpdate), void (Component::*)()>;
+      info->hasFixedStep = !std::is_same_v<decltype(&T::onFixedStep), void (Component::*)()>;
     }
     Binder<T> binder(*info);
     // A derived type that does not declare its own bind() registers no fields of its own.

@@ -43,12 +43,18 @@ World& World::require() {
   return *gCurrent;
 }
 
-void World::guarded(const Component* component, std::string_view callback, const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    Log::error((component ? component->toString() : std::string("engine")) + ": " + std::string(callback) + ": " +
-               e.what());
+void World::reportCallbackError(const Component* component, std::string_view callback, const char* what) {
+  Log::error((component ? component->toString() : std::string("engine")) + ": " + std::string(callback) + ": " + what);
+}
+
+void World::noteCancelled(std::size_t n) {
+  cancelledInHeap_ += n;
+  // Cancelled calls wait in the heap until their due time; sweep them out
+  // once they are most of it, so cancelling never piles up memory.
+  if (cancelledInHeap_ > 1024 && cancelledInHeap_ * 2 > invocationHeap_.size()) {
+    std::erase_if(invocationHeap_, [](const auto& inv) { return inv->cancelled; });
+    std::make_heap(invocationHeap_.begin(), invocationHeap_.end(), InvocationOrder{});
+    cancelledInHeap_ = 0;
   }
 }
 
@@ -75,13 +81,13 @@ void World::frame(double realDelta) {
   input_.latch();
   for (auto& m : modules_) m->inputPhase();
   // 6. Per-frame callbacks.
-  runUpdate(false);
+  runUpdate(updateList_, false);
   // 7. Timed sequences, then scheduled calls.
   runSequencesAndCalls();
   // 8. Tweens and motion helpers.
   for (auto& m : modules_) m->motionPhase(clock_.deltaTime);
   // 9. After-per-frame callbacks.
-  runUpdate(true);
+  runUpdate(lateList_, true);
   // 10. Deferred destruction.
   runDeferredDestruction();
   // 11. Scene change.
@@ -115,9 +121,9 @@ void World::runFixedSteps() {
     clock_.fixedAccumulator -= Clock::kFixedStep;
     ++steps;
     clock_.inFixedStep = true;
-    std::size_t n = components_.size();
+    std::size_t n = fixedList_.size();
     for (std::size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
+      Component* c = fixedList_[i];
       if (!c || !c->started_ || !c->live_ || c->owner_->pendingDestroy_) continue;
       guarded(c, "onFixedStep", [c] { c->onFixedStep(); });
     }
@@ -128,10 +134,10 @@ void World::runFixedSteps() {
   if (steps == Clock::kMaxFixedSteps) clock_.fixedAccumulator = std::min(clock_.fixedAccumulator, Clock::kFixedStep);
 }
 
-void World::runUpdate(bool late) {
-  std::size_t n = components_.size();
+void World::runUpdate(std::vector<Component*>& list, bool late) {
+  std::size_t n = list.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+    Component* c = list[i];
     if (!c || !c->started_ || !c->live_ || c->owner_->pendingDestroy_) continue;
     if (late) {
       guarded(c, "onLateUpdate", [c] { c->onLateUpdate(); });
@@ -229,8 +235,6 @@ void World::schedule(Component& owner, std::string_view operation, double delay,
   if (owner.isDestroyed() || (owner.owner_ && owner.owner_->pendingDestroy_)) return;
   auto inv = std::make_shared<Invocation>();
   inv->owner = &owner;
-  inv->ref = Ref<Component>(&owner);
-  inv->operation = std::string(operation);
   inv->op = op;
   inv->due = clock_.gameTime + std::max(0.0, delay);
   inv->interval = interval;
@@ -242,15 +246,25 @@ void World::schedule(Component& owner, std::string_view operation, double delay,
 }
 
 void World::cancelScheduled(Component& owner, std::string_view operation) {
+  std::size_t n = 0;
   for (auto& inv : owner.invocations_) {
-    if (inv->operation == operation) inv->cancelled = true;
+    if (inv->op->name == operation && !inv->cancelled) {
+      inv->cancelled = true;
+      ++n;
+    }
   }
   std::erase_if(owner.invocations_, [](const auto& inv) { return inv->cancelled; });
+  noteCancelled(n);
 }
 
 void World::cancelAllScheduled(Component& owner) {
-  for (auto& inv : owner.invocations_) inv->cancelled = true;
+  std::size_t n = 0;
+  for (auto& inv : owner.invocations_) {
+    if (!inv->cancelled) ++n;
+    inv->cancelled = true;
+  }
   owner.invocations_.clear();
+  if (n) noteCancelled(n);
 }
 
 void World::runSequencesAndCalls() {
@@ -288,8 +302,11 @@ void World::runSequencesAndCalls() {
     std::pop_heap(invocationHeap_.begin(), invocationHeap_.end(), InvocationOrder{});
     std::shared_ptr<Invocation> inv = std::move(invocationHeap_.back());
     invocationHeap_.pop_back();
-    if (inv->cancelled) continue;
-    if (!inv->ref.live() || inv->owner->owner_->pendingDestroy_) {
+    if (inv->cancelled) {
+      if (cancelledInHeap_ > 0) --cancelledInHeap_;
+      continue;
+    }
+    if (inv->owner->owner_->pendingDestroy_) {
       inv->cancelled = true;
       continue;
     }
@@ -298,8 +315,8 @@ void World::runSequencesAndCalls() {
       continue;
     }
     Component* owner = inv->owner;
-    guarded(owner, inv->operation, [&] { inv->op->call(owner->typeInfo().cast(owner), nullptr); });
-    if (inv->interval >= 0.0 && !inv->cancelled && inv->ref.live()) {
+    guarded(owner, inv->op->name, [&] { inv->op->call(owner->typeInfo().cast(owner), nullptr); });
+    if (inv->interval >= 0.0 && !inv->cancelled) {
       if (inv->interval > 0.0) {
         inv->due += inv->interval;
       } else {
@@ -310,9 +327,7 @@ void World::runSequencesAndCalls() {
       std::push_heap(invocationHeap_.begin(), invocationHeap_.end(), InvocationOrder{});
     } else if (!inv->cancelled) {
       inv->cancelled = true;
-      if (inv->ref.live()) {
-        std::erase_if(owner->invocations_, [](const auto& i) { return i->cancelled; });
-      }
+      std::erase_if(owner->invocations_, [](const auto& i) { return i->cancelled; });
     }
   }
   for (auto& inv : later) {
@@ -389,6 +404,10 @@ void World::refreshComponent(Component& c) {
     c.created_ = true;
     c.creationIndex_ = nextCreationIndex_++;
     components_.push_back(&c);
+    const TypeInfo* info = Registry::instance().find(typeid(c));
+    if (!info || info->hasUpdate) updateList_.push_back(&c);
+    if (!info || info->hasLateUpdate) lateList_.push_back(&c);
+    if (!info || info->hasFixedStep) fixedList_.push_back(&c);
     guarded(&c, "onCreated", [&c] { c.onCreated(); });
     if (c.isDestroyed()) return;
   }
@@ -450,10 +469,7 @@ void World::destroy(SceneObject* object) {
   if (!object || object->isDestroyed() || object->pendingDestroy_) return;
   std::function<void(SceneObject*)> mark = [&](SceneObject* o) {
     o->pendingDestroy_ = true;
-    for (auto& c : o->components_) {
-      for (auto& inv : c->invocations_) inv->cancelled = true;
-      c->invocations_.clear();
-    }
+    for (auto& c : o->components_) cancelAllScheduled(*c);
     for (auto* ch : o->children_) mark(ch);
   };
   mark(object);
@@ -492,7 +508,20 @@ void World::destroyComponentNow(Component* c) {
     graveyard_.push_back(*it);
     owner->components_.erase(it);
   }
-  std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+  forgetComponent(c);
+}
+
+void World::sweepComponentLists() {
+  for (auto* list : {&components_, &updateList_, &lateList_, &fixedList_}) {
+    std::erase_if(*list, [](Component* c) { return c == nullptr || c->isDestroyed(); });
+  }
+}
+
+void World::forgetComponent(Component* c) {
+  // Lists are swept at step 10 (or after a scene swap), before the graveyard
+  // lets the memory go; until then the frame skips the component because it
+  // is no longer live.
+  c->live_ = false;
 }
 
 void World::destroyNow(SceneObject* object) {
@@ -529,7 +558,7 @@ void World::destroyNow(SceneObject* object) {
   for (auto* o : order) {
     for (auto& c : o->components_) {
       c->markDestroyed();
-      std::replace(components_.begin(), components_.end(), c.get(), static_cast<Component*>(nullptr));
+      forgetComponent(c.get());
     }
     o->markDestroyed();
     o->activeInHierarchy_ = false;
@@ -555,7 +584,7 @@ void World::runDeferredDestruction() {
       if (Component* c = ref.tryGet()) destroyComponentNow(c);
     }
   }
-  std::erase(components_, nullptr);
+  sweepComponentLists();
   graveyard_.clear();
 }
 
@@ -679,7 +708,7 @@ void World::swapScene(const std::shared_ptr<SceneDocument>& doc) {
   for (auto* r : roots) {
     if (!r->isDestroyed() && !r->persistent_) destroyNow(r);
   }
-  std::erase(components_, nullptr);
+  sweepComponentLists();
   sceneName_ = doc->name;
   std::vector<std::shared_ptr<SceneObject>> built = buildScene(*doc);
   adopt(built, nullptr);

@@ -150,7 +150,15 @@ class World {
   void forEachComponent(const std::function<void(T&)>& fn) const;
 
   // Runs fn and turns an exception into one error line naming the component and callback.
-  static void guarded(const Component* component, std::string_view callback, const std::function<void()>& fn);
+  template <class Fn>
+  static void guarded(const Component* component, std::string_view callback, Fn&& fn) {
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      reportCallbackError(component, callback, e.what());
+    }
+  }
+  static void reportCallbackError(const Component* component, std::string_view callback, const char* what);
 
   // --- used by Component ---
   SequenceId startSequence(Component& owner, Sequence sequence);
@@ -172,7 +180,7 @@ class World {
   struct SequenceEntry;
   void runStartPhase();
   void runFixedSteps();
-  void runUpdate(bool late);
+  void runUpdate(std::vector<Component*>& list, bool late);
   void runSequencesAndCalls();
   void runDeferredDestruction();
   void runSceneChange();
@@ -192,6 +200,10 @@ class World {
   std::unordered_map<SceneObject*, std::shared_ptr<SceneObject>> objects_;
   std::vector<SceneObject*> roots_;
   std::vector<Component*> components_;  // creation order; nulls compacted at step 10
+  // The same order, only types that override the hook.
+  std::vector<Component*> updateList_, lateList_, fixedList_;
+  void forgetComponent(Component* c);
+  void sweepComponentLists();
   std::uint64_t nextCreationIndex_ = 1;
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<SceneObject>> destroyQueue_;
@@ -206,6 +218,8 @@ class World {
     bool operator()(const std::shared_ptr<Invocation>& a, const std::shared_ptr<Invocation>& b) const;
   };
   std::vector<std::shared_ptr<Invocation>> invocationHeap_;
+  std::size_t cancelledInHeap_ = 0;
+  void noteCancelled(std::size_t n);
   std::uint64_t nextInvocationSeq_ = 1;
   std::uint64_t pass_ = 0;
   bool inStep7_ = false;

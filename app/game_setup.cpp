@@ -1,0 +1,98 @@
+#include "app/game_setup.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/scene_file.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/prefs/sqlite_pref_store.h"
+
+namespace sr::app {
+
+struct Game::Parts {
+  std::unique_ptr<SqlitePrefStore> prefs;
+};
+
+void registerEverything() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+}
+
+Game::Game(const RunOptions& options) : options_(options), world_(std::make_unique<World>()), parts_(std::make_unique<Parts>()) {
+  registerEverything();
+  parts_->prefs = std::make_unique<SqlitePrefStore>(options.dataDir);
+  Prefs::setCurrent(parts_->prefs.get());
+}
+
+Game::~Game() {
+  // Scene objects go before the services they may still call on teardown.
+  world_.reset();
+  Prefs::setCurrent(nullptr);
+}
+
+void Game::openContent(const std::filesystem::path& dir) {
+  contentDir_ = dir;
+  auto library = std::make_shared<SceneLibrary>();
+  for (const auto& issue : library->open(dir)) Log::error(issue.text());
+  world_->setContent(library);
+}
+
+std::string Game::firstScene() const {
+  std::ifstream in(contentDir_ / "content.json");
+  if (in) {
+    auto doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_object() && doc.contains("firstScene") && doc["firstScene"].is_string())
+      return doc["firstScene"].get<std::string>();
+  }
+  return "Splash";
+}
+
+namespace {
+std::string formatFloat(float f) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(f));
+  return buf;
+}
+}  // namespace
+
+scenario::Hooks Game::scenarioHooks() {
+  scenario::Hooks h;
+  PrefStore* store = parts_->prefs.get();
+  h.prefSet = [store](const std::string& key, const std::string& kind, const std::string& value) {
+    if (kind == "int") store->setInt(key, static_cast<std::int32_t>(std::stoll(value)));
+    else if (kind == "float") store->setFloat(key, std::stof(value));
+    else store->setString(key, value);
+  };
+  h.prefGet = [store](const std::string& key) -> std::optional<std::pair<std::string, std::string>> {
+    auto kind = store->kindOf(key);
+    if (!kind) return std::nullopt;
+    switch (*kind) {
+      case PrefKind::Int: return std::pair<std::string, std::string>{"int", std::to_string(store->getInt(key))};
+      case PrefKind::Float: return std::pair<std::string, std::string>{"float", formatFloat(store->getFloat(key))};
+      case PrefKind::Text: return std::pair<std::string, std::string>{"text", store->getString(key)};
+    }
+    return std::nullopt;
+  };
+  h.seed = [](std::uint64_t s) { Random::seed(s); };
+  World* world = world_.get();
+  h.start = [this, world](const std::string& scene) {
+    return world->loadSceneNow(scene.empty() ? firstScene() : scene);
+  };
+  return h;
+}
+
+int Game::runWindowed(const std::string& startScene, const WindowRequest& request) {
+  (void)startScene;
+  (void)request;
+  std::fprintf(stderr, "this build has no window support\n");
+  return 1;
+}
+
+std::vector<std::string> Game::pendingNotifications() { return {}; }
+
+}  // namespace sr::app

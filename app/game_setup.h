@@ -1,0 +1,54 @@
+#pragma once
+// Puts the engine together: registers every component type and built-in
+// asset, adds the engine modules to a world, and answers the scenario hooks.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/scenario/scenario.h"
+
+namespace sr::app {
+
+struct RunOptions {
+  bool headless = true;
+  std::filesystem::path dataDir;
+  std::vector<std::string> moduleFlags;  // --ads-... settings
+  bool mute = false;
+};
+
+// Registers types and built-in assets once per process.
+void registerEverything();
+
+class Game {
+ public:
+  explicit Game(const RunOptions& options);
+  ~Game();
+  World& world() { return *world_; }
+  // Opens the content folder; returns false (after printing the problems) when templates are broken.
+  void openContent(const std::filesystem::path& dir);
+  // The first scene named by the content's content.json, else "Splash".
+  std::string firstScene() const;
+  scenario::Hooks scenarioHooks();
+  int runWindowed(const std::string& startScene, const struct WindowRequest& request);
+  // Pending local notifications as lines; empty when none.
+  std::vector<std::string> pendingNotifications();
+
+ private:
+  struct Parts;
+  RunOptions options_;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<Parts> parts_;
+  std::filesystem::path contentDir_;
+};
+
+struct WindowRequest {
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  std::string screenshot;
+  double screenshotAfter = 3.0;
+  int quality = -1;
+};
+
+}  // namespace sr::app

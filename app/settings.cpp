@@ -1,0 +1,116 @@
+#include "app/settings.h"
+
+#include <sstream>
+
+namespace sr::app {
+
+Settings::Settings() {
+  declare({"--help", "", "", "print this help and exit"});
+  declare({"--headless", "", "", "run without a window on the virtual clock (needs --scenario)"});
+  declare({"--scenario", "FILE", "", "run a scenario script headless; exit 0 passed, 1 failed, 2 bad script"});
+  declare({"--check-content", "DIR", "the shipped content", "validate every scene and template file and exit", true});
+  declare({"--notifications", "", "", "list the pending local notifications and exit"});
+  declare({"--data-dir", "DIR", "$XDG_DATA_HOME/sirenroute or ~/.local/share/sirenroute (headless: a fresh temporary folder)",
+           "where the preference store and other saved data live"});
+  declare({"--content", "DIR", "the shipped content folder", "load scene and template files from another folder"});
+  declare({"--scene", "NAME", "the first scene of the content", "start with this scene instead"});
+  declare({"--seed", "N", "the clock", "seed of the shared random generator"});
+  declare({"--fps", "N", "60", "frames per second of the headless virtual clock"});
+  declare({"--size", "WxH", "1280x720", "window size"});
+  declare({"--fullscreen", "", "", "start in full screen"});
+  declare({"--quality", "N", "the stored choice", "graphics quality level 0, 1 or 2"});
+  declare({"--screenshot", "FILE.png", "", "write a picture of the window after --after seconds, then quit"});
+  declare({"--after", "SECONDS", "3", "seconds of play before --screenshot"});
+  declare({"--mute", "", "", "play without sound"});
+}
+
+void Settings::declare(Setting s) {
+  if (Setting* existing = find(s.name)) {
+    *existing = std::move(s);
+    return;
+  }
+  settings_.push_back(std::move(s));
+}
+
+Setting* Settings::find(const std::string& name) {
+  for (auto& s : settings_) {
+    if (s.name == name) return &s;
+  }
+  return nullptr;
+}
+
+const Setting* Settings::find(const std::string& name) const {
+  for (const auto& s : settings_) {
+    if (s.name == name) return &s;
+  }
+  return nullptr;
+}
+
+std::optional<std::string> Settings::parse(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string inlineValue;
+    bool hasInline = false;
+    if (auto eq = arg.find('='); eq != std::string::npos && arg.rfind("--", 0) == 0) {
+      inlineValue = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      hasInline = true;
+    }
+    Setting* s = find(arg);
+    if (!s) {
+      if (arg.rfind("--ads-", 0) == 0) {
+        passthrough_.push_back(argv[i]);
+        continue;
+      }
+      return "unknown setting " + arg + " (see --help)";
+    }
+    s->given = true;
+    if (s->argument.empty()) {
+      if (hasInline) return arg + " takes no value";
+      continue;
+    }
+    if (hasInline) {
+      s->value = inlineValue;
+    } else if (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) {
+      s->value = argv[++i];
+    } else if (!s->optionalArgument) {
+      return arg + " needs " + s->argument;
+    }
+  }
+  return std::nullopt;
+}
+
+bool Settings::has(const std::string& name) const {
+  const Setting* s = find(name);
+  return s && s->given;
+}
+
+std::string Settings::get(const std::string& name) const {
+  const Setting* s = find(name);
+  if (!s) return {};
+  return s->value ? *s->value : std::string();
+}
+
+std::string Settings::help() const {
+  std::ostringstream out;
+  out << "Usage: sirenroute [SETTINGS]\n\n"
+         "Modes:\n"
+         "  sirenroute                          play in a window\n"
+         "  sirenroute --headless --scenario F  run a scenario on the virtual clock\n"
+         "  sirenroute --check-content [DIR]    validate scene and template files\n"
+         "  sirenroute --notifications          list pending reminders\n\n"
+         "Settings:\n";
+  for (const auto& s : settings_) {
+    std::string left = "  " + s.name;
+    if (!s.argument.empty()) left += s.optionalArgument ? " [" + s.argument + "]" : " " + s.argument;
+    out << left;
+    if (left.size() < 30) out << std::string(30 - left.size(), ' ');
+    else out << "\n" << std::string(30, ' ');
+    out << s.help;
+    if (!s.defaultValue.empty()) out << " (default: " << s.defaultValue << ")";
+    out << "\n";
+  }
+  return out.str();
+}
+
+}  // namespace sr::app
