@@ -1,6 +1,7 @@
 #pragma once
 // Splits a scenario line into words: spaces separate, double quotes group,
-// \" and \\ escape inside quotes, # starts a comment outside quotes.
+// \" and \\ escape inside quotes, # starts a comment outside quotes (at the
+// start of a line, or as a word of its own; #TYPE later in a line is a path).
 #include <optional>
 #include <string>
 #include <string_view>
