@@ -1,6 +1,7 @@
 #include "app/game_setup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +11,11 @@
 #include "engine/core/scene_file.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/prefs/sqlite_pref_store.h"
+#ifdef SR_HAS_AUDIO
+#include "engine/audio/audio_module.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/game_sounds.h"
+#endif
 
 namespace sr::app {
 
@@ -17,16 +23,50 @@ struct Game::Parts {
   std::unique_ptr<SqlitePrefStore> prefs;
 };
 
+namespace {
+// Rebuildable data (the synthesized clips) for runs whose data directory is a
+// throw-away one: the user's cache folder, so a scenario run starts fast.
+std::filesystem::path userCacheDir() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg == '/') return std::filesystem::path(xdg) / "sirenroute";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::filesystem::path(home) / ".cache" / "sirenroute";
+  return {};
+}
+}  // namespace
+
 void registerEverything() {
   static bool done = false;
   if (done) return;
   done = true;
+  Registry& r = Registry::instance();
+#ifdef SR_HAS_AUDIO
+  registerAudioTypes(r);
+#endif
+  (void)r;
+}
+
+void registerAssets(const RunOptions& options) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+#ifdef SR_HAS_AUDIO
+  std::filesystem::path cache = options.temporaryDataDir ? userCacheDir() : options.dataDir;
+  registerGameClips(cache.empty() ? cache : cache / "audio");
+#endif
+  (void)options;
 }
 
 Game::Game(const RunOptions& options) : options_(options), world_(std::make_unique<World>()), parts_(std::make_unique<Parts>()) {
   registerEverything();
+  registerAssets(options);
   parts_->prefs = std::make_unique<SqlitePrefStore>(options.dataDir);
   Prefs::setCurrent(parts_->prefs.get());
+#ifdef SR_HAS_AUDIO
+  AudioModule& audio = AudioModule::install(*world_, options.headless);
+  if (options.mute) AudioSystem::setVolume(0.0f);
+  (void)audio;
+#endif
 }
 
 Game::~Game() {
@@ -79,6 +119,15 @@ scenario::Hooks Game::scenarioHooks() {
     return std::nullopt;
   };
   h.seed = [](std::uint64_t s) { Random::seed(s); };
+#ifdef SR_HAS_AUDIO
+  h.soundCount = [this](const std::string& clip) {
+    AudioModule* m = AudioModule::of(*world_);
+    return m ? m->system().startCount(clip) : 0;
+  };
+  h.soundMark = [this] {
+    if (AudioModule* m = AudioModule::of(*world_)) m->system().mark();
+  };
+#endif
   World* world = world_.get();
   h.start = [this, world](const std::string& scene) {
     return world->loadSceneNow(scene.empty() ? firstScene() : scene);

@@ -13,12 +13,15 @@ namespace sr::app {
 struct RunOptions {
   bool headless = true;
   std::filesystem::path dataDir;
+  bool temporaryDataDir = false;  // a fresh folder for this run only
   std::vector<std::string> moduleFlags;  // --ads-... settings
   bool mute = false;
 };
 
-// Registers types and built-in assets once per process.
+// Registers every component type once per process.
 void registerEverything();
+// Builds and registers the built-in assets (clips, meshes, sprites) once per process.
+void registerAssets(const RunOptions& options);
 
 class Game {
  public:

@@ -22,6 +22,9 @@ std::filesystem::path contentDir(const sr::app::Settings& s) {
 
 int checkContent(const sr::app::Settings& s) {
   sr::app::registerEverything();
+  sr::app::RunOptions options;
+  options.temporaryDataDir = true;
+  sr::app::registerAssets(options);
   std::string dir = s.get("--check-content");
   std::filesystem::path path = dir.empty() ? contentDir(s) : std::filesystem::path(dir);
   auto issues = sr::checkContent(path);
@@ -77,7 +80,10 @@ int main(int argc, char** argv) {
   options.mute = settings.has("--mute");
   try {
     if (settings.has("--data-dir")) options.dataDir = sr::resolveDataDir(settings.get("--data-dir"));
-    else if (headless) options.dataDir = sr::makeTempDataDir();
+    else if (headless) {
+      options.dataDir = sr::makeTempDataDir();
+      options.temporaryDataDir = true;
+    }
     else options.dataDir = sr::resolveDataDir();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sirenroute: %s\n", e.what());

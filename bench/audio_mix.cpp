@@ -1,0 +1,83 @@
+// Audio costs: the software mixer per frame, and building every game clip.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/game_sounds.h"
+#include "engine/audio/mixer.h"
+
+namespace {
+
+std::shared_ptr<sr::AudioClip> benchTone(int i) {
+  constexpr int rate = 44100;
+  std::vector<std::int16_t> s(rate * 2);
+  const double hz = 110.0 * (1 + i % 7);
+  for (std::size_t k = 0; k < s.size(); ++k) {
+    s[k] = static_cast<std::int16_t>(8000.0 * std::sin(6.283185307179586 * hz * static_cast<double>(k) / rate));
+  }
+  return std::make_shared<sr::AudioClip>("bench_" + std::to_string(i), rate, 1, std::move(s));
+}
+
+// One frame of a 60 Hz game (735 samples at 44.1 kHz) with 32 voices: half
+// positional, a few pitched like engines, all looping.
+void BM_audio_Mix32Sources(benchmark::State& state) {
+  sr::Mixer mixer(44100);
+  std::vector<std::shared_ptr<sr::AudioClip>> clips;
+  for (int i = 0; i < 32; ++i) clips.push_back(benchTone(i));
+  for (int i = 0; i < 32; ++i) {
+    sr::VoiceParams p;
+    p.loop = true;
+    p.gain = 0.05f;
+    p.spatial = i % 2 == 0;
+    p.position = {static_cast<float>(i) - 16.0f, 0.0f, 5.0f};
+    p.pitch = i % 4 == 0 ? 1.37f : 1.0f;
+    mixer.start(clips[static_cast<std::size_t>(i)], p);
+  }
+  std::vector<float> out(735 * 2);
+  for (auto _ : state) {
+    mixer.mix(out.data(), 735);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 735 * 32);
+}
+BENCHMARK(BM_audio_Mix32Sources);
+
+void BM_audio_SynthesizeAll(benchmark::State& state) {
+  for (auto _ : state) {
+    auto clips = sr::synthesizeGameClips();
+    benchmark::DoNotOptimize(clips.data());
+  }
+}
+BENCHMARK(BM_audio_SynthesizeAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Start-up with a warm cache: every clip read back from disk.
+void BM_audio_LoadAllFromCache(benchmark::State& state) {
+  const auto dir = std::filesystem::temp_directory_path() / "sr_bench_sound_cache";
+  sr::Assets::clear();
+  sr::registerGameClips(dir);
+  for (auto _ : state) {
+    sr::Assets::clear();
+    auto clips = sr::registerGameClips(dir);
+    benchmark::DoNotOptimize(clips.data());
+  }
+  sr::Assets::clear();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_audio_LoadAllFromCache)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_audio_SynthesizeOne(benchmark::State& state) {
+  const auto& list = sr::gameClipList();
+  const auto& info = list[static_cast<std::size_t>(state.range(0))];
+  state.SetLabel(info.name);
+  for (auto _ : state) {
+    auto clip = sr::synthesizeGameClip(info.name);
+    benchmark::DoNotOptimize(clip.get());
+  }
+}
+BENCHMARK(BM_audio_SynthesizeOne)->DenseRange(0, 16)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
