@@ -134,5 +134,9 @@ int main(int argc, char** argv) {
     code = 1;
   }
   sr::Log::removeSink(stdoutSink);
+  if (options.temporaryDataDir) {
+    std::error_code ec;
+    std::filesystem::remove_all(options.dataDir, ec);
+  }
   return code;
 }
