@@ -1,7 +1,10 @@
 #include "app/game_setup.h"
+#include "app/settings.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <stdexcept>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +14,13 @@
 #include "engine/core/scene_file.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/prefs/sqlite_pref_store.h"
+#ifdef SR_HAS_SERVICES
+#include "engine/services/ad_behaviour.h"
+#include "engine/services/ad_module.h"
+#include "engine/services/ad_services.h"
+#include "engine/services/device.h"
+#include "engine/services/notifications.h"
+#endif
 #ifdef SR_HAS_AUDIO
 #include "engine/audio/audio_module.h"
 #include "engine/audio/audio_source.h"
@@ -21,6 +31,10 @@ namespace sr::app {
 
 struct Game::Parts {
   std::unique_ptr<SqlitePrefStore> prefs;
+#ifdef SR_HAS_SERVICES
+  std::shared_ptr<AdServices> ads;
+  std::shared_ptr<LocalNotifications> notifications;
+#endif
 };
 
 namespace {
@@ -62,6 +76,33 @@ Game::Game(const RunOptions& options) : options_(options), world_(std::make_uniq
   registerAssets(options);
   parts_->prefs = std::make_unique<SqlitePrefStore>(options.dataDir);
   Prefs::setCurrent(parts_->prefs.get());
+#ifdef SR_HAS_SERVICES
+  {
+    DeviceSettings device = Device::settings();
+    NotificationOptions notify;
+    notify.useDesktop = !options.headless;
+    parts_->ads = std::make_shared<AdServices>(world_->mainQueue());
+    parts_->ads->loadSettings(options.dataDir);
+    AdBehaviourTable table = parts_->ads->behaviour().snapshot();
+    for (const std::string& flag : options.moduleFlags) {
+      FlagParse results[] = {applyAdFlag(flag, table), applyDeviceFlag(flag, device), applyNotificationFlag(flag, notify)};
+      bool mine = false;
+      for (const FlagParse& r : results) {
+        if (r.status == FlagParse::Status::Invalid) throw std::invalid_argument(r.message);
+        mine = mine || r.status == FlagParse::Status::Applied;
+      }
+      if (!mine) throw std::invalid_argument("unknown setting " + flag + " (see --help)");
+    }
+    parts_->ads->behaviour().replace(std::move(table));
+    parts_->ads->install();
+    world_->addModule(std::make_shared<AdServicesModule>(*world_, parts_->ads));
+    Device::configure(device);
+    World* world = world_.get();
+    Device::setQuitHook([world] { world->requestQuit(); });
+    parts_->notifications = std::make_shared<LocalNotifications>(options.dataDir, notify);
+    Notifications::install(parts_->notifications);
+  }
+#endif
 #ifdef SR_HAS_AUDIO
   AudioModule& audio = AudioModule::install(*world_, options.headless);
   if (options.mute) AudioSystem::setVolume(0.0f);
@@ -72,6 +113,10 @@ Game::Game(const RunOptions& options) : options_(options), world_(std::make_uniq
 Game::~Game() {
   // Scene objects go before the services they may still call on teardown.
   world_.reset();
+#ifdef SR_HAS_SERVICES
+  Notifications::uninstall();
+  Device::setQuitHook({});
+#endif
   Prefs::setCurrent(nullptr);
 }
 
@@ -128,6 +173,20 @@ scenario::Hooks Game::scenarioHooks() {
     if (AudioModule* m = AudioModule::of(*world_)) m->system().mark();
   };
 #endif
+#ifdef SR_HAS_SERVICES
+  AdServices* ads = parts_->ads.get();
+  auto network = [](const std::string& n) { return *parseAdNetwork(n); };
+  auto format = [](const std::string& f) { return *parseAdFormat(f); };
+  h.adsLoad = [=](const std::string& n, const std::string& f, const std::string& outcome, double after) {
+    ads->setLoadBehaviour(network(n), format(f), *parseLoadOutcome(outcome), after);
+  };
+  h.adsShow = [=](const std::string& n, const std::string& f, const std::string& outcome, double after) {
+    ads->setShowBehaviour(network(n), format(f), *parseShowOutcome(outcome), after);
+  };
+  h.adShownCount = [=](const std::string& n, const std::string& f) { return ads->shownCount(network(n), format(f)); };
+  h.adsMark = [ads] { ads->mark(); };
+  h.notificationsPending = [] { return Notifications::pendingCount(); };
+#endif
   World* world = world_.get();
   h.start = [this, world](const std::string& scene) {
     return world->loadSceneNow(scene.empty() ? firstScene() : scene);
@@ -142,6 +201,29 @@ int Game::runWindowed(const std::string& startScene, const WindowRequest& reques
   return 1;
 }
 
-std::vector<std::string> Game::pendingNotifications() { return {}; }
+std::vector<std::string> Game::pendingNotifications() {
+  std::vector<std::string> lines;
+#ifdef SR_HAS_SERVICES
+  auto now = static_cast<std::int64_t>(std::time(nullptr));
+  std::string text = describeNotifications(parts_->notifications->pending(), now);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    auto end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+#endif
+  return lines;
+}
+
+void declareModuleSettings(Settings& settings) {
+#ifdef SR_HAS_SERVICES
+  for (const auto& list : {adFlagHelp(), deviceFlagHelp(), notificationFlagHelp()}) {
+    for (const FlagHelp& f : list) settings.declareModuleFlag(f.flag, f.help);
+  }
+#endif
+  (void)settings;
+}
 
 }  // namespace sr::app

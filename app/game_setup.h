@@ -45,6 +45,10 @@ class Game {
   std::filesystem::path contentDir_;
 };
 
+class Settings;
+// Lists the modules' own NAME=VALUE settings in --help.
+void declareModuleSettings(Settings& settings);
+
 struct WindowRequest {
   int width = 1280;
   int height = 720;

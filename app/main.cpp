@@ -50,6 +50,7 @@ bool readText(const std::string& file, std::string& out) {
 
 int main(int argc, char** argv) {
   sr::app::Settings settings;
+  sr::app::declareModuleSettings(settings);
   if (auto error = settings.parse(argc, argv)) {
     std::fprintf(stderr, "sirenroute: %s\n", error->c_str());
     return 2;
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   if (settings.has("--check-content")) return checkContent(settings);
 
   bool headless = settings.has("--headless");
+  bool listOnly = settings.has("--notifications");
   if (headless && !settings.has("--scenario")) {
     std::fprintf(stderr, "sirenroute: --headless needs --scenario FILE\n");
     return 2;
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
   }
 
   sr::app::RunOptions options;
-  options.headless = headless;
+  options.headless = headless || listOnly;
   options.moduleFlags = settings.passthrough();
   options.mute = settings.has("--mute");
   try {
@@ -132,6 +134,9 @@ int main(int argc, char** argv) {
   } catch (const sr::PrefStoreError& e) {
     std::fprintf(stderr, "sirenroute: %s\n", e.what());
     code = 1;
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "sirenroute: %s\n", e.what());
+    code = 2;
   }
   sr::Log::removeSink(stdoutSink);
   if (options.temporaryDataDir) {

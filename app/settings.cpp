@@ -58,7 +58,8 @@ std::optional<std::string> Settings::parse(int argc, char** argv) {
     }
     Setting* s = find(arg);
     if (!s) {
-      if (arg.rfind("--ads-", 0) == 0) {
+      if (hasInline) {
+        // NAME=VALUE flags belong to the modules, which say whether they are theirs.
         passthrough_.push_back(argv[i]);
         continue;
       }
@@ -78,6 +79,10 @@ std::optional<std::string> Settings::parse(int argc, char** argv) {
     }
   }
   return std::nullopt;
+}
+
+void Settings::declareModuleFlag(const std::string& pattern, const std::string& help) {
+  moduleFlags_.emplace_back(pattern, help);
 }
 
 bool Settings::has(const std::string& name) const {
@@ -109,6 +114,14 @@ std::string Settings::help() const {
     out << s.help;
     if (!s.defaultValue.empty()) out << " (default: " << s.defaultValue << ")";
     out << "\n";
+  }
+  if (!moduleFlags_.empty()) out << "\nService settings (written NAME=VALUE):\n";
+  for (const auto& [pattern, help] : moduleFlags_) {
+    std::string left = "  " + pattern;
+    out << left;
+    if (left.size() < 44) out << std::string(44 - left.size(), ' ');
+    else out << "\n" << std::string(44, ' ');
+    out << help << "\n";
   }
   return out.str();
 }

@@ -26,8 +26,9 @@ class Settings {
   // The given value, else the default.
   std::string get(const std::string& name) const;
   std::string help() const;
-  // Adds settings of an engine module (ad-network behaviour flags and the like).
   void declare(Setting s);
+  // A module's own NAME=VALUE flags: listed in --help, passed through to the module.
+  void declareModuleFlag(const std::string& pattern, const std::string& help);
   // Settings this table does not know, passed on to modules that declare their own.
   const std::vector<std::string>& passthrough() const { return passthrough_; }
 
@@ -35,6 +36,7 @@ class Settings {
   Setting* find(const std::string& name);
   const Setting* find(const std::string& name) const;
   std::vector<Setting> settings_;
+  std::vector<std::pair<std::string, std::string>> moduleFlags_;
   std::vector<std::string> passthrough_;
 };
 

@@ -722,6 +722,7 @@ void World::addModule(std::shared_ptr<EngineModule> module) { modules_.push_back
 void World::setAppPaused(bool paused) {
   if (appPaused_ == paused) return;
   appPaused_ = paused;
+  for (auto& m : modules_) m->appPaused(paused);
   std::size_t n = components_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = components_[i];

@@ -32,6 +32,7 @@ class EngineModule {
   virtual void render() {}                    // step 12, windowed runs only
   virtual void sceneChanged() {}              // step 11, after a scene swap
   virtual void frameStart() {}                // step 1, after the clocks
+  virtual void appPaused(bool /*paused*/) {}  // the app lost or regained the foreground
 };
 
 struct Clock {

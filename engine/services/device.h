@@ -1,0 +1,77 @@
+#pragma once
+// Device services the game asks of the platform: open an address in the
+// browser or store, quit, the app's identifier and product name, the running
+// platform and the screen-sleep timeout. The screen size is the world's
+// (World::screenWidth / screenHeight); the shared random generator is
+// sr::Random (engine/core/random.h), included here for callers.
+//
+// Flags:
+//   --app-id=ID            the app's identifier (default io.sirenroute.game)
+//   --product-name=NAME    the app's product name (default Siren Route)
+//   --platform=android|iphone|desktop   which platform the game believes it runs on
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/random.h"
+#include "engine/services/process.h"
+#include "engine/services/service_flags.h"
+
+namespace sr {
+
+// Android and IPhonePlayer are the mobile platforms the game knows; Desktop
+// is neither, so code asking "is this iOS?" takes its other branch.
+enum class RuntimePlatform { Android, IPhonePlayer, Desktop };
+const char* runtimePlatformName(RuntimePlatform platform);  // "Android", "IPhonePlayer", "Desktop"
+std::optional<RuntimePlatform> parseRuntimePlatform(std::string_view word);  // android, iphone, ios, desktop
+
+struct DeviceSettings {
+  std::string identifier = "io.sirenroute.game";
+  std::string productName = "Siren Route";
+  RuntimePlatform platform = RuntimePlatform::Desktop;
+};
+
+FlagParse applyDeviceFlag(std::string_view arg, DeviceSettings& settings);
+std::vector<FlagHelp> deviceFlagHelp();
+
+// Sleep timeouts in the platform's values.
+inline constexpr int kSleepNever = -1;
+inline constexpr int kSleepSystemSetting = -2;
+
+// Process-wide; the main loop calls it. Thread-safe.
+class Device {
+ public:
+  static void configure(const DeviceSettings& settings);
+  static DeviceSettings settings();
+  static std::string identifier();
+  static std::string productName();
+  static RuntimePlatform platform();
+
+  // Opens http, https and store (market://, itms-apps://, itms-appss://)
+  // addresses with xdg-open, the address as its one argument. Anything else is
+  // refused with a warning line. Answers whether the address was handed on.
+  static bool openURL(std::string_view address);
+  static bool isOpenableAddress(std::string_view address);
+  // Tests put a recording launcher here; the default starts real processes.
+  static void setLauncher(ProcessLauncher launcher);
+
+  // Asks the app loop to end: sets quitRequested() and calls the quit hook
+  // (the app points it at World::requestQuit).
+  static void quit();
+  static bool quitRequested();
+  static void setQuitHook(std::function<void()> hook);
+
+  // -1 (kSleepNever) keeps the screen on while the game runs; any other value
+  // gives the decision back to the system. The window layer hooks in here
+  // (screen saver off / on); headless only the value is kept.
+  static void setSleepTimeout(int timeout);
+  static int sleepTimeout();
+  static void setScreenSaverHook(std::function<void(bool allowed)> hook);
+
+  // Back to defaults: settings, quit flag, timeout, hooks, system launcher.
+  static void reset();
+};
+
+}  // namespace sr

@@ -1,0 +1,123 @@
+#include "engine/services/process.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace sr {
+namespace {
+
+// Everything the child needs is prepared before fork: after fork in a
+// threaded process only async-signal-safe calls are allowed.
+struct Prepared {
+  std::string path;
+  std::vector<std::string> args;
+  std::vector<char*> argv;
+
+  explicit Prepared(const std::vector<std::string>& in) : args(in) {
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+  }
+};
+
+[[noreturn]] void execChild(const Prepared& p, int reportFd) {
+  int null = ::open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    if (null > 2) ::close(null);
+  }
+  ::execv(p.path.c_str(), p.argv.data());
+  if (reportFd >= 0) {
+    int err = errno;
+    [[maybe_unused]] auto n = ::write(reportFd, &err, sizeof err);
+  }
+  ::_exit(127);
+}
+
+int waitFor(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int runAndWait(const std::vector<std::string>& argv) {
+  if (argv.empty()) return -1;
+  auto path = findOnPath(argv[0]);
+  if (!path) return -1;
+  Prepared p(argv);
+  p.path = path->string();
+  pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) execChild(p, -1);
+  return waitFor(pid);
+}
+
+// Double fork, so the tool is nobody's zombie; a close-on-exec pipe tells
+// whether the exec itself worked.
+bool spawnDetached(const std::vector<std::string>& argv) {
+  if (argv.empty()) return false;
+  auto path = findOnPath(argv[0]);
+  if (!path) return false;
+  Prepared p(argv);
+  p.path = path->string();
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  pid_t child = ::fork();
+  if (child < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return false;
+  }
+  if (child == 0) {
+    ::close(fds[0]);
+    pid_t grandchild = ::fork();
+    if (grandchild == 0) execChild(p, fds[1]);
+    ::_exit(grandchild < 0 ? 1 : 0);
+  }
+  ::close(fds[1]);
+  bool forked = waitFor(child) == 0;
+  int err = 0;
+  ssize_t n;
+  do {
+    n = ::read(fds[0], &err, sizeof err);
+  } while (n < 0 && errno == EINTR);
+  ::close(fds[0]);
+  return forked && n == 0;
+}
+
+}  // namespace
+
+ProcessLauncher ProcessLauncher::system() { return ProcessLauncher{runAndWait, spawnDetached}; }
+
+std::optional<std::filesystem::path> findOnPath(std::string_view tool) {
+  if (tool.empty()) return std::nullopt;
+  auto executable = [](const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
+  };
+  if (tool.find('/') != std::string_view::npos) {
+    std::filesystem::path p(tool);
+    return executable(p) ? std::optional(p) : std::nullopt;
+  }
+  const char* env = std::getenv("PATH");
+  std::string_view path = env ? env : "/usr/local/bin:/usr/bin:/bin";
+  while (!path.empty()) {
+    auto colon = path.find(':');
+    auto dir = path.substr(0, colon);
+    if (!dir.empty()) {
+      auto candidate = std::filesystem::path(dir) / tool;
+      if (executable(candidate)) return candidate;
+    }
+    if (colon == std::string_view::npos) break;
+    path.remove_prefix(colon + 1);
+  }
+  return std::nullopt;
+}
+
+}  // namespace sr
