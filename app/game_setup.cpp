@@ -21,6 +21,10 @@
 #include "engine/services/device.h"
 #include "engine/services/notifications.h"
 #endif
+#ifdef SR_HAS_UI
+#include "engine/ui/sprite.h"
+#include "engine/ui/ui.h"
+#endif
 #ifdef SR_HAS_AUDIO
 #include "engine/audio/audio_module.h"
 #include "engine/audio/audio_source.h"
@@ -54,6 +58,9 @@ void registerEverything() {
   if (done) return;
   done = true;
   Registry& r = Registry::instance();
+#ifdef SR_HAS_UI
+  registerUiTypes(r);
+#endif
 #ifdef SR_HAS_AUDIO
   registerAudioTypes(r);
 #endif
@@ -103,6 +110,9 @@ Game::Game(const RunOptions& options) : options_(options), world_(std::make_uniq
     Notifications::install(parts_->notifications);
   }
 #endif
+#ifdef SR_HAS_UI
+  world_->addModule(makeUiEventModule(*world_));
+#endif
 #ifdef SR_HAS_AUDIO
   AudioModule& audio = AudioModule::install(*world_, options.headless);
   if (options.mute) AudioSystem::setVolume(0.0f);
@@ -120,8 +130,17 @@ Game::~Game() {
   Prefs::setCurrent(nullptr);
 }
 
+void registerContentAssets(const std::filesystem::path& dir) {
+#ifdef SR_HAS_UI
+  std::error_code ec;
+  if (std::filesystem::is_directory(dir / "sprites", ec)) ui::loadSprites(dir / "sprites");
+#endif
+  (void)dir;
+}
+
 void Game::openContent(const std::filesystem::path& dir) {
   contentDir_ = dir;
+  registerContentAssets(dir);
   auto library = std::make_shared<SceneLibrary>();
   for (const auto& issue : library->open(dir)) Log::error(issue.text());
   world_->setContent(library);
@@ -186,6 +205,10 @@ scenario::Hooks Game::scenarioHooks() {
   h.adShownCount = [=](const std::string& n, const std::string& f) { return ads->shownCount(network(n), format(f)); };
   h.adsMark = [ads] { ads->mark(); };
   h.notificationsPending = [] { return Notifications::pendingCount(); };
+#endif
+#ifdef SR_HAS_UI
+  h.click = [](SceneObject& o) { ui::pressAndRelease(o); };
+  h.toggle = [](SceneObject& o, bool on) { ui::setToggle(o, on); };
 #endif
   World* world = world_.get();
   h.start = [this, world](const std::string& scene) {

@@ -22,6 +22,8 @@ struct RunOptions {
 void registerEverything();
 // Builds and registers the built-in assets (clips, meshes, sprites) once per process.
 void registerAssets(const RunOptions& options);
+// Assets kept as files in a content folder (sprites).
+void registerContentAssets(const std::filesystem::path& dir);
 
 class Game {
  public:

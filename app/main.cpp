@@ -27,6 +27,7 @@ int checkContent(const sr::app::Settings& s) {
   sr::app::registerAssets(options);
   std::string dir = s.get("--check-content");
   std::filesystem::path path = dir.empty() ? contentDir(s) : std::filesystem::path(dir);
+  sr::app::registerContentAssets(path);
   auto issues = sr::checkContent(path);
   for (const auto& issue : issues) std::fprintf(stderr, "%s\n", issue.text().c_str());
   if (!issues.empty()) {

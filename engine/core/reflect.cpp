@@ -105,15 +105,18 @@ const TypeInfo* findTypeInfo(std::type_index type) { return Registry::instance()
 
 // --- bindings ---
 
-void Binding::invoke() const {
+void Binding::invoke(const Value* eventValue) const {
   SceneObject* o = target.get();
+  const TypeInfo* wanted = component.empty() ? nullptr : Registry::instance().find(component);
+  if (!component.empty() && !wanted) throw EngineError("unknown component type \"" + component + "\" in a binding");
   for (const auto& c : o->components()) {
     if (c->isDestroyed()) continue;
     const TypeInfo* info = Registry::instance().find(typeid(*c));
-    if (!info || (!component.empty() && info->name != component && !info->derivesFrom(*Registry::instance().find(component))))
-      continue;
+    if (!info || (wanted && !info->derivesFrom(*wanted))) continue;
     if (const OpInfo* op = info->findOp(operation)) {
-      op->call(info->cast(c.get()), op->argument && hasArgument ? &argument : nullptr);
+      const Value* arg = nullptr;
+      if (op->argument) arg = hasArgument ? &argument : eventValue;
+      op->call(info->cast(c.get()), arg);
       return;
     }
   }

@@ -89,7 +89,10 @@ struct Binding {
   Value argument;
   bool hasArgument = false;
   // Runs the bound operation; throws EngineError when the target is gone.
-  void invoke() const;
+  // An operation with an argument gets the fixed argument when the binding
+  // has one, else the event's value (a toggle's state, a slider's value),
+  // else the argument kind's default.
+  void invoke(const Value* eventValue = nullptr) const;
 };
 
 // A template to spawn from: a template file or a scene object to copy.

@@ -493,10 +493,7 @@ class Builder {
       err = "operation \"" + op + "\" takes no argument";
       return {};
     }
-    if (!hasArg && found->argument) {
-      err = "operation \"" + op + "\" needs an argument (" + found->argument->describe() + ")";
-      return {};
-    }
+    // An operation with an argument and no "arg" receives the control's value when it fires.
     if (hasArg) {
       Value arg = toValue(*found->argument, v["arg"], err, depth + 1);
       if (!err.empty()) {

@@ -70,7 +70,7 @@ void World::frame(double realDelta) {
   clock_.deltaTime = clock_.unscaledDelta * clock_.timeScale;
   clock_.gameTime += clock_.deltaTime;
   clock_.fixedAccumulator += clock_.deltaTime;
-  for (auto& m : modules_) m->frameStart();
+  for (std::size_t m = 0; m < modules_.size(); ++m) modules_[m]->frameStart();
   // 2. Work handed over by backend threads.
   mainQueue_.drain();
   // 3. First-frame callbacks.
@@ -79,13 +79,13 @@ void World::frame(double realDelta) {
   runFixedSteps();
   // 5. Input.
   input_.latch();
-  for (auto& m : modules_) m->inputPhase();
+  for (std::size_t m = 0; m < modules_.size(); ++m) modules_[m]->inputPhase();
   // 6. Per-frame callbacks.
   runUpdate(updateList_, false);
   // 7. Timed sequences, then scheduled calls.
   runSequencesAndCalls();
   // 8. Tweens and motion helpers.
-  for (auto& m : modules_) m->motionPhase(clock_.deltaTime);
+  for (std::size_t m = 0; m < modules_.size(); ++m) modules_[m]->motionPhase(clock_.deltaTime);
   // 9. After-per-frame callbacks.
   runUpdate(lateList_, true);
   // 10. Deferred destruction.
@@ -94,7 +94,7 @@ void World::frame(double realDelta) {
   runSceneChange();
   // 12. Render.
   if (rendering_) {
-    for (auto& m : modules_) m->render();
+    for (std::size_t m = 0; m < modules_.size(); ++m) modules_[m]->render();
   }
 }
 
@@ -127,7 +127,7 @@ void World::runFixedSteps() {
       if (!c || !c->started_ || !c->live_ || c->owner_->pendingDestroy_) continue;
       guarded(c, "onFixedStep", [c] { c->onFixedStep(); });
     }
-    for (auto& m : modules_) m->physicsStep(Clock::kFixedStep);
+    for (std::size_t m = 0; m < modules_.size(); ++m) modules_[m]->physicsStep(Clock::kFixedStep);
     clock_.inFixedStep = false;
   }
   // Past the cap the backlog is dropped rather than carried, so a long stall cannot snowball.
@@ -648,9 +648,14 @@ Component* World::findComponentByType(std::string_view typeName) const {
 // ---------------------------------------------------------------------------
 // Scenes.
 
-void World::setContent(std::shared_ptr<SceneLibrary> library) { content_ = std::move(library); }
+void World::setContent(std::shared_ptr<SceneLibrary> library) {
+  content_ = library ? std::move(library) : std::make_shared<SceneLibrary>();
+}
 
-SceneLibrary& World::content() { return *content_; }
+SceneLibrary& World::content() {
+  if (!content_) content_ = std::make_shared<SceneLibrary>();
+  return *content_;
+}
 
 void World::loadScene(std::string_view name) {
   pendingScene_ = std::string(name);
@@ -712,7 +717,7 @@ void World::swapScene(const std::shared_ptr<SceneDocument>& doc) {
   sceneName_ = doc->name;
   std::vector<std::shared_ptr<SceneObject>> built = buildScene(*doc);
   adopt(built, nullptr);
-  for (auto& m : modules_) m->sceneChanged();
+  for (std::size_t m = 0; m < modules_.size(); ++m) modules_[m]->sceneChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -722,7 +727,7 @@ void World::addModule(std::shared_ptr<EngineModule> module) { modules_.push_back
 void World::setAppPaused(bool paused) {
   if (appPaused_ == paused) return;
   appPaused_ = paused;
-  for (auto& m : modules_) m->appPaused(paused);
+  for (std::size_t m = 0; m < modules_.size(); ++m) modules_[m]->appPaused(paused);
   std::size_t n = components_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = components_[i];

@@ -1,0 +1,34 @@
+#include "engine/ui/ui.h"
+
+#include "engine/ui/ui_renderer.h"
+
+namespace sr {
+
+void registerUiTypes(Registry& r) {
+  ui::registerBuiltinSprites();
+  Font::registerBuiltins();
+  if (r.find("Canvas")) return;
+  r.defineEnum<CanvasRenderMode>("CanvasRenderMode", {"ScreenSpaceOverlay", "ScreenSpaceCamera"});
+  r.defineEnum<CanvasScaleMode>("CanvasScaleMode", {"ConstantPixelSize", "ScaleWithScreenSize"});
+  r.defineEnum<ImageType>("ImageType", {"Simple", "Sliced"});
+  r.defineEnum<FillMethod>("FillMethod", {"Horizontal", "Vertical", "Radial360"});
+  r.defineEnum<TextAnchor>("TextAnchor", {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+                                          "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"});
+  r.defineEnum<SliderDirection>("SliderDirection", {"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"});
+  r.add<Canvas>("Canvas");
+  r.add<RectTransform>("RectTransform");
+  r.add<Graphic>("Graphic");
+  r.add<Image>("Image");
+  r.add<Text>("Text");
+  r.add<Selectable>("Selectable");
+  r.add<Button>("Button");
+  r.add<ToggleGroup>("ToggleGroup");
+  r.add<Toggle>("Toggle");
+  r.add<Slider>("Slider");
+}
+
+std::shared_ptr<UiEventSystem> makeUiEventModule(World& world) { return std::make_shared<UiEventSystem>(world); }
+
+std::shared_ptr<EngineModule> makeUiRenderer(World& world) { return std::make_shared<UiRenderer>(world); }
+
+}  // namespace sr
