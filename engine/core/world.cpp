@@ -426,7 +426,8 @@ void World::refreshComponent(Component& c) {
   }
 }
 
-SceneObject* World::spawn(const TemplateRef& source, SceneObject* parent) {
+namespace {
+std::vector<std::shared_ptr<SceneObject>> buildCopy(const TemplateRef& source) {
   std::vector<std::shared_ptr<SceneObject>> roots;
   if (Template* t = source.file.tryGet()) {
     roots = buildTemplate(*t);
@@ -436,26 +437,19 @@ SceneObject* World::spawn(const TemplateRef& source, SceneObject* parent) {
     throw EngineError("spawn: the template reference is empty");
   }
   if (roots.empty()) throw EngineError("spawn: template \"" + source.name() + "\" could not be built");
-  SceneObject* root = roots.front().get();
-  if (parent) {
-    // The template's pose is taken as local to the new parent.
-    adopt(roots, parent);
-  } else {
-    adopt(roots, nullptr);
-  }
-  return root;
+  return roots;
+}
+}  // namespace
+
+SceneObject* World::spawn(const TemplateRef& source, SceneObject* parent) {
+  auto roots = buildCopy(source);
+  // The template's own pose is taken as local to the parent.
+  adopt(roots, parent);
+  return roots.front().get();
 }
 
 SceneObject* World::spawn(const TemplateRef& source, const Pose& pose, SceneObject* parent) {
-  std::vector<std::shared_ptr<SceneObject>> roots;
-  if (Template* t = source.file.tryGet()) {
-    roots = buildTemplate(*t);
-  } else if (SceneObject* o = source.object.tryGet()) {
-    roots.push_back(cloneObject(*o));
-  } else {
-    throw EngineError("spawn: the template reference is empty");
-  }
-  if (roots.empty()) throw EngineError("spawn: template \"" + source.name() + "\" could not be built");
+  auto roots = buildCopy(source);
   SceneObject* root = roots.front().get();
   // Place before adoption so created callbacks see the final pose.
   root->parent_ = parent;
