@@ -21,6 +21,9 @@
 #include "engine/services/device.h"
 #include "engine/services/notifications.h"
 #endif
+#ifdef SR_HAS_PHYSICS
+#include "engine/physics/physics.h"
+#endif
 #ifdef SR_HAS_UI
 #include "engine/ui/sprite.h"
 #include "engine/ui/ui.h"
@@ -63,6 +66,9 @@ void registerEverything() {
 #endif
 #ifdef SR_HAS_AUDIO
   registerAudioTypes(r);
+#endif
+#ifdef SR_HAS_PHYSICS
+  registerPhysicsTypes(r);
 #endif
   (void)r;
 }
@@ -109,6 +115,9 @@ Game::Game(const RunOptions& options) : options_(options), world_(std::make_uniq
     parts_->notifications = std::make_shared<LocalNotifications>(options.dataDir, notify);
     Notifications::install(parts_->notifications);
   }
+#endif
+#ifdef SR_HAS_PHYSICS
+  world_->addModule(makePhysicsModule(*world_));
 #endif
 #ifdef SR_HAS_UI
   world_->addModule(makeUiEventModule(*world_));
@@ -209,6 +218,15 @@ scenario::Hooks Game::scenarioHooks() {
 #ifdef SR_HAS_UI
   h.click = [](SceneObject& o) { ui::pressAndRelease(o); };
   h.toggle = [](SceneObject& o, bool on) { ui::setToggle(o, on); };
+#endif
+#ifdef SR_HAS_PHYSICS
+  h.drive = [this](float throttle, float steer, float brake) {
+    Input& in = world_->input();
+    in.setAnalog("DriveThrottle", throttle);
+    in.setAnalog("DriveSteer", steer);
+    in.setAnalog("DriveBrake", brake);
+  };
+  h.teleport = [](SceneObject& o, const Vec3& p) { teleport(o, p); };
 #endif
   World* world = world_.get();
   h.start = [this, world](const std::string& scene) {

@@ -1,0 +1,35 @@
+#include "engine/physics/character.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/motion.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/vehicle.h"
+#if SR_PHYSICS_SCREEN_CONTROLS
+#include "engine/physics/drive_controls.h"
+#endif
+
+namespace sr {
+
+void registerPhysicsTypes(Registry& r) {
+  // Once per process; later calls find the types there already.
+  if (r.find("RigidBody")) return;
+  r.defineEnum<DriveType>("DriveType", {"FrontWheel", "RearWheel", "AllWheel"});
+  r.defineEnum<AnimatorParameterType>("AnimatorParameterType", {"Bool", "Trigger"});
+  r.add<Collider>("Collider");
+  r.add<BoxCollider>("BoxCollider");
+  r.add<SphereCollider>("SphereCollider");
+  r.add<CapsuleCollider>("CapsuleCollider");
+  r.add<MeshCollider>("MeshCollider");
+  r.add<TerrainCollider>("TerrainCollider");
+  r.add<RigidBody>("RigidBody");
+  r.add<CharacterController>("CharacterController");
+  r.add<CharacterCamera>("CharacterCamera");
+  r.add<VehicleController>("VehicleController");
+  r.add<VehicleCamera>("VehicleCamera");
+  r.add<WaypointFollower>("WaypointFollower");
+  r.add<Animator>("Animator");
+#if SR_PHYSICS_SCREEN_CONTROLS
+  registerDriveControlTypes(r);
+#endif
+}
+
+}  // namespace sr
