@@ -24,9 +24,20 @@
 #ifdef SR_HAS_PHYSICS
 #include "engine/physics/physics.h"
 #endif
+#ifdef SR_HAS_RENDER
+#include "engine/render/asset_file.h"
+#include "engine/render/register.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
+#endif
+#if defined(SR_HAS_RENDER) && defined(SR_HAS_SERVICES)
+#include "app/ad_screen.h"
+#endif
 #ifdef SR_HAS_UI
 #include "engine/ui/sprite.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_renderer.h"
 #endif
 #ifdef SR_HAS_AUDIO
 #include "engine/audio/audio_module.h"
@@ -70,6 +81,12 @@ void registerEverything() {
 #ifdef SR_HAS_PHYSICS
   registerPhysicsTypes(r);
 #endif
+#ifdef SR_HAS_RENDER
+  registerRenderTypes(r);
+#endif
+#if defined(SR_HAS_RENDER) && defined(SR_HAS_SERVICES)
+  r.add<AdScreen>("AdScreen");
+#endif
   (void)r;
 }
 
@@ -80,6 +97,9 @@ void registerAssets(const RunOptions& options) {
 #ifdef SR_HAS_AUDIO
   std::filesystem::path cache = options.temporaryDataDir ? userCacheDir() : options.dataDir;
   registerGameClips(cache.empty() ? cache : cache / "audio");
+#endif
+#ifdef SR_HAS_RENDER
+  registerRenderAssets();
 #endif
   (void)options;
 }
@@ -119,6 +139,10 @@ Game::Game(const RunOptions& options) : options_(options), world_(std::make_uniq
 #ifdef SR_HAS_PHYSICS
   world_->addModule(makePhysicsModule(*world_));
 #endif
+#ifdef SR_HAS_RENDER
+  // Headless too: particles and camera state advance without drawing.
+  world_->addModule(makeRenderModule());
+#endif
 #ifdef SR_HAS_UI
   world_->addModule(makeUiEventModule(*world_));
 #endif
@@ -140,11 +164,18 @@ Game::~Game() {
 }
 
 void registerContentAssets(const std::filesystem::path& dir) {
-#ifdef SR_HAS_UI
   std::error_code ec;
+#ifdef SR_HAS_UI
   if (std::filesystem::is_directory(dir / "sprites", ec)) ui::loadSprites(dir / "sprites");
 #endif
+#ifdef SR_HAS_RENDER
+  // Textures, materials and meshes the content describes (content/assets.json).
+  if (std::filesystem::exists(dir / "assets.json", ec)) {
+    for (const auto& problem : loadRenderAssets(dir / "assets.json")) Log::error(problem);
+  }
+#endif
   (void)dir;
+  (void)ec;
 }
 
 void Game::openContent(const std::filesystem::path& dir) {
@@ -236,10 +267,36 @@ scenario::Hooks Game::scenarioHooks() {
 }
 
 int Game::runWindowed(const std::string& startScene, const WindowRequest& request) {
+#ifdef SR_HAS_RENDER
+  WindowOptions window;
+  window.width = request.width;
+  window.height = request.height;
+  window.fullscreen = request.fullscreen;
+  window.screenshotPath = request.screenshot;
+  window.screenshotAfter = request.screenshotAfter;
+  if (request.quality >= 0) QualitySettings::setLevel(request.quality, true);
+#ifdef SR_HAS_UI
+  auto uiRenderer = std::static_pointer_cast<UiRenderer>(makeUiRenderer(*world_));
+  world_->addModule(uiRenderer);
+  window.beforeClose = [uiRenderer] { uiRenderer->releaseGl(); };
+#endif
+#ifdef SR_HAS_SERVICES
+  Device::setScreenSaverHook([](bool allowed) { setScreenSaverEnabled(allowed); });
+  SceneObject* adLayer = world_->createObject("Ad Screen");
+  world_->keepAcrossScenes(adLayer);
+  adLayer->addComponent<AdScreen>()->display = &parts_->ads->display();
+#endif
+  if (!world_->loadSceneNow(startScene)) {
+    std::fprintf(stderr, "sirenroute: the scene \"%s\" could not be loaded\n", startScene.c_str());
+    return 1;
+  }
+  return sr::runWindowed(*world_, window);
+#else
   (void)startScene;
   (void)request;
   std::fprintf(stderr, "this build has no window support\n");
   return 1;
+#endif
 }
 
 std::vector<std::string> Game::pendingNotifications() {

@@ -131,7 +131,8 @@ void Input::latch() {
         mousePosition_ += e.v;
         break;
       case Event::Type::Position:
-        mouseDelta_ += e.v - mousePosition_;
+        // Where the pointer is; the axes come from move events, which a
+        // backend may scale (mouse sensitivity), so a position never adds to them.
         mousePosition_ = e.v;
         break;
       case Event::Type::Scroll:

@@ -52,11 +52,14 @@ class Input {
   // --- fed by backends ---
   void feedKey(Key k, bool down);
   void feedPointerButton(int button, bool down);
+  // Movement: adds to the "Mouse X"/"Mouse Y" axes and moves the pointer.
   void feedPointerMove(float dx, float dy);
+  // Where the pointer is now (screen pixels, bottom-left origin); the axes are not touched.
   void feedPointerPosition(const Vec2& position);
   void feedScroll(float delta);
   void feedTouch(const Touch& touch);
-  // Gamepad axes and the driving input a scenario sets; read by vehicle and character controls.
+  // Levels rather than events (gamepad axes, the driving input a scenario sets):
+  // they hold from the call on, without waiting for the latch.
   void setAnalog(std::string_view name, float value);
   float analog(std::string_view name) const;
   void releaseAll();

@@ -1,0 +1,237 @@
+#pragma once
+// GLSL 3.30 sources of the built-in programs. Uniforms whose names start with
+// an underscore are material properties, filled by name from the material.
+namespace sr::glsl {
+
+inline constexpr const char* kHeader = "#version 330 core\n";
+
+// Mesh vertex stage shared by the lit, unlit and water programs; per-instance model and normal matrices.
+inline constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in mat4 a_model;
+layout(location = 7) in mat3 a_normalMatrix;
+uniform mat4 u_viewProj;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+void main() {
+  vec4 world = a_model * vec4(a_position, 1.0);
+  v_world = world.xyz;
+  v_normal = a_normalMatrix * a_normal;
+  v_uv = a_uv;
+  gl_Position = u_viewProj * world;
+}
+)";
+
+// Lighting and fog shared by every fragment stage that is lit.
+inline constexpr const char* kLightingFragment = R"(
+uniform vec3 u_cameraPos;
+uniform vec3 u_sunDir;
+uniform vec3 u_sunColor;
+uniform vec3 u_ambient;
+uniform int u_lightCount;
+uniform vec4 u_lightPosRange[8];
+uniform vec3 u_lightColor[8];
+uniform vec4 u_lightSpot[8];
+uniform int u_fogMode;
+uniform vec3 u_fogParams;
+uniform vec3 u_fogColor;
+
+vec3 applyFog(vec3 color, float dist) {
+  if (u_fogMode == 0) return color;
+  float f;
+  if (u_fogMode == 1) f = (u_fogParams.z - dist) / max(u_fogParams.z - u_fogParams.y, 1e-4);
+  else if (u_fogMode == 2) f = exp(-u_fogParams.x * dist);
+  else { float d = u_fogParams.x * dist; f = exp(-d * d); }
+  return mix(u_fogColor, color, clamp(f, 0.0, 1.0));
+}
+
+vec3 lighting(vec3 albedo, vec3 n, vec3 world, float gloss) {
+  vec3 v = normalize(u_cameraPos - world);
+  vec3 l = -u_sunDir;
+  float diff = max(dot(n, l), 0.0);
+  vec3 h = normalize(l + v);
+  float spec = gloss > 0.0 ? pow(max(dot(n, h), 0.0), 8.0 + gloss * 120.0) * gloss * 0.5 : 0.0;
+  vec3 c = albedo * u_ambient + (albedo * diff + vec3(spec) * step(0.0, diff)) * u_sunColor;
+  for (int i = 0; i < u_lightCount; ++i) {
+    vec3 d = u_lightPosRange[i].xyz - world;
+    float dist = length(d);
+    float range = u_lightPosRange[i].w;
+    if (dist >= range) continue;
+    vec3 ld = d / max(dist, 1e-4);
+    float r = dist / range;
+    float atten = clamp(1.0 - r * r, 0.0, 1.0) / (1.0 + 25.0 * r * r);
+    if (u_lightSpot[i].w > -1.5) {
+      float cosAngle = dot(-ld, u_lightSpot[i].xyz);
+      atten *= smoothstep(u_lightSpot[i].w, mix(u_lightSpot[i].w, 1.0, 0.2), cosAngle);
+    }
+    c += albedo * max(dot(n, ld), 0.0) * u_lightColor[i] * atten;
+  }
+  return c;
+}
+)";
+
+inline constexpr const char* kStandardFragment = R"(
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+uniform vec4 _Color;
+uniform vec4 _EmissionColor;
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_ST;
+uniform float _Glossiness;
+uniform bool u_plainTexture;  // the material's texture is plain white: skip the lookup
+out vec4 o_color;
+void main() {
+  vec4 base = u_plainTexture ? _Color : texture(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw) * _Color;
+  vec3 n = normalize(v_normal);
+  if (!gl_FrontFacing) n = -n;
+#ifdef UNLIT
+  vec3 c = base.rgb + _EmissionColor.rgb;
+#else
+  vec3 c = lighting(base.rgb, n, v_world, _Glossiness) + _EmissionColor.rgb;
+#endif
+  c = applyFog(c, distance(v_world, u_cameraPos));
+#ifdef TRANSPARENT
+  o_color = vec4(c, base.a);
+#else
+  o_color = vec4(c, 1.0);
+#endif
+}
+)";
+
+// Water: lit base colour with ripples, an optional planar reflection looked up
+// through _ProjMatrix (applied to the world position times the object's world
+// scale, which cancels the inverse scale folded into the matrix), a foam band
+// along the mesh border scaled by _ShoreLineIntensity, and _Alpha when transparent.
+inline constexpr const char* kWaterFragment = R"(
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+uniform vec4 _Color;
+uniform vec4 _ShoreColor;
+uniform float _Alpha;
+uniform float _ReflectionIntensity;
+uniform float _ShoreLineIntensity;
+uniform mat4 _ProjMatrix;
+uniform sampler2D _ReflectionTex;
+uniform float u_time;
+uniform vec3 u_objectScale;
+out vec4 o_color;
+void main() {
+  vec2 p = v_world.xz;
+  vec2 ripple = vec2(sin(p.x * 0.9 + u_time * 1.3) + sin(p.y * 1.7 + u_time * 0.8),
+                     cos(p.y * 1.1 - u_time * 1.1) + cos(p.x * 1.5 + u_time * 0.7)) * 0.25;
+  vec3 n = normalize(normalize(v_normal) + vec3(ripple.x, 0.0, ripple.y) * 0.08);
+  vec3 v = normalize(u_cameraPos - v_world);
+  float fresnel = 0.25 + 0.75 * pow(1.0 - max(dot(n, v), 0.0), 3.0);
+  vec3 c = lighting(_Color.rgb, n, v_world, 0.8);
+#ifdef REFLECTIVE
+  vec4 proj = _ProjMatrix * vec4(v_world * u_objectScale, 1.0);
+  vec2 uv = proj.xy / max(abs(proj.w), 1e-5) * sign(proj.w) + ripple * 0.012;
+  vec3 refl = texture(_ReflectionTex, uv).rgb;
+  c = mix(c, refl, clamp(_ReflectionIntensity * (0.5 + fresnel), 0.0, 1.0));
+#endif
+  float edge = min(min(v_uv.x, 1.0 - v_uv.x), min(v_uv.y, 1.0 - v_uv.y));
+  float foam = (1.0 - smoothstep(0.0, 0.03, edge)) * clamp(_ShoreLineIntensity * 0.2, 0.0, 1.0);
+  c = mix(c, _ShoreColor.rgb, foam);
+  c = applyFog(c, distance(v_world, u_cameraPos));
+#ifdef TRANSPARENT
+  o_color = vec4(c, clamp(_Alpha + foam * (1.0 - _Alpha), 0.0, 1.0));
+#else
+  o_color = vec4(c, 1.0);
+#endif
+}
+)";
+
+// Procedural sky on a full-screen triangle: ground, horizon and zenith
+// colours, a sun disc toward the directional light, all times _Tint * 2 (a
+// mid-grey tint leaves the sky as it is).
+inline constexpr const char* kSkyVertex = R"(
+uniform mat4 u_invViewProj;
+out vec4 v_near;
+out vec4 v_far;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  // Unprojected points are linear in screen position: interpolate them, divide per pixel.
+  v_near = u_invViewProj * vec4(p, -1.0, 1.0);
+  v_far = u_invViewProj * vec4(p, 1.0, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn last, only where nothing else is
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(
+in vec4 v_near;
+in vec4 v_far;
+uniform vec3 u_sunDir;
+uniform vec3 u_sunColor;
+uniform vec4 _Color;
+uniform vec4 _HorizonColor;
+uniform vec4 _GroundColor;
+uniform vec4 _Tint;
+uniform float _Exposure;
+uniform float _SunSize;
+out vec4 o_color;
+void main() {
+  vec3 dir = normalize(v_far.xyz / v_far.w - v_near.xyz / v_near.w);
+  float h = dir.y;
+  vec3 sky = h >= 0.0 ? mix(_HorizonColor.rgb, _Color.rgb, pow(clamp(h, 0.0, 1.0), 0.45))
+                      : mix(_HorizonColor.rgb, _GroundColor.rgb, pow(clamp(-h, 0.0, 1.0), 0.3));
+  float s = dot(dir, -u_sunDir);
+  float size = max(_SunSize, 0.0);
+  sky += u_sunColor * smoothstep(cos(size * 1.6), cos(size), s) * step(0.0, h);
+  o_color = vec4(sky * _Tint.rgb * 2.0 * _Exposure, 1.0);
+}
+)";
+
+inline constexpr const char* kParticleVertex = R"(
+layout(location = 0) in vec2 a_corner;
+layout(location = 1) in vec4 i_posSize;
+layout(location = 2) in float i_fade;
+uniform mat4 u_viewProj;
+uniform vec3 u_camRight;
+uniform vec3 u_camUp;
+uniform vec3 u_camForward;
+uniform vec3 u_stretch;
+uniform int u_streak;
+out vec2 v_uv;
+out float v_fade;
+out vec3 v_world;
+void main() {
+  vec3 c = i_posSize.xyz;
+  float s = i_posSize.w;
+  vec3 p;
+  if (u_streak == 1) {
+    vec3 side = cross(u_stretch, u_camForward);
+    side = length(side) > 1e-5 ? normalize(side) : u_camRight;
+    p = c + side * a_corner.x * s + u_stretch * a_corner.y;
+  } else {
+    p = c + (u_camRight * a_corner.x + u_camUp * a_corner.y) * s;
+  }
+  v_uv = a_corner + 0.5;
+  v_fade = i_fade;
+  v_world = p;
+  gl_Position = u_viewProj * vec4(p, 1.0);
+}
+)";
+
+inline constexpr const char* kParticleFragment = R"(
+in vec2 v_uv;
+in float v_fade;
+in vec3 v_world;
+uniform vec4 u_color;
+uniform int u_streak;
+out vec4 o_color;
+void main() {
+  float a;
+  if (u_streak == 1) a = 1.0 - abs(v_uv.x - 0.5) * 2.0;
+  else a = 1.0 - smoothstep(0.2, 0.5, length(v_uv - 0.5));
+  a *= u_color.a * v_fade;
+  if (a <= 0.003) discard;
+  o_color = vec4(applyFog(u_color.rgb, distance(v_world, u_cameraPos)), a);
+}
+)";
+
+}  // namespace sr::glsl

@@ -1,0 +1,1031 @@
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl_shaders.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/overlay.h"
+#include "engine/render/particles.h"
+#include "engine/render/render_settings.h"
+
+namespace sr {
+
+namespace {
+
+constexpr int kMaxLights = 8;
+constexpr GLuint kInstanceFloats = 16 + 9;  // model matrix + normal matrix
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei count = 0;
+  std::uint64_t version = 0;
+  std::weak_ptr<const Object> owner;
+};
+
+struct GpuTexture {
+  GLuint tex = 0;
+  std::uint64_t version = 0;
+  std::weak_ptr<const Object> owner;
+};
+
+struct GpuTarget {
+  GLuint fbo = 0, color = 0, depth = 0;
+  int w = 0, h = 0;
+  std::weak_ptr<const Object> owner;
+};
+
+struct MaterialUniform {
+  std::string name;
+  GLenum type;
+  GLint location;
+  GLint unit;  // samplers
+};
+
+struct Program {
+  GLuint id = 0;
+  std::unordered_map<std::string, GLint> locations;
+  std::vector<MaterialUniform> material;
+  std::uint64_t cameraPass = 0;
+  const Material* lastMaterial = nullptr;
+  std::uint64_t lastMaterialVersion = 0;
+  GLint loc(const char* name) {
+    auto it = locations.find(name);
+    if (it != locations.end()) return it->second;
+    GLint l = glGetUniformLocation(id, name);
+    locations.emplace(name, l);
+    return l;
+  }
+};
+
+struct DrawItem {
+  const Mesh* mesh;
+  GpuMesh* gpu;
+  const Material* material;
+  Program* program;
+  bool transparent;
+  Mat4 model;
+  glm::mat3 normal;
+  Vec3 center;
+  float radius;
+  int layer;
+  Vec3 scale;
+};
+
+struct ParticleBatch {
+  const ParticleSystem* system;
+  GLintptr offset;  // bytes into the particle buffer
+  GLsizei count;
+  Vec3 center;
+  float radius;
+  int layer;
+  ParticleSystem::Settings settings;
+};
+
+struct Frustum {
+  std::array<Vec4, 6> planes;
+  explicit Frustum(const Mat4& m) {
+    // Rows of the view-projection matrix (glm is column-major).
+    Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    Vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (auto& p : planes) {
+      float len = glm::length(Vec3(p));
+      if (len > 0) p /= len;
+    }
+  }
+  bool sees(const Vec3& c, float r) const {
+    for (const auto& p : planes) {
+      if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+    }
+    return true;
+  }
+};
+
+GLuint compile(GLenum stage, const std::string& source, std::string& log) {
+  GLuint s = glCreateShader(stage);
+  const char* src = source.c_str();
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char buf[2048];
+    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+    log = buf;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+}  // namespace
+
+struct RenderModule::Impl {
+  bool ready = false;
+  void* context = nullptr;        // the GL context the resources belong to
+  void* failedContext = nullptr;  // a context init already failed on
+  bool warnedNoContext = false;
+  Stats stats, building;
+  std::unordered_map<std::string, Program> programs;
+  std::unordered_map<ObjectId, GpuMesh> meshes;
+  std::unordered_map<ObjectId, GpuTexture> textures;
+  std::unordered_map<ObjectId, GpuTarget> targets;
+  GLuint emptyVao = 0;
+  GLuint instanceBuffer = 0;
+  GLsizeiptr instanceCapacity = 0;
+  GLuint particleVao = 0, particleCorners = 0, particleBuffer = 0;
+  GLsizeiptr particleCapacity = 0;
+  GLuint whiteTex = 0;
+  // The 3D view when it renders at another scale or multisampled.
+  GLuint screenFbo = 0, screenColor = 0, screenDepth = 0, resolveFbo = 0, resolveColor = 0;
+  int screenW = 0, screenH = 0, screenSamples = -1;
+  bool screenOffscreen = false;
+  std::uint64_t cameraPass = 0;
+  std::uint64_t frame = 0;
+
+  std::vector<DrawItem> items;
+  std::vector<ParticleBatch> particleBatches;
+  std::vector<float> instanceData;
+
+  // Per-frame light set.
+  Vec3 sunDir{0, -1, 0};
+  Vec3 sunColor{0.0f};
+  struct PointLight {
+    Vec3 pos;
+    float range;
+    Vec3 color;
+    Vec4 spot;
+  };
+  std::vector<PointLight> pointLights;
+  std::vector<PointLight> cameraLights;
+
+  // Per-camera state.
+  Mat4 view{1.0f}, proj{1.0f}, viewProj{1.0f};
+  Vec3 cameraPos{0.0f};
+
+  ~Impl() { release(); }
+
+  // Forgets GPU objects without deleting them (their context is gone).
+  void forget() {
+    programs.clear();
+    meshes.clear();
+    textures.clear();
+    targets.clear();
+    emptyVao = instanceBuffer = particleVao = particleCorners = particleBuffer = whiteTex = 0;
+    instanceCapacity = particleCapacity = 0;
+    screenFbo = screenColor = screenDepth = resolveFbo = resolveColor = 0;
+    screenW = screenH = 0;
+    screenSamples = -1;
+    screenOffscreen = false;
+    ready = false;
+  }
+
+  void release() {
+    if (!ready) return;
+    if (SDL_GL_GetCurrentContext() != context) {
+      forget();
+      return;
+    }
+    for (auto& [id, m] : meshes) freeMesh(m);
+    for (auto& [id, t] : textures) glDeleteTextures(1, &t.tex);
+    for (auto& [id, t] : targets) freeTarget(t);
+    for (auto& [name, p] : programs) glDeleteProgram(p.id);
+    glDeleteVertexArrays(1, &emptyVao);
+    glDeleteVertexArrays(1, &particleVao);
+    GLuint buffers[] = {instanceBuffer, particleCorners, particleBuffer};
+    glDeleteBuffers(3, buffers);
+    glDeleteTextures(1, &whiteTex);
+    freeScreen();
+    forget();
+  }
+
+  static void freeMesh(GpuMesh& m) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  static void freeTarget(GpuTarget& t) {
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteTextures(1, &t.color);
+    glDeleteRenderbuffers(1, &t.depth);
+    t = GpuTarget{};
+  }
+  void freeScreen() {
+    glDeleteFramebuffers(1, &screenFbo);
+    glDeleteRenderbuffers(1, &screenColor);
+    glDeleteRenderbuffers(1, &screenDepth);
+    glDeleteFramebuffers(1, &resolveFbo);
+    glDeleteRenderbuffers(1, &resolveColor);
+    screenFbo = screenColor = screenDepth = resolveFbo = resolveColor = 0;
+    screenW = screenH = 0;
+    screenSamples = -1;
+  }
+
+  // --- set-up ---
+
+  Program* build(const std::string& name, const char* vertex, const char* fragment, const std::string& defines,
+                 bool lit) {
+    std::string log;
+    std::string vs = std::string(glsl::kHeader) + defines + vertex;
+    std::string fs = std::string(glsl::kHeader) + defines + (lit ? glsl::kLightingFragment : "") + fragment;
+    GLuint v = compile(GL_VERTEX_SHADER, vs, log);
+    if (!v) {
+      Log::error("render: vertex stage of " + name + " does not compile: " + log);
+      return nullptr;
+    }
+    GLuint f = compile(GL_FRAGMENT_SHADER, fs, log);
+    if (!f) {
+      glDeleteShader(v);
+      Log::error("render: fragment stage of " + name + " does not compile: " + log);
+      return nullptr;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      char buf[2048];
+      glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
+      Log::error("render: program " + name + " does not link: " + buf);
+      glDeleteProgram(p);
+      return nullptr;
+    }
+    Program prog;
+    prog.id = p;
+    GLint count = 0;
+    glGetProgramiv(p, GL_ACTIVE_UNIFORMS, &count);
+    GLint unit = 0;
+    glUseProgram(p);
+    for (GLint i = 0; i < count; ++i) {
+      char nameBuf[128];
+      GLsizei len = 0;
+      GLint size = 0;
+      GLenum type = 0;
+      glGetActiveUniform(p, static_cast<GLuint>(i), sizeof nameBuf, &len, &size, &type, nameBuf);
+      if (nameBuf[0] != '_') continue;
+      MaterialUniform u{nameBuf, type, glGetUniformLocation(p, nameBuf), -1};
+      if (type == GL_SAMPLER_2D) {
+        u.unit = unit++;
+        glUniform1i(u.location, u.unit);
+      }
+      prog.material.push_back(u);
+    }
+    glUseProgram(0);
+    return &(programs[name] = std::move(prog));
+  }
+
+  bool init() {
+    context = SDL_GL_GetCurrentContext();
+    if (epoxy_gl_version() < 33) {
+      Log::error("render: OpenGL 3.3 is needed, this context offers " + std::to_string(epoxy_gl_version()));
+      return false;
+    }
+    struct Def {
+      const char* name;
+      const char* vs;
+      const char* fs;
+      const char* defines;
+      bool lit;
+    };
+    const Def defs[] = {
+        {"standard", glsl::kMeshVertex, glsl::kStandardFragment, "", true},
+        {"standard_t", glsl::kMeshVertex, glsl::kStandardFragment, "#define TRANSPARENT\n", true},
+        {"unlit", glsl::kMeshVertex, glsl::kStandardFragment, "#define UNLIT\n", true},
+        {"unlit_t", glsl::kMeshVertex, glsl::kStandardFragment, "#define UNLIT\n#define TRANSPARENT\n", true},
+        {"water", glsl::kMeshVertex, glsl::kWaterFragment, "", true},
+        {"water_t", glsl::kMeshVertex, glsl::kWaterFragment, "#define TRANSPARENT\n", true},
+        {"water_r", glsl::kMeshVertex, glsl::kWaterFragment, "#define REFLECTIVE\n", true},
+        {"water_t_r", glsl::kMeshVertex, glsl::kWaterFragment, "#define TRANSPARENT\n#define REFLECTIVE\n", true},
+        {"sky", glsl::kSkyVertex, glsl::kSkyFragment, "", false},
+        {"particles", glsl::kParticleVertex, glsl::kParticleFragment, "", true},
+    };
+    for (const Def& d : defs) {
+      if (!build(d.name, d.vs, d.fs, d.defines, d.lit)) return false;
+    }
+    glGenVertexArrays(1, &emptyVao);
+    glGenBuffers(1, &instanceBuffer);
+    // Particles: one quad of corners, instanced.
+    glGenVertexArrays(1, &particleVao);
+    glGenBuffers(1, &particleCorners);
+    glGenBuffers(1, &particleBuffer);
+    glBindVertexArray(particleVao);
+    const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+    glBindBuffer(GL_ARRAY_BUFFER, particleCorners);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribDivisor(2, 1);
+    glBindVertexArray(0);
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTex);
+    glBindTexture(GL_TEXTURE_2D, whiteTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    ready = true;
+    return true;
+  }
+
+  // --- GPU copies of assets ---
+
+  GpuMesh* gpuMesh(const Mesh& mesh) {
+    GpuMesh& g = meshes[mesh.id()];
+    if (g.vao && g.version == mesh.version()) return &g;
+    if (!g.vao) {
+      glGenVertexArrays(1, &g.vao);
+      glGenBuffers(1, &g.vbo);
+      glGenBuffers(1, &g.ibo);
+    }
+    g.owner = mesh.weak_from_this();
+    g.version = mesh.version();
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vertex)), mesh.vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    for (GLuint a = 3; a < 10; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    g.count = static_cast<GLsizei>(mesh.indices.size());
+    return &g;
+  }
+
+  GpuTarget* gpuTarget(const RenderTexture& rt) {
+    GpuTarget& t = targets[rt.id()];
+    if (t.fbo && t.w == rt.width() && t.h == rt.height()) return &t;
+    if (t.fbo) freeTarget(t);
+    t.owner = rt.weak_from_this();
+    t.w = rt.width();
+    t.h = rt.height();
+    glGenTextures(1, &t.color);
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.w, t.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    if (rt.depthBits() > 0) {
+      glGenRenderbuffers(1, &t.depth);
+      glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+      glRenderbufferStorage(GL_RENDERBUFFER, rt.depthBits() > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, t.w, t.h);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      Log::error("render: render texture \"" + rt.name() + "\" cannot be made");
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return &t;
+  }
+
+  GLuint gpuTexture(Texture* tex) {
+    if (!tex || tex->isDestroyed()) return whiteTex;
+    if (tex->isRenderTexture()) {
+      auto* rt = static_cast<RenderTexture*>(tex);
+      return gpuTarget(*rt)->color;
+    }
+    GpuTexture& g = textures[tex->id()];
+    if (g.tex && g.version == tex->version()) return g.tex;
+    std::size_t need = static_cast<std::size_t>(tex->width()) * static_cast<std::size_t>(tex->height()) * 4;
+    if (tex->pixels.size() < need) return whiteTex;  // edited to a wrong size: draw plain rather than read past it
+    if (!g.tex) glGenTextures(1, &g.tex);
+    g.owner = tex->weak_from_this();
+    g.version = tex->version();
+    glBindTexture(GL_TEXTURE_2D, g.tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, tex->pixels.data());
+    GLint wrap = tex->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    if (tex->smooth) {
+      glGenerateMipmap(GL_TEXTURE_2D);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    } else {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    return g.tex;
+  }
+
+  // Frees GPU copies of assets that are gone.
+  void sweep() {
+    auto gone = [](const std::weak_ptr<const Object>& w) {
+      auto p = w.lock();
+      return !p || p->isDestroyed();
+    };
+    for (auto it = meshes.begin(); it != meshes.end();) {
+      if (gone(it->second.owner)) {
+        freeMesh(it->second);
+        it = meshes.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto it = textures.begin(); it != textures.end();) {
+      if (gone(it->second.owner)) {
+        glDeleteTextures(1, &it->second.tex);
+        it = textures.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto it = targets.begin(); it != targets.end();) {
+      if (gone(it->second.owner)) {
+        freeTarget(it->second);
+        it = targets.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  // --- the screen's 3D view ---
+
+  void prepareScreen(int w, int h) {
+    const QualityPreset& q = QualitySettings::buffers();
+    int samples = std::max(q.msaaSamples, 0);
+    if (samples > 0) {
+      GLint maxSamples = 0;
+      glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+      samples = std::min(samples, static_cast<int>(maxSamples));
+    }
+    int sw = std::max(1, static_cast<int>(static_cast<float>(w) * std::clamp(q.renderScale, 0.25f, 2.0f) + 0.5f));
+    int sh = std::max(1, static_cast<int>(static_cast<float>(h) * std::clamp(q.renderScale, 0.25f, 2.0f) + 0.5f));
+    screenOffscreen = samples > 0 || sw != w || sh != h;
+    if (!screenOffscreen) {
+      if (screenFbo) freeScreen();
+      return;
+    }
+    if (screenFbo && sw == screenW && sh == screenH && samples == screenSamples) return;
+    freeScreen();
+    screenW = sw;
+    screenH = sh;
+    screenSamples = samples;
+    glGenFramebuffers(1, &screenFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
+    glGenRenderbuffers(1, &screenColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, screenColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, sw, sh);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, screenColor);
+    glGenRenderbuffers(1, &screenDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, screenDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, sw, sh);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, screenDepth);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (samples > 0 && (sw != w || sh != h)) {
+      // Multisampled buffers resolve at their own size; scaling happens in a second blit.
+      glGenFramebuffers(1, &resolveFbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+      glGenRenderbuffers(1, &resolveColor);
+      glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sw, sh);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
+      ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+      Log::error("render: the off-screen view cannot be made; drawing straight to the window");
+      freeScreen();
+      screenOffscreen = false;
+    }
+  }
+
+  void presentScreen(int w, int h) {
+    if (!screenOffscreen) return;
+    GLuint src = screenFbo;
+    if (resolveFbo) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, screenFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+      glBlitFramebuffer(0, 0, screenW, screenH, 0, 0, screenW, screenH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      src = resolveFbo;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, src);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    bool same = screenW == w && screenH == h;
+    glBlitFramebuffer(0, 0, screenW, screenH, 0, 0, w, h, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  // --- per frame ---
+
+  Program* programFor(const ShaderVariant& v) {
+    std::string key = v.program;
+    if (v.transparent) key += "_t";
+    if (v.reflective && v.program == "water") key += "_r";
+    auto it = programs.find(key);
+    if (it != programs.end()) return &it->second;
+    it = programs.find(v.transparent ? "standard_t" : "standard");
+    return it == programs.end() ? nullptr : &it->second;
+  }
+
+  void gather(World& world) {
+    items.clear();
+    world.forEachComponent<MeshRenderer>([&](MeshRenderer& r) {
+      if (!r.isActiveAndEnabled()) return;
+      MeshFilter* f = r.getComponent<MeshFilter>();
+      if (!f) return;
+      Mesh* mesh = f->mesh.tryGet();
+      if (!mesh || mesh->indices.empty()) return;
+      SceneObject& o = r.object();
+      Mat4 model = o.localToWorld();
+      Vec3 scale = o.lossyScale();
+      Vec3 center = Vec3(model * Vec4(mesh->boundsCenter(), 1.0f));
+      float maxScale = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+      GpuMesh* gpu = nullptr;
+      for (const Ref<Material>& ref : r.materials) {
+        Material* m = ref.tryGet();
+        if (!m) continue;
+        Shader* s = m->shader();
+        const ShaderVariant* variant = s ? &s->activeVariant() : nullptr;
+        ShaderVariant fallback;
+        if (!variant) variant = &fallback;
+        Program* p = programFor(*variant);
+        if (!p) continue;
+        if (!gpu) gpu = gpuMesh(*mesh);
+        items.push_back({mesh, gpu, m, p, variant->transparent, model, glm::inverseTranspose(glm::mat3(model)), center,
+                         mesh->boundsRadius() * maxScale, o.layer(), scale});
+      }
+    });
+
+    // Lights: the sun, and every other enabled light for the cameras to pick from.
+    sunColor = Vec3(0.0f);
+    sunDir = glm::normalize(Vec3(0.3f, -1.0f, 0.4f));
+    pointLights.clear();
+    Light* sun = RenderSettings::current().sun.tryGet();
+    if (sun && !sun->isActiveAndEnabled()) sun = nullptr;
+    Light* brightest = nullptr;
+    world.forEachComponent<Light>([&](Light& l) {
+      if (!l.isActiveAndEnabled()) return;
+      if (l.type == LightType::Directional) {
+        if (!brightest || l.intensity > brightest->intensity) brightest = &l;
+        return;
+      }
+      Vec3 c = Vec3(l.color.r, l.color.g, l.color.b) * std::max(l.intensity, 0.0f);
+      float cosHalf = l.type == LightType::Spot ? std::cos(glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f)) : -2.0f;
+      pointLights.push_back({l.object().position(), std::max(l.range, 0.01f), c, Vec4(l.object().forward(), cosHalf)});
+    });
+    if (!sun) sun = brightest;
+    if (sun) {
+      sunDir = glm::normalize(sun->object().forward());
+      sunColor = Vec3(sun->color.r, sun->color.g, sun->color.b) * std::max(sun->intensity, 0.0f);
+    }
+
+    // Particles: one upload of every live system for all cameras.
+    particleBatches.clear();
+    std::vector<float>& data = instanceData;
+    data.clear();
+    world.forEachComponent<ParticleSystem>([&](ParticleSystem& ps) {
+      if (!ps.isActiveAndEnabled() || ps.particleCount() == 0) return;
+      auto settings = ps.settings();
+      ParticleBatch b{&ps, static_cast<GLintptr>(data.size() * sizeof(float)), static_cast<GLsizei>(ps.particleCount()),
+                      ps.object().position(), glm::length(settings.area) * 0.5f + 2.0f, ps.object().layer(), settings};
+      for (const Particle& p : ps.particles()) {
+        float t = p.age / std::max(p.lifetime, 1e-4f);
+        float fade = std::clamp(std::min(t * 6.0f, (1.0f - t) * 4.0f), 0.0f, 1.0f);
+        data.insert(data.end(), {p.position.x, p.position.y, p.position.z, p.size, fade});
+      }
+      particleBatches.push_back(b);
+      building.particles += ps.particleCount();
+    });
+    if (!data.empty()) {
+      auto bytes = static_cast<GLsizeiptr>(data.size() * sizeof(float));
+      glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
+      if (bytes > particleCapacity) {
+        particleCapacity = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, particleCapacity, nullptr, GL_STREAM_DRAW);
+      } else {
+        glBufferData(GL_ARRAY_BUFFER, particleCapacity, nullptr, GL_STREAM_DRAW);  // orphan the old contents
+      }
+      glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data.data());
+    }
+  }
+
+  void setCameraUniforms(Program& p) {
+    if (p.cameraPass == cameraPass) return;
+    p.cameraPass = cameraPass;
+    p.lastMaterial = nullptr;
+    const RenderSettings& rs = RenderSettings::current();
+    glUniformMatrix4fv(p.loc("u_viewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(p.loc("u_cameraPos"), 1, glm::value_ptr(cameraPos));
+    glUniform3fv(p.loc("u_sunDir"), 1, glm::value_ptr(sunDir));
+    glUniform3fv(p.loc("u_sunColor"), 1, glm::value_ptr(sunColor));
+    Vec3 ambient(rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
+    glUniform3fv(p.loc("u_ambient"), 1, glm::value_ptr(ambient));
+    int n = static_cast<int>(cameraLights.size());
+    glUniform1i(p.loc("u_lightCount"), n);
+    if (n > 0) {
+      Vec4 pos[kMaxLights];
+      Vec3 col[kMaxLights];
+      Vec4 spot[kMaxLights];
+      for (int i = 0; i < n; ++i) {
+        const auto& l = cameraLights[static_cast<std::size_t>(i)];
+        pos[i] = Vec4(l.pos, l.range);
+        col[i] = l.color;
+        spot[i] = l.spot;
+      }
+      glUniform4fv(p.loc("u_lightPosRange"), n, glm::value_ptr(pos[0]));
+      glUniform3fv(p.loc("u_lightColor"), n, glm::value_ptr(col[0]));
+      glUniform4fv(p.loc("u_lightSpot"), n, glm::value_ptr(spot[0]));
+    }
+    int mode = 0;
+    if (rs.fog) mode = rs.fogMode == FogMode::Linear ? 1 : rs.fogMode == FogMode::Exponential ? 2 : 3;
+    glUniform1i(p.loc("u_fogMode"), mode);
+    glUniform3f(p.loc("u_fogParams"), rs.fogDensity, rs.fogStartDistance, rs.fogEndDistance);
+    glUniform3f(p.loc("u_fogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+    glUniform1f(p.loc("u_time"), static_cast<float>(SDL_GetTicks()) / 1000.0f);
+  }
+
+  void setMaterialUniforms(Program& p, const Material& m) {
+    if (p.lastMaterial == &m && p.lastMaterialVersion == m.version()) return;
+    p.lastMaterial = &m;
+    p.lastMaterialVersion = m.version();
+    for (const MaterialUniform& u : p.material) {
+      switch (u.type) {
+        case GL_FLOAT:
+          glUniform1f(u.location, m.getFloat(u.name));
+          break;
+        case GL_FLOAT_VEC4: {
+          Vec4 v = m.getVector(u.name);
+          glUniform4fv(u.location, 1, glm::value_ptr(v));
+          break;
+        }
+        case GL_FLOAT_MAT4: {
+          Mat4 v = m.getMatrix(u.name);
+          glUniformMatrix4fv(u.location, 1, GL_FALSE, glm::value_ptr(v));
+          break;
+        }
+        case GL_SAMPLER_2D: {
+          Texture* t = m.getTexture(u.name);
+          if (u.name == "_MainTex") {
+            bool plain = !t || t == Assets::find<Texture>("White");
+            glUniform1i(p.loc("u_plainTexture"), plain ? 1 : 0);
+          }
+          glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
+          glBindTexture(GL_TEXTURE_2D, gpuTexture(t));
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    glActiveTexture(GL_TEXTURE0);
+  }
+
+  void pointInstances(GLintptr base) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    auto stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
+    for (GLuint c = 0; c < 4; ++c) {
+      glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
+    }
+    for (GLuint c = 0; c < 3; ++c) {
+      glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(base + (16 + c * 3) * sizeof(float)));
+    }
+  }
+
+  void drawSky(const Material* sky) {
+    Program& p = programs["sky"];
+    glUseProgram(p.id);
+    Mat4 inv = glm::inverse(viewProj);
+    glUniformMatrix4fv(p.loc("u_invViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(p.loc("u_sunDir"), 1, glm::value_ptr(sunDir));
+    glUniform3fv(p.loc("u_sunColor"), 1, glm::value_ptr(sunColor));
+    p.lastMaterial = nullptr;
+    setMaterialUniforms(p, *sky);
+    // Depth-tested at the far plane after the opaque pass: only uncovered pixels are shaded.
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++building.drawCalls;
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+  }
+
+  void drawParticles(const ParticleBatch& b) {
+    Program& p = programs["particles"];
+    glUseProgram(p.id);
+    setCameraUniforms(p);
+    Mat4 camToWorld = glm::inverse(view);
+    Vec3 right = glm::normalize(Vec3(camToWorld[0])), up = glm::normalize(Vec3(camToWorld[1]));
+    Vec3 forward = -glm::normalize(Vec3(camToWorld[2]));
+    glUniform3fv(p.loc("u_camRight"), 1, glm::value_ptr(right));
+    glUniform3fv(p.loc("u_camUp"), 1, glm::value_ptr(up));
+    glUniform3fv(p.loc("u_camForward"), 1, glm::value_ptr(forward));
+    bool streak = b.system->preset == ParticlePreset::Rain;
+    Vec3 fall = Vec3(0, -b.settings.speed, 0) + b.system->wind;
+    Vec3 stretch = fall * 0.05f;
+    glUniform3fv(p.loc("u_stretch"), 1, glm::value_ptr(stretch));
+    glUniform1i(p.loc("u_streak"), streak ? 1 : 0);
+    const Color& c = b.settings.color;
+    glUniform4f(p.loc("u_color"), c.r, c.g, c.b, c.a);
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(b.offset));
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(b.offset + 4 * sizeof(float)));
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, b.count);
+    ++building.drawCalls;
+  }
+
+  void renderCamera(World& world, Camera& cam) {
+    ++cameraPass;
+    int w = world.screenWidth(), h = world.screenHeight();
+    RenderTexture* rt = cam.targetTexture.tryGet();
+    int tw = w, th = h;
+    if (rt) {
+      GpuTarget* t = gpuTarget(*rt);
+      glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+      tw = t->w;
+      th = t->h;
+    } else if (screenOffscreen) {
+      glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
+      tw = screenW;
+      th = screenH;
+    } else {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    Vec4 r = glm::clamp(cam.rect, Vec4(0.0f), Vec4(1.0f));
+    auto vx = static_cast<GLint>(r.x * static_cast<float>(tw)), vy = static_cast<GLint>(r.y * static_cast<float>(th));
+    GLsizei vw = std::max(1, static_cast<GLsizei>(r.z * static_cast<float>(tw)));
+    GLsizei vh = std::max(1, static_cast<GLsizei>(r.w * static_cast<float>(th)));
+    glViewport(vx, vy, vw, vh);
+    glScissor(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+
+    view = cam.worldToCameraMatrix();
+    proj = cam.projectionMatrix();
+    viewProj = proj * view;
+    cameraPos = Vec3(glm::inverse(view)[3]);
+    if (!cam.hasExplicitWorldToCamera()) cameraPos = cam.object().position();
+
+    glFrontFace(Graphics::invertCulling ? GL_CW : GL_CCW);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+
+    const Material* sky = nullptr;
+    if (cam.clearFlags == CameraClear::Skybox) {
+      Skybox* own = cam.getComponent<Skybox>();
+      if (own && own->isActiveAndEnabled() && own->material) sky = own->material.tryGet();
+      else sky = RenderSettings::current().skybox.tryGet();
+    }
+    const Color& bg = cam.backgroundColor;
+    switch (cam.clearFlags) {
+      case CameraClear::Skybox:
+      case CameraClear::SolidColor:
+        glClearColor(bg.r, bg.g, bg.b, bg.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+      case CameraClear::DepthOnly:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+      case CameraClear::Nothing:
+        break;
+    }
+
+    // Nearest lights to this camera.
+    cameraLights = pointLights;
+    std::sort(cameraLights.begin(), cameraLights.end(), [&](const PointLight& a, const PointLight& b) {
+      return glm::length(a.pos - cameraPos) - a.range < glm::length(b.pos - cameraPos) - b.range;
+    });
+    std::size_t maxLights = static_cast<std::size_t>(std::clamp(QualitySettings::current().maxPointLights, 0, kMaxLights));
+    if (cameraLights.size() > maxLights) cameraLights.resize(maxLights);
+
+    // Visible items.
+    Frustum frustum(viewProj);
+    std::vector<const DrawItem*> opaque, transparent;
+    for (const DrawItem& it : items) {
+      if (!cam.drawsLayer(it.layer)) continue;
+      if (!frustum.sees(it.center, it.radius)) {
+        ++building.culledObjects;
+        continue;
+      }
+      ++building.visibleObjects;
+      (it.transparent ? transparent : opaque).push_back(&it);
+    }
+    // Batches by program, material and mesh; near to far inside each so depth testing rejects early.
+    std::vector<float> dist(items.size());
+    for (const DrawItem* it : opaque) dist[static_cast<std::size_t>(it - items.data())] = glm::length(it->center - cameraPos);
+    std::sort(opaque.begin(), opaque.end(), [&](const DrawItem* a, const DrawItem* b) {
+      if (a->program != b->program) return a->program < b->program;
+      if (a->material != b->material) return a->material->id() < b->material->id();
+      if (a->mesh != b->mesh) return a->mesh->id() < b->mesh->id();
+      return dist[static_cast<std::size_t>(a - items.data())] < dist[static_cast<std::size_t>(b - items.data())];
+    });
+    struct Far {
+      const DrawItem* item;
+      const ParticleBatch* particles;
+      float distance;
+    };
+    std::vector<Far> far;
+    for (const DrawItem* it : transparent) far.push_back({it, nullptr, glm::length(it->center - cameraPos)});
+    for (const ParticleBatch& b : particleBatches) {
+      if (!cam.drawsLayer(b.layer) || !frustum.sees(b.center, b.radius)) continue;
+      far.push_back({nullptr, &b, glm::length(b.center - cameraPos)});
+    }
+    std::stable_sort(far.begin(), far.end(), [](const Far& a, const Far& b) { return a.distance > b.distance; });
+
+    // One upload of every instance this camera draws.
+    std::vector<float>& data = instanceData;
+    data.clear();
+    data.reserve((opaque.size() + transparent.size()) * kInstanceFloats);
+    auto push = [&](const DrawItem& it) {
+      const float* m = glm::value_ptr(it.model);
+      data.insert(data.end(), m, m + 16);
+      const float* n = glm::value_ptr(it.normal);
+      data.insert(data.end(), n, n + 9);
+    };
+    for (const DrawItem* it : opaque) push(*it);
+    for (const Far& f : far) {
+      if (f.item) push(*f.item);
+    }
+    if (!data.empty()) {
+      auto bytes = static_cast<GLsizeiptr>(data.size() * sizeof(float));
+      glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+      if (bytes > instanceCapacity) instanceCapacity = bytes * 2;
+      glBufferData(GL_ARRAY_BUFFER, instanceCapacity, nullptr, GL_STREAM_DRAW);
+      glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data.data());
+    }
+
+    Program* bound = nullptr;
+    auto use = [&](Program* p) {
+      if (p == bound) return;
+      bound = p;
+      glUseProgram(p->id);
+      setCameraUniforms(*p);
+    };
+    auto drawRun = [&](const DrawItem& first, std::size_t instanceIndex, GLsizei count) {
+      use(first.program);
+      setMaterialUniforms(*first.program, *first.material);
+      if (GLint l = first.program->loc("u_objectScale"); l >= 0) glUniform3fv(l, 1, glm::value_ptr(first.scale));
+      glBindVertexArray(first.gpu->vao);
+      pointInstances(static_cast<GLintptr>(instanceIndex * kInstanceFloats * sizeof(float)));
+      glDrawElementsInstanced(GL_TRIANGLES, first.gpu->count, GL_UNSIGNED_INT, nullptr, count);
+      ++building.drawCalls;
+      building.triangles += static_cast<std::size_t>(first.gpu->count / 3) * static_cast<std::size_t>(count);
+    };
+
+    // Opaque runs of equal program, material and mesh (water draws one at a time: it reads its own scale).
+    std::size_t i = 0;
+    while (i < opaque.size()) {
+      std::size_t j = i + 1;
+      bool perObject = opaque[i]->program->loc("u_objectScale") >= 0;
+      while (!perObject && j < opaque.size() && opaque[j]->program == opaque[i]->program &&
+             opaque[j]->material == opaque[i]->material && opaque[j]->mesh == opaque[i]->mesh) {
+        ++j;
+      }
+      drawRun(*opaque[i], i, static_cast<GLsizei>(j - i));
+      i = j;
+    }
+
+    if (sky) {
+      drawSky(sky);
+      bound = nullptr;
+    }
+
+    // Transparent geometry and particles, far to near.
+    if (!far.empty()) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      std::size_t index = opaque.size();
+      for (const Far& f : far) {
+        if (f.item) {
+          drawRun(*f.item, index++, 1);
+        } else {
+          glDisable(GL_CULL_FACE);
+          drawParticles(*f.particles);
+          bound = nullptr;
+          glEnable(GL_CULL_FACE);
+        }
+      }
+      glDepthMask(GL_TRUE);
+      glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
+    ++building.cameras;
+  }
+
+  void run(World& world) {
+    void* current = SDL_GL_GetCurrentContext();
+    if (ready && current != context) forget();
+    if (!current) {
+      if (!warnedNoContext) Log::warning("render: no GL context; nothing is drawn");
+      warnedNoContext = true;
+      return;
+    }
+    if (!ready) {
+      if (current == failedContext) return;
+      if (!init()) {
+        failedContext = current;
+        forget();
+        return;
+      }
+    }
+    ++frame;
+    building = Stats{};
+    if (frame % 120 == 0) sweep();
+    int w = std::max(world.screenWidth(), 1), h = std::max(world.screenHeight(), 1);
+    prepareScreen(w, h);
+    gather(world);
+
+    std::vector<Camera*> cams = Camera::allCameras();
+    for (Camera* cam : cams) {
+      Ref<Camera> keep(cam);
+      SceneObject& o = cam->object();
+      auto hooks = [&](bool before) {
+        std::vector<Ref<Component>> comps;
+        for (const auto& c : o.components()) comps.emplace_back(c.get());
+        for (const auto& ref : comps) {
+          Component* c = ref.tryGet();
+          if (!c || !c->isActiveAndEnabled()) continue;
+          if (before) World::guarded(c, "onBeforeRender", [c] { c->onBeforeRender(); });
+          else World::guarded(c, "onAfterRender", [c] { c->onAfterRender(); });
+        }
+      };
+      hooks(true);
+      // A hook may have switched the camera off or removed it.
+      if (keep && keep->isActiveAndEnabled()) renderCamera(world, *keep);
+      if (keep) hooks(false);
+    }
+    presentScreen(w, h);
+    glFrontFace(GL_CCW);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    stats = building;
+  }
+};
+
+RenderModule::RenderModule() : impl_(std::make_unique<Impl>()) {}
+RenderModule::~RenderModule() = default;
+
+void RenderModule::motionPhase(double dt) {
+  World* world = World::current();
+  if (!world) return;
+  auto fdt = static_cast<float>(dt);
+  world->forEachComponent<ParticleSystem>([&](ParticleSystem& ps) {
+    if (ps.isActiveAndEnabled()) ps.simulate(fdt);
+  });
+}
+
+void RenderModule::render() {
+  World* world = World::current();
+  if (!world) return;
+  impl_->run(*world);
+  // The overlay: on top of every camera, each rendered frame.
+  overlay::detail::beginFrame(world->screenWidth(), world->screenHeight());
+  world->forEachComponent<Component>([](Component& c) {
+    if (!c.isActiveAndEnabled()) return;
+    World::guarded(&c, "onOverlay", [&c] { c.onOverlay(); });
+  });
+  overlay::detail::endFrame();
+}
+
+const RenderModule::Stats& RenderModule::lastFrameStats() const { return impl_->stats; }
+bool RenderModule::gpuReady() const { return impl_->ready; }
+
+std::shared_ptr<RenderModule> makeRenderModule() { return std::make_shared<RenderModule>(); }
+
+}  // namespace sr

@@ -1,0 +1,50 @@
+#pragma once
+// The renderer: an engine module that draws every enabled camera at step 12
+// (ascending depth; each camera's object gets onBeforeRender / onAfterRender
+// around it), then opens the overlay frame and calls onOverlay on every live
+// component. It also simulates particle systems at step 8, so it may be
+// added headless: without a GL context its render() does nothing.
+//
+// Draw order per camera: clear (colour, depth or nothing), opaque geometry
+// sorted by program, material and mesh (near to far inside a run) and drawn
+// as one instanced call per run of equal mesh + material, then the sky
+// (depth-tested at the far plane, so only uncovered pixels are shaded), then
+// transparent geometry and particles back to front. Objects outside the view volume or on layers the
+// camera's culling mask leaves out are skipped.
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "engine/core/world.h"
+
+namespace sr {
+
+class RenderModule : public EngineModule {
+ public:
+  RenderModule();
+  ~RenderModule() override;
+
+  void motionPhase(double dt) override;
+  void render() override;
+
+  struct Stats {
+    int drawCalls = 0;
+    int cameras = 0;
+    int visibleObjects = 0;  // summed over cameras
+    int culledObjects = 0;   // summed over cameras
+    std::size_t triangles = 0;
+    std::size_t particles = 0;
+  };
+  // Figures of the last rendered frame.
+  const Stats& lastFrameStats() const;
+  // True once GL resources were made; false before the first render or without a context.
+  bool gpuReady() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+std::shared_ptr<RenderModule> makeRenderModule();
+
+}  // namespace sr

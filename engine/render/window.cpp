@@ -1,0 +1,263 @@
+#include "engine/render/window.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+#include <imgui/imgui.h>
+#include <imgui/backends/imgui_impl_opengl3.h>
+#include <imgui/backends/imgui_impl_sdl.h>
+
+// Internal linkage: other modules may carry their own copy of the encoder.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include "engine/core/log.h"
+#include "engine/render/overlay.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/renderer.h"
+
+namespace sr {
+
+namespace {
+bool parseInt(const std::string& s, int& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+}  // namespace
+
+std::string parseWindowArguments(std::vector<std::string>& args, WindowOptions& options) {
+  WindowOptions o = options;
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--no-vsync") {
+      o.vsync = false;
+    } else if (a == "--size") {
+      if (!value(v)) return "--size needs a value such as 1280x720";
+      auto x = v.find('x');
+      int w = 0, h = 0;
+      if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) || w < 64 ||
+          h < 64 || w > 16384 || h > 16384)
+        return "--size " + v + ": expected WIDTHxHEIGHT, each from 64 to 16384";
+      o.width = w;
+      o.height = h;
+    } else if (a == "--screenshot") {
+      if (!value(v) || v.empty()) return "--screenshot needs a file name";
+      o.screenshotPath = v;
+    } else if (a == "--after") {
+      if (!value(v)) return "--after needs a number of seconds";
+      char* end = nullptr;
+      double s = std::strtod(v.c_str(), &end);
+      if (end == v.c_str() || *end != '\0' || !std::isfinite(s) || s < 0)
+        return "--after " + v + ": expected a number of seconds, 0 or more";
+      o.screenshotAfter = s;
+    } else {
+      rest.push_back(a);
+    }
+  }
+  args = std::move(rest);
+  options = o;
+  return {};
+}
+
+std::string windowArgumentsHelp() {
+  return "  --fullscreen          fill the desktop\n"
+         "  --size WxH            window size (default 1280x720)\n"
+         "  --no-vsync            do not wait for the display between frames\n"
+         "  --screenshot FILE     write a PNG of the screen, then quit\n"
+         "  --after SECONDS       when to take the screenshot (default 3)\n";
+}
+
+std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* error) {
+  auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
+    if (error) *error = what + ": " + SDL_GetError();
+    return nullptr;
+  };
+  // Touches are handled as touches; SDL's synthetic mouse copies would count twice.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("cannot start SDL video");
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) Log::warning(std::string("no gamepad support: ") + SDL_GetError());
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+  std::unique_ptr<Window> w(new Window());
+  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                std::clamp(options.width, 64, 16384), std::clamp(options.height, 64, 16384), flags);
+  if (!w->window_) return fail("cannot open the window");
+  w->context_ = SDL_GL_CreateContext(w->window_);
+  if (!w->context_) return fail("cannot make an OpenGL 3.3 core context");
+  SDL_GL_MakeCurrent(w->window_, w->context_);
+  SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  // SDL keeps the display awake by default; the game decides that itself.
+  SDL_EnableScreenSaver();
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::error_code ec;
+  if (std::filesystem::exists(font, ec)) io.Fonts->AddFontFromFileTTF(font, 28.0f);
+  else io.Fonts->AddFontDefault();
+  ImGui::StyleColorsDark();
+  if (ImGui_ImplSDL2_InitForOpenGL(w->window_, w->context_) && ImGui_ImplOpenGL3_Init("#version 330")) {
+    w->imgui_ = true;
+    overlay::detail::setBackendReady(true);
+  } else {
+    Log::warning("overlay backends did not start; overlay calls draw nothing");
+  }
+  return w;
+}
+
+Window::~Window() {
+  if (imgui_) {
+    overlay::detail::setBackendReady(false);
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+  }
+  if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
+  bridge_.closeGamepads();
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+int Window::drawableWidth() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return w;
+}
+int Window::drawableHeight() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return h;
+}
+bool Window::minimized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
+
+void Window::pollEvents(World& world) {
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  bridge_.setWindowSizes(ww, wh, dw, dh);
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (imgui_) ImGui_ImplSDL2_ProcessEvent(&e);
+    bridge_.handle(e, world);
+  }
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  bridge_.setWindowSizes(ww, wh, dw, dh);
+  if (dw > 0 && dh > 0) {
+    if ((dw != lastW_ || dh != lastH_) && lastW_ != 0) QualitySettings::applyPendingExpensiveChanges();
+    lastW_ = dw;
+    lastH_ = dh;
+    world.setScreenSize(dw, dh);
+  }
+}
+
+void Window::present() {
+  overlay::detail::renderPending();
+  SDL_GL_SwapWindow(window_);
+}
+
+bool Window::presentWithScreenshot(const std::string& path, std::string* error) {
+  overlay::detail::renderPending();
+  bool ok = saveScreenshot(path, drawableWidth(), drawableHeight(), error);
+  SDL_GL_SwapWindow(window_);
+  return ok;
+}
+
+bool saveScreenshot(const std::string& path, int width, int height, std::string* error) {
+  if (!SDL_GL_GetCurrentContext()) {
+    if (error) *error = "no GL context to read from";
+    return false;
+  }
+  if (width <= 0 || height <= 0) {
+    if (error) *error = "nothing to capture (empty drawable)";
+    return false;
+  }
+  auto w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+  std::vector<std::uint8_t> pixels(w * h * 3);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  // GL rows run bottom-up, PNG rows top-down.
+  std::vector<std::uint8_t> flipped(pixels.size());
+  for (std::size_t y = 0; y < h; ++y) {
+    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>((h - 1 - y) * w * 3), w * 3,
+                flipped.begin() + static_cast<std::ptrdiff_t>(y * w * 3));
+  }
+  if (!stbi_write_png(path.c_str(), width, height, 3, flipped.data(), width * 3)) {
+    if (error) *error = "cannot write \"" + path + "\"";
+    return false;
+  }
+  return true;
+}
+
+void setScreenSaverEnabled(bool enabled) {
+  if (enabled) SDL_EnableScreenSaver();
+  else SDL_DisableScreenSaver();
+}
+
+int runWindowed(World& world, const WindowOptions& options) {
+  std::string error;
+  auto window = Window::open(options, &error);
+  if (!window) {
+    Log::error("cannot open the game window: " + error);
+    return 1;
+  }
+  if (!world.module<RenderModule>()) world.addModule(makeRenderModule());
+  world.setRendering(true);
+  int code = 0;
+  bool shot = false;
+  Uint64 freq = SDL_GetPerformanceFrequency();
+  Uint64 last = SDL_GetPerformanceCounter();
+  while (!world.quitRequested()) {
+    window->pollEvents(world);
+    if (world.quitRequested()) break;
+    Uint64 now = SDL_GetPerformanceCounter();
+    double dt = static_cast<double>(now - last) / static_cast<double>(freq);
+    last = now;
+    world.frame(dt);
+    if (!options.screenshotPath.empty() && !shot && world.clock().realTime >= options.screenshotAfter) {
+      shot = true;
+      if (window->presentWithScreenshot(options.screenshotPath, &error)) {
+        Log::info("screenshot written to " + options.screenshotPath);
+      } else {
+        Log::error("screenshot failed: " + error);
+        code = 1;
+      }
+      world.requestQuit();
+      continue;
+    }
+    window->present();
+    if (window->minimized()) SDL_Delay(30);
+  }
+  world.setRendering(false);
+  if (options.beforeClose) options.beforeClose();
+  return code;
+}
+
+}  // namespace sr

@@ -1,0 +1,80 @@
+#pragma once
+// The game window on SDL2 with an OpenGL 3.3 core context, the Dear ImGui
+// backends for the overlay, and the windowed frame loop on the wall clock.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/render/input_bridge.h"
+
+struct SDL_Window;
+
+namespace sr {
+
+struct WindowOptions {
+  int width = 1280;  // window size in screen units (the drawable may have more pixels)
+  int height = 720;
+  bool fullscreen = false;  // desktop-sized, borderless
+  bool vsync = true;
+  bool hidden = false;
+  std::string title = "Siren Route";
+  std::string screenshotPath;    // non-empty: write a PNG of the frame at screenshotAfter, then quit
+  double screenshotAfter = 3.0;  // seconds of real time since the loop started
+  // Runs once after the last frame while the GL context is still current (to free GL objects).
+  std::function<void()> beforeClose;
+};
+
+// Takes the window's own arguments out of args: --fullscreen, --size WxH,
+// --no-vsync, --screenshot FILE.png, --after SECONDS. Returns "" or what is
+// wrong with one of them (args and options are then left as they were).
+std::string parseWindowArguments(std::vector<std::string>& args, WindowOptions& options);
+// One line per argument above, for --help.
+std::string windowArgumentsHelp();
+
+class Window {
+ public:
+  // Opens the window and makes its GL context current; nullptr with *error set on failure.
+  static std::unique_ptr<Window> open(const WindowOptions& options, std::string* error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Feeds every pending event into the world (input, focus as pause and
+  // resume, close as quit) and sets the world's screen size to the drawable size.
+  void pollEvents(World& world);
+  // Draws the overlay frame the renderer closed, then shows the frame.
+  void present();
+  // As present(), first writing the finished frame to a PNG file.
+  bool presentWithScreenshot(const std::string& path, std::string* error);
+
+  int drawableWidth() const;
+  int drawableHeight() const;
+  bool minimized() const;
+  SDL_Window* handle() const { return window_; }
+  InputBridge& input() { return bridge_; }
+
+ private:
+  Window() = default;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool imgui_ = false;
+  InputBridge bridge_;
+  int lastW_ = 0, lastH_ = 0;
+};
+
+// Reads the current back buffer (width x height from the bottom-left) and
+// writes it as an RGB PNG. False with *error set when it cannot.
+bool saveScreenshot(const std::string& path, int width, int height, std::string* error);
+
+// "Never sleep": false keeps the display awake while the game runs.
+void setScreenSaverEnabled(bool enabled);
+
+// The windowed frame loop: opens the window, adds a renderer to the world
+// when it has none, and runs frames on the wall clock until the world asks to
+// quit (closing the window, or after the screenshot). Returns the exit code:
+// 0, or 1 when the window cannot open or the screenshot cannot be written.
+int runWindowed(World& world, const WindowOptions& options);
+
+}  // namespace sr

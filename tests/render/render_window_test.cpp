@@ -1,0 +1,347 @@
+// Rendering under a real (or virtual) display: a small scene drawn, written
+// to a PNG and checked at chosen pixels.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include <SDL2/SDL.h>
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "display.h"
+#include "engine/core/scene_file.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/overlay.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
+#include "render_setup.h"
+
+// Sanitizer builds: the GL driver's and D-Bus's process-lifetime allocations are not leaks of ours.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace sr {
+namespace {
+
+struct Image {
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> rgb;
+  // x from the left, y from the bottom (as screen points are).
+  Vec3 at(int x, int y) const {
+    x = std::clamp(x, 0, w - 1);
+    y = std::clamp(h - 1 - y, 0, h - 1);
+    std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
+    return Vec3(rgb[i], rgb[i + 1], rgb[i + 2]) / 255.0f;
+  }
+  Vec3 at(Vec3 screen) const { return at(static_cast<int>(screen.x), static_cast<int>(screen.y)); }
+};
+
+Image readPng(const std::string& path) {
+  Image img;
+  int n = 0;
+  stbi_uc* data = stbi_load(path.c_str(), &img.w, &img.h, &n, 3);
+  if (!data) return img;
+  img.rgb.assign(data, data + static_cast<std::size_t>(img.w) * static_cast<std::size_t>(img.h) * 3);
+  stbi_image_free(data);
+  return img;
+}
+
+::testing::AssertionResult near(Vec3 got, Vec3 want, float tolerance = 6.0f / 255.0f) {
+  Vec3 d = glm::abs(got - want);
+  if (d.x <= tolerance && d.y <= tolerance && d.z <= tolerance) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got (" << got.x << ", " << got.y << ", " << got.z << "), want (" << want.x
+                                       << ", " << want.y << ", " << want.z << ")";
+}
+
+// Records the render hooks and overlay calls it receives, in order.
+std::vector<std::string>& journal() {
+  static std::vector<std::string> j;
+  return j;
+}
+class HookProbe : public Component {
+ public:
+  std::string label;
+  bool invert = false;
+  void onBeforeRender() override {
+    journal().push_back(label + ".before");
+    if (invert) Graphics::invertCulling = true;
+  }
+  void onAfterRender() override {
+    journal().push_back(label + ".after");
+    if (invert) Graphics::invertCulling = false;
+  }
+  void onOverlay() override {
+    journal().push_back(label + (overlay::isOpen() ? ".overlay" : ".overlay-closed"));
+    overlay::label({10, 10, 300, 40}, "frame:", overlay::TextStyle{25, Color(1, 1, 1, 1)});
+    slider = overlay::hscrollbar({10, 50, 200, 20}, slider, 0.1f, 0, 1);
+    flag = overlay::toggle({10, 80, 200, 20}, flag, "Mirror reflection");
+    overlay::layoutLabel("press w,s,a,d to move.");
+  }
+  float slider = 0.4f;
+  bool flag = true;
+};
+
+class RenderWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    test::setupRender();
+    static bool once = false;
+    if (!once) {
+      once = true;
+      Registry::instance().add<HookProbe>("HookProbe");
+      auto unlit = [](const char* name, Color c) {
+        auto m = std::make_shared<Material>(name, Shader::find("Unlit"));
+        m->setColor("_Color", c);
+        Assets::add(m);
+      };
+      unlit("TestRed", Color(1, 0, 0, 1));
+      unlit("TestGreen", Color(0, 1, 0, 1));
+      unlit("TestBlue", Color(0, 0, 1, 1));
+      auto sky = std::make_shared<Material>("TestSky", Shader::find("Skybox/Procedural"));
+      sky->setColor("_Color", Color(0.5f, 0.5f, 0.5f, 1));
+      sky->setColor("_HorizonColor", Color(0.5f, 0.5f, 0.5f, 1));
+      sky->setColor("_GroundColor", Color(0.5f, 0.5f, 0.5f, 1));
+      sky->setColor("_Tint", Color(0.9f, 0.3f, 0.2f, 0.5f));
+      Assets::add(sky);
+    }
+  }
+  void SetUp() override {
+    std::string why = test::ensureDisplay();
+    if (!why.empty()) GTEST_SKIP() << "no display server can run here: " << why;
+    WindowOptions o;
+    o.width = 640;
+    o.height = 360;
+    o.vsync = false;
+    std::string error;
+    window = Window::open(o, &error);
+    if (!window) GTEST_SKIP() << "no GL window on this display: " << error;
+    RenderSettings::reset();
+    QualitySettings::setLevel(1);
+    world = std::make_unique<World>();
+    renderer = makeRenderModule();
+    world->addModule(renderer);
+    world->setRendering(true);
+    journal().clear();
+  }
+  void TearDown() override {
+    world.reset();
+    renderer.reset();
+    window.reset();
+    Graphics::invertCulling = false;
+    QualitySettings::setLevel(1);
+  }
+  void loadFixture() {
+    auto lib = std::make_shared<SceneLibrary>();
+    lib->open(std::string(SR_SOURCE_DIR) + "/tests/render/fixtures");
+    world->setContent(lib);
+    ASSERT_TRUE(world->loadSceneNow("render_scene"));
+  }
+  Image frames(int n) {
+    std::string path = (std::filesystem::temp_directory_path() / ("sr_render_" + std::to_string(getpid()) + ".png")).string();
+    std::string error;
+    for (int i = 0; i < n; ++i) {
+      window->pollEvents(*world);
+      world->frame(1.0 / 60.0);
+      if (i + 1 < n) window->present();
+    }
+    EXPECT_TRUE(window->presentWithScreenshot(path, &error)) << error;
+    Image img = readPng(path);
+    std::remove(path.c_str());
+    return img;
+  }
+  std::unique_ptr<Window> window;
+  std::unique_ptr<World> world;
+  std::shared_ptr<RenderModule> renderer;
+};
+
+TEST_F(RenderWindowTest, BoxSkyTintAndFogShowAtTheirPixels) {
+  loadFixture();
+  Image img = frames(3);
+  ASSERT_EQ(img.w, window->drawableWidth());
+  ASSERT_EQ(img.h, window->drawableHeight());
+  Camera* cam = Camera::main();
+  ASSERT_NE(cam, nullptr);
+
+  // Unlit red box about 9 m away in exponential fog of density 0.02.
+  Vec3 box = cam->worldToScreenPoint(Vec3(0, 1, -0.5f));
+  float d = glm::length(Vec3(0, 1, -0.5f) - cam->object().position());
+  float f = std::exp(-0.02f * d);
+  Vec3 fog(0.8f);
+  EXPECT_TRUE(near(img.at(box), glm::mix(fog, Vec3(1, 0, 0), f), 10.0f / 255.0f));
+
+  // The sky at the top edge is its grey times the tint times two: the tint itself.
+  EXPECT_TRUE(near(img.at(img.w / 2, img.h - 3), Vec3(0.9f, 0.3f, 0.2f)));
+
+  // The far green wall sits deep in the fog.
+  Vec3 wall = img.at(cam->worldToScreenPoint(Vec3(0, 3, 149.5f)));
+  EXPECT_TRUE(near(wall, fog, 0.06f));
+  EXPECT_GT(wall.y, wall.x);
+
+  // The blue box is on layer 3, which the camera's mask leaves out: sky shows there.
+  Vec3 hidden = img.at(cam->worldToScreenPoint(Vec3(-3, 3, -0.5f)));
+  EXPECT_LT(hidden.z, 0.5f);
+
+  // The lit box is lit: brighter than ambient alone on some face, never black.
+  Vec3 lit = img.at(cam->worldToScreenPoint(Vec3(3, 1.3f, -0.5f)));
+  EXPECT_GT(lit.x, 0.3f);
+  EXPECT_NEAR(lit.x, lit.y, 0.05f);  // a white material stays grey
+
+  const auto& stats = renderer->lastFrameStats();
+  EXPECT_EQ(stats.cameras, 1);
+  EXPECT_GE(stats.drawCalls, 4);  // sky, red, lit, wall (+ rain)
+  EXPECT_LE(stats.drawCalls, 6);
+  EXPECT_GT(stats.particles, 0u);
+}
+
+TEST_F(RenderWindowTest, CamerasRenderInDepthOrderWithTheirHooksThenTheOverlay) {
+  loadFixture();
+  SceneObject* main = world->findByName("Main Camera");
+  main->addComponent<HookProbe>()->label = "main";
+  SceneObject* low = world->createObject("Low");
+  auto* lowCam = low->addComponent<Camera>();
+  lowCam->depth = -5;
+  lowCam->targetTexture = RenderTexture::create("lowTarget", 64, 64).get();
+  low->addComponent<HookProbe>()->label = "low";
+  frames(1);
+  std::vector<std::string> want = {"low.before", "low.after", "main.before", "main.after", "main.overlay", "low.overlay"};
+  EXPECT_EQ(journal(), want);
+  EXPECT_EQ(renderer->lastFrameStats().cameras, 2);
+}
+
+TEST_F(RenderWindowTest, RenderTextureFeedsAMaterialAndInvertedCullingHidesFrontFaces) {
+  auto target = RenderTexture::create("feed", 128, 128);
+  // A camera that sees only a red background, into the texture.
+  SceneObject* feedCam = world->createObject("Feed");
+  auto* fc = feedCam->addComponent<Camera>();
+  fc->clearFlags = CameraClear::SolidColor;
+  fc->backgroundColor = Color(1, 0, 0, 1);
+  fc->cullingMask = 0;
+  fc->depth = -1;
+  fc->targetTexture = target.get();
+  // The main camera looks at a quad showing that texture.
+  SceneObject* camObj = world->createObject("Cam");
+  camObj->setTag("MainCamera");
+  auto* cam = camObj->addComponent<Camera>();
+  cam->clearFlags = CameraClear::SolidColor;
+  cam->backgroundColor = Color(0, 0, 1, 1);
+  auto screenMat = std::make_shared<Material>("Screen", Shader::find("Unlit"));
+  screenMat->setTexture("_MainTex", target.get());
+  SceneObject* quad = world->createObject("Quad");
+  quad->setPosition(Vec3(0, 0, 3));
+  quad->setLocalScale(Vec3(2, 2, 1));
+  quad->addComponent<MeshFilter>()->mesh = Assets::find<Mesh>("Quad");
+  quad->addComponent<MeshRenderer>()->setSharedMaterial(screenMat.get());
+  Image img = frames(2);
+  EXPECT_TRUE(near(img.at(img.w / 2, img.h / 2), Vec3(1, 0, 0)));
+  EXPECT_TRUE(near(img.at(3, 3), Vec3(0, 0, 1)));
+
+  // Inverted culling while the main camera renders: the quad's front face is culled.
+  camObj->addComponent<HookProbe>()->invert = true;
+  img = frames(1);
+  EXPECT_TRUE(near(img.at(img.w / 2, img.h / 2), Vec3(0, 0, 1)));
+  EXPECT_FALSE(Graphics::invertCulling);
+}
+
+TEST_F(RenderWindowTest, RepeatedMeshAndMaterialBatchIntoFewDrawCallsAndHiddenOnesAreCulled) {
+  SceneObject* camObj = world->createObject("Cam");
+  camObj->setTag("MainCamera");
+  auto* cam = camObj->addComponent<Camera>();
+  cam->clearFlags = CameraClear::SolidColor;
+  Material* red = Assets::find<Material>("TestRed");
+  for (int i = 0; i < 300; ++i) {
+    SceneObject* o = world->createObject("Box");
+    // 200 in front of the camera, 100 behind it.
+    float z = i < 200 ? 10.0f + static_cast<float>(i % 20) : -10.0f - static_cast<float>(i % 20);
+    o->setPosition(Vec3(static_cast<float>(i / 20 % 10) - 5.0f, 0, z));
+    o->addComponent<MeshFilter>()->mesh = Assets::find<Mesh>("Cube");
+    o->addComponent<MeshRenderer>()->setSharedMaterial(red);
+  }
+  frames(1);
+  const auto& s = renderer->lastFrameStats();
+  EXPECT_EQ(s.drawCalls, 1);
+  EXPECT_EQ(s.visibleObjects, 200);
+  EXPECT_EQ(s.culledObjects, 100);
+  EXPECT_EQ(s.triangles, 200u * 12u);
+}
+
+TEST_F(RenderWindowTest, EveryQualityLevelDrawsTheSameScene) {
+  loadFixture();
+  Camera* cam = Camera::main();
+  for (int level : {0, 2, 1}) {
+    QualitySettings::setLevel(level, true);
+    Image img = frames(2);
+    Vec3 box = cam->worldToScreenPoint(Vec3(0, 1, -0.5f));
+    Vec3 c = img.at(box);
+    EXPECT_GT(c.x, 0.85f) << "level " << level;
+    EXPECT_LT(c.y, 0.3f) << "level " << level;
+    EXPECT_TRUE(near(img.at(img.w / 2, img.h - 3), Vec3(0.9f, 0.3f, 0.2f), 0.05f)) << "level " << level;
+  }
+}
+
+TEST_F(RenderWindowTest, WaterLevelsOfDetailDrawAndReflectionTextureIsRead) {
+  SceneObject* camObj = world->createObject("Cam");
+  camObj->setTag("MainCamera");
+  camObj->setPosition(Vec3(0, 3, -6));
+  camObj->setEulerAngles(Vec3(30, 0, 0));
+  auto* cam = camObj->addComponent<Camera>();
+  cam->clearFlags = CameraClear::SolidColor;
+  cam->backgroundColor = Color(0, 0, 0, 1);
+  auto reflection = Texture::solid("FakeReflection", Color(1, 1, 0, 1));
+  auto water = std::make_shared<Material>("TestWater", Shader::find("Water"));
+  water->setTexture("_ReflectionTex", reflection.get());
+  water->setFloat("_ReflectionIntensity", 1.0f);
+  water->setFloat("_ShoreLineIntensity", 0.0f);
+  SceneObject* plane = world->createObject("Water");
+  plane->addComponent<MeshFilter>()->mesh = Assets::find<Mesh>("Plane");
+  plane->addComponent<MeshRenderer>()->setSharedMaterial(water.get());
+  water->shader()->maximumLOD = 200;  // reflective, opaque
+  Image first = frames(1);
+  Vec3 centre = cam->worldToScreenPoint(Vec3(0, 0, 0));  // after a frame: the screen size is the window's
+  Vec3 reflective = first.at(centre);
+  water->shader()->maximumLOD = 100;  // plain
+  Vec3 plain = frames(1).at(centre);
+  water->setFloat("_Alpha", 0.0f);
+  water->shader()->maximumLOD = 150;  // plain, see-through: the black background shows
+  Vec3 clear = frames(1).at(centre);
+  water->shader()->maximumLOD = -1;
+  EXPECT_GT(reflective.x, 0.6f);
+  EXPECT_GT(reflective.y, 0.6f);
+  EXPECT_LT(plain.x, 0.4f);
+  EXPECT_LT(clear.x + clear.y + clear.z, 0.05f);
+}
+
+TEST_F(RenderWindowTest, OverlayCallsPassValuesThroughOutsideAFrame) {
+  EXPECT_FALSE(overlay::isOpen());
+  EXPECT_FLOAT_EQ(overlay::hscrollbar({0, 0, 200, 20}, 0.37f, 0.1f, 0, 1), 0.37f);
+  EXPECT_TRUE(overlay::toggle({0, 0, 200, 20}, true, "Mirror reflection"));
+  EXPECT_FLOAT_EQ(overlay::layoutHScrollbar(4.8f, 0.2f, 0, 5, 200), 4.8f);
+}
+
+TEST_F(RenderWindowTest, RunWindowedWritesTheScreenshotAndQuits) {
+  window.reset();  // runWindowed opens its own
+  loadFixture();
+  WindowOptions o;
+  o.width = 320;
+  o.height = 200;
+  o.vsync = false;
+  o.screenshotPath = (std::filesystem::temp_directory_path() / ("sr_shot_" + std::to_string(getpid()) + ".png")).string();
+  o.screenshotAfter = 0.2;
+  EXPECT_EQ(runWindowed(*world, o), 0);
+  EXPECT_TRUE(world->quitRequested());
+  Image img = readPng(o.screenshotPath);
+  EXPECT_EQ(img.w, 320);
+  EXPECT_EQ(img.h, 200);
+  if (img.w > 0) {
+    EXPECT_TRUE(near(img.at(img.w / 2, img.h - 2), Vec3(0.9f, 0.3f, 0.2f), 0.05f));
+  }
+  std::remove(o.screenshotPath.c_str());
+  o.screenshotPath = "/nonexistent-dir/shot.png";
+  World second;
+  EXPECT_EQ(runWindowed(second, o), 1);  // reported, not claimed
+}
+
+}  // namespace
+}  // namespace sr
