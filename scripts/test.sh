@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Sets up and runs the tests: installs what is missing, builds, runs CTest
-# (render tests under Xvfb), then the engine tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
-#   scripts/test.sh            everything
-#   scripts/test.sh -L audio   one subsystem's label (no sanitizer pass)
+# Sets up and runs the tests: installs what is missing, builds, runs every
+# CTest suite (drawing tests under a private Xvfb display), then the engine
+# core, scenario runner and service suites again under
+# AddressSanitizer + UndefinedBehaviorSanitizer.
+#   scripts/test.sh                  all of the above
+#   scripts/test.sh -L physics       one subsystem's label, no sanitizer pass
+#   SR_SANITIZE_ALL=1 scripts/test.sh   the sanitizer pass over every module (slow to build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/deps.sh"
 sr_ensure_packages "${SR_PACKAGES[@]}" "${SR_TEST_PACKAGES[@]}"
 jobs=$(sr_jobs)
 
+# -O1 without debug information: the tests run fast enough, and it halves the build.
 build="$root/build/test"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1 -DSR_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$jobs"
 
 # One virtual display for every test that draws; none is needed when a display exists.
@@ -31,9 +34,12 @@ ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"
 
 if [ $# -eq 0 ]; then
   san="$root/build/sanitize"
-  cmake -S "$root" -B "$san" -DCMAKE_BUILD_TYPE=Debug -DSR_SANITIZE=ON -DSR_BUILD_BENCH=OFF >/dev/null
+  modules="scenario;services"
+  [ -n "${SR_SANITIZE_ALL:-}" ] && modules=""
+  cmake -S "$root" -B "$san" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DSR_SANITIZE=ON \
+    -DSR_BUILD_BENCH=OFF "-DSR_MODULES=$modules" >/dev/null
   cmake --build "$san" -j"$jobs"
-  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$san" --output-on-failure -j"$jobs" -LE render
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir "$san" --output-on-failure -j"$jobs"
 fi
 echo "All tests passed."
