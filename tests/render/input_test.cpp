@@ -7,6 +7,10 @@
 #include "engine/render/input_bridge.h"
 #include "render_setup.h"
 
+// SDL's video start-up reaches D-Bus, which keeps one buffer until exit; not ours to free.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace sr {
 namespace {
 
