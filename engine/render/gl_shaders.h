@@ -53,8 +53,8 @@ vec3 lighting(vec3 albedo, vec3 n, vec3 world, float gloss) {
   vec3 l = -u_sunDir;
   float diff = max(dot(n, l), 0.0);
   vec3 h = normalize(l + v);
-  float spec = gloss > 0.0 ? pow(max(dot(n, h), 0.0), 8.0 + gloss * 120.0) * gloss * 0.5 : 0.0;
-  vec3 c = albedo * u_ambient + (albedo * diff + vec3(spec) * step(0.0, diff)) * u_sunColor;
+  float specular = gloss > 0.0 ? pow(max(dot(n, h), 0.0), 8.0 + gloss * 120.0) * gloss * 0.5 : 0.0;
+  vec3 c = albedo * u_ambient + (albedo * diff + vec3(specular) * step(0.0, diff)) * u_sunColor;
   for (int i = 0; i < u_lightCount; ++i) {
     vec3 d = u_lightPosRange[i].xyz - world;
     float dist = length(d);
