@@ -173,8 +173,4 @@ bool SceneObject::isPersistent() const {
   return o->persistent_;
 }
 
-void SceneObject::refreshActive(bool parentActive, std::vector<Component*>* /*order*/) {
-  activeInHierarchy_ = parentActive && activeSelf_;
-}
-
 }  // namespace sr

@@ -113,7 +113,6 @@ class SceneObject : public Object {
  private:
   friend class World;
   friend struct SceneAccess;
-  void refreshActive(bool parentActive, std::vector<Component*>* order);
 
   std::string name_;
   std::string tag_ = "Untagged";

@@ -72,6 +72,8 @@ class SceneLoad {
 class World {
  public:
   World();
+  // Tears everything down without running disabled or destroyed callbacks:
+  // nothing may unregister itself from a world that is going away.
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
