@@ -5,6 +5,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "engine/core/json_values.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/scene_access.h"
@@ -54,24 +55,6 @@ bool readFile(const std::filesystem::path& path, std::string& out) {
   return true;
 }
 
-std::optional<Vec4> parseHexColor(const std::string& s) {
-  if (s.size() != 7 && s.size() != 9) return std::nullopt;
-  if (s[0] != '#') return std::nullopt;
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  float parts[4] = {1, 1, 1, 1};
-  for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
-    int hi = hex(s[1 + i * 2]), lo = hex(s[2 + i * 2]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    parts[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
-  }
-  return Vec4(parts[0], parts[1], parts[2], parts[3]);
-}
-
 struct PendingComponent {
   Component* component;
   const TypeInfo* info;
@@ -104,16 +87,6 @@ class Builder {
     LoadIssue i{file_, object, component, field, message};
     if (issues_) issues_->push_back(std::move(i));
     else Log::error(i.text());
-  }
-
-  std::optional<Vec3> vec3Of(const json& v) {
-    if (!v.is_array() || v.size() != 3) return std::nullopt;
-    Vec3 out;
-    for (int i = 0; i < 3; ++i) {
-      if (!v[static_cast<std::size_t>(i)].is_number()) return std::nullopt;
-      out[i] = v[static_cast<std::size_t>(i)].get<float>();
-    }
-    return out;
   }
 
   std::shared_ptr<SceneObject> buildNode(const json& node, SceneObject* parent, const std::string& parentPath,
@@ -179,7 +152,7 @@ class Builder {
         if (v.is_boolean()) SceneAccess::persistent(*object) = v.get<bool>();
         else issue(path, "", key, "must be true or false");
       } else if (key == "position" || key == "rotation" || key == "scale") {
-        auto vec = vec3Of(v);
+        auto vec = jsonVec3(v);
         if (!vec) {
           issue(path, "", key, "must be a list of 3 numbers");
           continue;
@@ -311,7 +284,7 @@ class Builder {
       case Kind::Color: {
         std::size_t n = type.kind == Kind::Vector2 ? 2 : type.kind == Kind::Vector3 ? 3 : 4;
         if (type.kind == Kind::Color && v.is_string()) {
-          if (auto c = parseHexColor(v.get<std::string>())) return *c;
+          if (auto c = parseHexColor(v.get<std::string>())) return c->toVec4();
           err = "expected a colour as [r, g, b, a] or \"#rrggbb\"";
           return {};
         }

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_values.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 
@@ -15,43 +16,8 @@ namespace {
 
 using nlohmann::json;
 
-std::optional<Color> colorOf(const json& v) {
-  if (v.is_string()) {
-    std::string s = v.get<std::string>();
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::nullopt;
-    float parts[4] = {1, 1, 1, 1};
-    for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
-      int value = 0;
-      for (int k = 1; k <= 2; ++k) {
-        char c = s[i * 2 + static_cast<std::size_t>(k)];
-        int h = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (h < 0) return std::nullopt;
-        value = value * 16 + h;
-      }
-      parts[i] = static_cast<float>(value) / 255.0f;
-    }
-    return Color(parts[0], parts[1], parts[2], parts[3]);
-  }
-  if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
-    float parts[4] = {0, 0, 0, 1};
-    for (std::size_t i = 0; i < v.size(); ++i) {
-      if (!v[i].is_number()) return std::nullopt;
-      parts[i] = v[i].get<float>();
-    }
-    return Color(parts[0], parts[1], parts[2], parts[3]);
-  }
-  return std::nullopt;
-}
-
-std::optional<Vec3> vec3Of(const json& v) {
-  if (!v.is_array() || v.size() != 3) return std::nullopt;
-  Vec3 out;
-  for (int i = 0; i < 3; ++i) {
-    if (!v[static_cast<std::size_t>(i)].is_number()) return std::nullopt;
-    out[i] = v[static_cast<std::size_t>(i)].get<float>();
-  }
-  return out;
-}
+std::optional<Color> colorOf(const json& v) { return jsonColor(v); }
+std::optional<Vec3> vec3Of(const json& v) { return jsonVec3(v); }
 
 float numberOr(const json& e, const char* key, float fallback) {
   auto it = e.find(key);
