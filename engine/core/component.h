@@ -104,7 +104,6 @@ class Component : public Object {
   bool live_ = false;     // enabled has run and disabled has not since
   bool started_ = false;
   bool startQueued_ = false;
-  std::uint64_t creationIndex_ = 0;
   std::vector<std::shared_ptr<Invocation>> invocations_;
   mutable const TypeInfo* typeInfo_ = nullptr;
 };

@@ -631,6 +631,7 @@ std::vector<LoadIssue> SceneLibrary::open(const std::filesystem::path& dir) {
   std::vector<LoadIssue> issues;
   dir_ = dir;
   scenes_.clear();
+  templates_.clear();
   std::error_code ec;
   auto templates = dir / "templates";
   if (!std::filesystem::is_directory(templates, ec)) return issues;
@@ -653,6 +654,7 @@ std::vector<LoadIssue> SceneLibrary::open(const std::filesystem::path& dir) {
       continue;
     }
     Assets::add(std::make_shared<Template>(doc->name, shown, doc->objects[0]));
+    templates_.push_back(doc->name);
   }
   return issues;
 }
@@ -705,13 +707,9 @@ std::vector<LoadIssue> checkContent(const std::filesystem::path& dir) {
     issues.push_back({dir.string(), "", "", "", "is not a folder"});
     return issues;
   }
-  for (const auto& entry : std::filesystem::directory_iterator(dir / "templates", ec)) {
-    if (entry.path().extension() != ".json") continue;
-    std::string text;
-    if (!readFile(entry.path(), text)) continue;
-    std::vector<LoadIssue> ignored;  // parse problems were reported by open()
-    auto doc = parseSceneText(text, entry.path().string(), ignored);
-    if (doc) buildObjects(doc->objects, doc->file, &issues);
+  // Templates were parsed by open(); building each one checks its fields.
+  for (const std::string& name : library.templateNames()) {
+    if (Template* t = Assets::find<Template>(name)) buildTemplate(*t, &issues);
   }
   for (const auto& entry : std::filesystem::directory_iterator(dir / "scenes", ec)) {
     if (entry.path().extension() != ".json") continue;

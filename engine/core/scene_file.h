@@ -69,10 +69,13 @@ class SceneLibrary {
   // Adds a scene from text (tests, tools).
   void addScene(std::string_view name, std::string_view json);
   std::vector<std::string> sceneNames() const;
+  // Templates registered by open(), in file order.
+  const std::vector<std::string>& templateNames() const { return templates_; }
 
  private:
   std::filesystem::path dir_;
   std::map<std::string, std::shared_ptr<SceneDocument>, std::less<>> scenes_;
+  std::vector<std::string> templates_;
 };
 
 // Validates every scene and template file under dir by building it; returns every problem.

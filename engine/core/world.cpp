@@ -101,7 +101,6 @@ void World::frame(double realDelta) {
 void World::setTimeScale(double scale) { clock_.timeScale = std::max(0.0, scale); }
 
 void World::runStartPhase() {
-  inStartPhase_ = true;
   // Index loop: components created during this phase get theirs in it too.
   for (std::size_t i = 0; i < startQueue_.size(); ++i) {
     Component* c = startQueue_[i].tryGet();
@@ -112,7 +111,6 @@ void World::runStartPhase() {
     guarded(c, "onFirstFrame", [c] { c->onFirstFrame(); });
   }
   startQueue_.clear();
-  inStartPhase_ = false;
 }
 
 void World::runFixedSteps() {
@@ -402,7 +400,6 @@ void World::refreshComponent(Component& c) {
   SceneObject& owner = *c.owner_;
   if (owner.activeInHierarchy_ && !c.created_) {
     c.created_ = true;
-    c.creationIndex_ = nextCreationIndex_++;
     components_.push_back(&c);
     const TypeInfo* info = Registry::instance().find(typeid(c));
     if (!info || info->hasUpdate) updateList_.push_back(&c);
@@ -728,11 +725,6 @@ void World::setAppPaused(bool paused) {
     if (!c || c->isDestroyed()) continue;
     guarded(c, "onAppPause", [c, paused] { c->onAppPause(paused); });
   }
-}
-
-std::shared_ptr<SceneObject> World::ownerOf(SceneObject* object) const {
-  auto it = objects_.find(object);
-  return it == objects_.end() ? nullptr : it->second;
 }
 
 // ---------------------------------------------------------------------------

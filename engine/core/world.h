@@ -192,7 +192,6 @@ class World {
   void destroyComponentNow(Component* component);
   void endSequencesOf(Component& owner);
   void swapScene(const std::shared_ptr<SceneDocument>& doc);
-  std::shared_ptr<SceneObject> ownerOf(SceneObject* object) const;
 
   Clock clock_;
   Input input_;
@@ -207,7 +206,6 @@ class World {
   std::vector<Component*> updateList_, lateList_, fixedList_;
   void forgetComponent(Component* c);
   void sweepComponentLists();
-  std::uint64_t nextCreationIndex_ = 1;
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<SceneObject>> destroyQueue_;
   std::vector<Ref<Component>> destroyComponentQueue_;
@@ -237,7 +235,6 @@ class World {
   int screenHeight_ = 720;
   bool appPaused_ = false;
   bool quitRequested_ = false;
-  bool inStartPhase_ = false;
 };
 
 // Engine time for game code: reads the current world's clock.

@@ -576,8 +576,9 @@ class Runner {
     }
   }
 
-  static const FieldInfo* textFieldOf(const Component& c) {
-    const FieldInfo* f = c.typeInfo().findField("text");
+  // A text label is any component with a text field named "text".
+  static const FieldInfo* textFieldOf(const TypeInfo& info) {
+    const FieldInfo* f = info.findField("text");
     return f && f->type.kind == Kind::Text ? f : nullptr;
   }
 
@@ -586,7 +587,7 @@ class Runner {
       if (c->isDestroyed()) continue;
       const TypeInfo* info = Registry::instance().find(typeid(*c));
       if (!info) continue;
-      if (const FieldInfo* f = info->findField("text"); f && f->type.kind == Kind::Text) {
+      if (const FieldInfo* f = textFieldOf(*info)) {
         found = true;
         return f->get(info->cast(c.get())).text();
       }
@@ -603,7 +604,7 @@ class Runner {
       if (!o) return {"none", std::nullopt};
       if (auto* c = dynamic_cast<Component*>(o)) {
         const TypeInfo& info = c->typeInfo();
-        if (const FieldInfo* f = info.findField("text"); f && f->type.kind == Kind::Text)
+        if (const FieldInfo* f = textFieldOf(info))
           return {f->get(info.cast(c)).text(), std::nullopt};
         if (const FieldInfo* f = info.findField("fillAmount"); f && f->type.kind == Kind::Float) {
           double d = f->get(info.cast(c)).number();
