@@ -5,6 +5,24 @@ namespace sr::glsl {
 
 inline constexpr const char* kHeader = "#version 330 core\n";
 
+// Fog is worked out per vertex: over the game's ground grids and props the
+// difference cannot be seen, and a software rasteriser would otherwise pay a
+// square root and an exponential for every pixel.
+inline constexpr const char* kFogVertex = R"(
+uniform vec3 u_cameraPos;
+uniform int u_fogMode;
+uniform vec3 u_fogParams;
+float fogFactor(vec3 world) {
+  if (u_fogMode == 0) return 1.0;
+  float dist = distance(world, u_cameraPos);
+  float f;
+  if (u_fogMode == 1) f = (u_fogParams.z - dist) / max(u_fogParams.z - u_fogParams.y, 1e-4);
+  else if (u_fogMode == 2) f = exp(-u_fogParams.x * dist);
+  else { float d = u_fogParams.x * dist; f = exp(-d * d); }
+  return clamp(f, 0.0, 1.0);
+}
+)";
+
 // Mesh vertex stage shared by the lit, unlit and water programs; per-instance model and normal matrices.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
@@ -16,16 +34,20 @@ uniform mat4 u_viewProj;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
+out float v_fog;
 void main() {
   vec4 world = a_model * vec4(a_position, 1.0);
   v_world = world.xyz;
   v_normal = a_normalMatrix * a_normal;
   v_uv = a_uv;
+  v_fog = fogFactor(world.xyz);
   gl_Position = u_viewProj * world;
 }
 )";
 
-// Lighting and fog shared by every fragment stage that is lit.
+// Lighting and fog shared by every fragment stage that is lit. Specular uses
+// Schlick's rational stand-in for pow(): one division instead of a logarithm
+// and an exponential per pixel.
 inline constexpr const char* kLightingFragment = R"(
 uniform vec3 u_cameraPos;
 uniform vec3 u_sunDir;
@@ -35,26 +57,20 @@ uniform int u_lightCount;
 uniform vec4 u_lightPosRange[8];
 uniform vec3 u_lightColor[8];
 uniform vec4 u_lightSpot[8];
-uniform int u_fogMode;
-uniform vec3 u_fogParams;
 uniform vec3 u_fogColor;
 
-vec3 applyFog(vec3 color, float dist) {
-  if (u_fogMode == 0) return color;
-  float f;
-  if (u_fogMode == 1) f = (u_fogParams.z - dist) / max(u_fogParams.z - u_fogParams.y, 1e-4);
-  else if (u_fogMode == 2) f = exp(-u_fogParams.x * dist);
-  else { float d = u_fogParams.x * dist; f = exp(-d * d); }
-  return mix(u_fogColor, color, clamp(f, 0.0, 1.0));
-}
+vec3 applyFog(vec3 color, float fog) { return mix(u_fogColor, color, fog); }
+
+float specularPower(float x, float n) { return x / (n - n * x + x); }
 
 vec3 lighting(vec3 albedo, vec3 n, vec3 world, float gloss) {
-  vec3 v = normalize(u_cameraPos - world);
   vec3 l = -u_sunDir;
   float diff = max(dot(n, l), 0.0);
-  vec3 h = normalize(l + v);
-  float specular = gloss > 0.0 ? pow(max(dot(n, h), 0.0), 8.0 + gloss * 120.0) * gloss * 0.5 : 0.0;
-  vec3 c = albedo * u_ambient + (albedo * diff + vec3(specular) * step(0.0, diff)) * u_sunColor;
+  vec3 c = albedo * (u_ambient + diff * u_sunColor);
+  if (gloss > 0.0 && diff > 0.0) {
+    vec3 h = normalize(l + normalize(u_cameraPos - world));
+    c += specularPower(max(dot(n, h), 0.0), 8.0 + gloss * 120.0) * gloss * 0.5 * u_sunColor;
+  }
   for (int i = 0; i < u_lightCount; ++i) {
     vec3 d = u_lightPosRange[i].xyz - world;
     float dist = length(d);
@@ -77,15 +93,19 @@ inline constexpr const char* kStandardFragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
+in float v_fog;
 uniform vec4 _Color;
 uniform vec4 _EmissionColor;
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST;
 uniform float _Glossiness;
-uniform bool u_plainTexture;  // the material's texture is plain white: skip the lookup
 out vec4 o_color;
 void main() {
-  vec4 base = u_plainTexture ? _Color : texture(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw) * _Color;
+#ifdef TEXTURED
+  vec4 base = texture(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw) * _Color;
+#else
+  vec4 base = _Color;  // the material's texture is plain white: no lookup
+#endif
   vec3 n = normalize(v_normal);
   if (!gl_FrontFacing) n = -n;
 #ifdef UNLIT
@@ -93,7 +113,7 @@ void main() {
 #else
   vec3 c = lighting(base.rgb, n, v_world, _Glossiness) + _EmissionColor.rgb;
 #endif
-  c = applyFog(c, distance(v_world, u_cameraPos));
+  c = applyFog(c, v_fog);
 #ifdef TRANSPARENT
   o_color = vec4(c, base.a);
 #else
@@ -110,6 +130,7 @@ inline constexpr const char* kWaterFragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
+in float v_fog;
 uniform vec4 _Color;
 uniform vec4 _ShoreColor;
 uniform float _Alpha;
@@ -120,13 +141,20 @@ uniform sampler2D _ReflectionTex;
 uniform float u_time;
 uniform vec3 u_objectScale;
 out vec4 o_color;
+// A parabola per half period: close enough to a sine for ripples, and a
+// fraction of its cost on a software rasteriser.
+float wave(float x) {
+  float f = fract(x * 0.15915494 + 0.5) * 2.0 - 1.0;
+  return 4.0 * f * (1.0 - abs(f));
+}
 void main() {
   vec2 p = v_world.xz;
-  vec2 ripple = vec2(sin(p.x * 0.9 + u_time * 1.3) + sin(p.y * 1.7 + u_time * 0.8),
-                     cos(p.y * 1.1 - u_time * 1.1) + cos(p.x * 1.5 + u_time * 0.7)) * 0.25;
+  vec2 ripple = vec2(wave(p.x * 0.9 + u_time * 1.3) + wave(p.y * 1.7 + u_time * 0.8),
+                     wave(p.y * 1.1 - u_time * 1.1 + 1.5707963) + wave(p.x * 1.5 + u_time * 0.7 + 1.5707963)) * 0.25;
   vec3 n = normalize(normalize(v_normal) + vec3(ripple.x, 0.0, ripple.y) * 0.08);
   vec3 v = normalize(u_cameraPos - v_world);
-  float fresnel = 0.25 + 0.75 * pow(1.0 - max(dot(n, v), 0.0), 3.0);
+  float rim = 1.0 - max(dot(n, v), 0.0);
+  float fresnel = 0.25 + 0.75 * rim * rim * rim;
   vec3 c = lighting(_Color.rgb, n, v_world, 0.8);
 #ifdef REFLECTIVE
   vec4 proj = _ProjMatrix * vec4(v_world * u_objectScale, 1.0);
@@ -137,7 +165,7 @@ void main() {
   float edge = min(min(v_uv.x, 1.0 - v_uv.x), min(v_uv.y, 1.0 - v_uv.y));
   float foam = (1.0 - smoothstep(0.0, 0.03, edge)) * clamp(_ShoreLineIntensity * 0.2, 0.0, 1.0);
   c = mix(c, _ShoreColor.rgb, foam);
-  c = applyFog(c, distance(v_world, u_cameraPos));
+  c = applyFog(c, v_fog);
 #ifdef TRANSPARENT
   o_color = vec4(c, clamp(_Alpha + foam * (1.0 - _Alpha), 0.0, 1.0));
 #else
@@ -172,16 +200,16 @@ uniform vec4 _HorizonColor;
 uniform vec4 _GroundColor;
 uniform vec4 _Tint;
 uniform float _Exposure;
-uniform float _SunSize;
+uniform vec2 u_sunEdge;  // cosines of the sun disc's outer and inner edge, from _SunSize
 out vec4 o_color;
 void main() {
   vec3 dir = normalize(v_far.xyz / v_far.w - v_near.xyz / v_near.w);
   float h = dir.y;
-  vec3 sky = h >= 0.0 ? mix(_HorizonColor.rgb, _Color.rgb, pow(clamp(h, 0.0, 1.0), 0.45))
-                      : mix(_HorizonColor.rgb, _GroundColor.rgb, pow(clamp(-h, 0.0, 1.0), 0.3));
+  // Square roots shape the gradients (toward the zenith, and more steeply toward the ground).
+  float t = sqrt(clamp(abs(h), 0.0, 1.0));
+  vec3 sky = h >= 0.0 ? mix(_HorizonColor.rgb, _Color.rgb, t) : mix(_HorizonColor.rgb, _GroundColor.rgb, sqrt(t));
   float s = dot(dir, -u_sunDir);
-  float size = max(_SunSize, 0.0);
-  sky += u_sunColor * smoothstep(cos(size * 1.6), cos(size), s) * step(0.0, h);
+  sky += u_sunColor * smoothstep(u_sunEdge.x, u_sunEdge.y, s) * step(0.0, h);
   o_color = vec4(sky * _Tint.rgb * 2.0 * _Exposure, 1.0);
 }
 )";
@@ -198,7 +226,7 @@ uniform vec3 u_stretch;
 uniform int u_streak;
 out vec2 v_uv;
 out float v_fade;
-out vec3 v_world;
+out float v_fog;
 void main() {
   vec3 c = i_posSize.xyz;
   float s = i_posSize.w;
@@ -212,7 +240,7 @@ void main() {
   }
   v_uv = a_corner + 0.5;
   v_fade = i_fade;
-  v_world = p;
+  v_fog = fogFactor(p);
   gl_Position = u_viewProj * vec4(p, 1.0);
 }
 )";
@@ -220,7 +248,7 @@ void main() {
 inline constexpr const char* kParticleFragment = R"(
 in vec2 v_uv;
 in float v_fade;
-in vec3 v_world;
+in float v_fog;
 uniform vec4 u_color;
 uniform int u_streak;
 out vec4 o_color;
@@ -230,7 +258,7 @@ void main() {
   else a = 1.0 - smoothstep(0.2, 0.5, length(v_uv - 0.5));
   a *= u_color.a * v_fade;
   if (a <= 0.003) discard;
-  o_color = vec4(applyFog(u_color.rgb, distance(v_world, u_cameraPos)), a);
+  o_color = vec4(applyFog(u_color.rgb, v_fog), a);
 }
 )";
 

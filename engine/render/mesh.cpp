@@ -5,6 +5,14 @@
 
 namespace sr {
 
+const Mesh& Mesh::lodFor(float pixels) const {
+  const Mesh* chosen = this;
+  for (const Lod& l : lods) {
+    if (l.mesh && !l.mesh->indices.empty() && pixels < l.pixels) chosen = l.mesh.get();
+  }
+  return *chosen;
+}
+
 void Mesh::changed() {
   // A bad index would read past the vertex buffer on the GPU; drop such triangles.
   std::size_t n = vertices.size();

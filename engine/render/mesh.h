@@ -25,6 +25,17 @@ class Mesh : public Asset {
   std::vector<Vertex> vertices;
   std::vector<std::uint32_t> indices;  // triangles, three per face
 
+  // Coarser stand-ins drawn while the mesh is small on screen: lods[i].mesh
+  // replaces it when the object's bounding sphere spans fewer than
+  // lods[i].pixels pixels of the view's height. Finest first.
+  struct Lod {
+    std::shared_ptr<Mesh> mesh;
+    float pixels = 0.0f;
+  };
+  std::vector<Lod> lods;
+  // The mesh to draw at a projected size (the mesh itself when no level applies).
+  const Mesh& lodFor(float pixels) const;
+
   // Call after editing vertices or indices: drops out-of-range triangles,
   // recomputes the bounds and asks the renderer for a fresh upload.
   void changed();

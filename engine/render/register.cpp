@@ -51,9 +51,29 @@ void registerRenderAssets() {
   ensure<Mesh>("Box", [] { return meshes::box("Box"); });
   ensure<Mesh>("Plane", [] { return meshes::plane("Plane"); });
   ensure<Mesh>("Quad", [] { return meshes::quad("Quad"); });
-  ensure<Mesh>("Cylinder", [] { return meshes::cylinder("Cylinder"); });
-  ensure<Mesh>("Sphere", [] { return meshes::sphere("Sphere"); });
-  ensure<Mesh>("Capsule", [] { return meshes::capsule("Capsule"); });
+  // Round shapes carry coarser levels: at a few dozen pixels across nobody sees
+  // the facets, and a software rasteriser pays for every triangle it sets up.
+  ensure<Mesh>("Cylinder", [] {
+    auto m = meshes::cylinder("Cylinder");
+    m->lods = {{meshes::cylinder("Cylinder LOD1", 0.5f, 2.0f, 8), 48.0f},
+               {meshes::cylinder("Cylinder LOD2", 0.5f, 2.0f, 6), 24.0f},
+               {meshes::cylinder("Cylinder LOD3", 0.5f, 2.0f, 4), 10.0f}};
+    return m;
+  });
+  ensure<Mesh>("Sphere", [] {
+    auto m = meshes::sphere("Sphere");
+    m->lods = {{meshes::sphere("Sphere LOD1", 0.5f, 6, 8), 64.0f},
+               {meshes::sphere("Sphere LOD2", 0.5f, 4, 6), 28.0f},
+               {meshes::sphere("Sphere LOD3", 0.5f, 4, 4), 10.0f}};
+    return m;
+  });
+  ensure<Mesh>("Capsule", [] {
+    auto m = meshes::capsule("Capsule");
+    m->lods = {{meshes::capsule("Capsule LOD1", 0.5f, 2.0f, 10, 3), 64.0f},
+               {meshes::capsule("Capsule LOD2", 0.5f, 2.0f, 6, 2), 28.0f},
+               {meshes::capsule("Capsule LOD3", 0.5f, 2.0f, 4, 2), 10.0f}};
+    return m;
+  });
 
   Shader* standard = ensure<Shader>("Standard", [] {
     return std::make_shared<Shader>("Standard", std::vector<ShaderVariant>{{100, "standard", false, false}}, litProperties());

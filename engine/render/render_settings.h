@@ -58,6 +58,7 @@ struct QualityPreset {
   int msaaSamples = 0;        // 0: no multisampling
   int maxPointLights = 4;     // point and spot lights per draw
   float particleDensity = 1;  // multiplies every particle system's rate
+  float lodBias = 1;          // scales projected sizes before meshes pick their level of detail
 };
 
 class QualitySettings {

@@ -27,6 +27,8 @@ namespace {
 
 constexpr int kMaxLights = 8;
 constexpr GLuint kInstanceFloats = 16 + 9;  // model matrix + normal matrix
+constexpr std::size_t kMergeVertices = 300;  // meshes up to this size are merged per run instead of instanced
+constexpr float kMinPixels = 1.0f;           // objects smaller than this on screen are skipped
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
@@ -82,6 +84,14 @@ struct DrawItem {
   float radius;
   int layer;
   Vec3 scale;
+};
+
+// An item as one camera draws it.
+struct Visible {
+  const DrawItem* item;
+  const Mesh* mesh;  // the level of detail for this view
+  GpuMesh* gpu;
+  float distance;
 };
 
 struct ParticleBatch {
@@ -159,6 +169,12 @@ struct RenderModule::Impl {
   std::vector<DrawItem> items;
   std::vector<ParticleBatch> particleBatches;
   std::vector<float> instanceData;
+  GLuint mergedVao = 0, mergedVbo = 0, mergedIbo = 0;
+  std::vector<Vertex> mergedVertices;
+  std::vector<std::uint32_t> mergedIndices;
+  std::vector<Vec3> worldScratch;
+  std::vector<std::uint32_t> remap;
+  static constexpr std::uint32_t kUnused = ~0u;
 
   // Per-frame light set.
   Vec3 sunDir{0, -1, 0};
@@ -175,6 +191,8 @@ struct RenderModule::Impl {
   // Per-camera state.
   Mat4 view{1.0f}, proj{1.0f}, viewProj{1.0f};
   Vec3 cameraPos{0.0f};
+  Vec3 viewForward{0.0f, 0.0f, -1.0f};
+  bool orthoView = false;
 
   ~Impl() { release(); }
 
@@ -185,6 +203,7 @@ struct RenderModule::Impl {
     textures.clear();
     targets.clear();
     emptyVao = instanceBuffer = particleVao = particleCorners = particleBuffer = whiteTex = 0;
+    mergedVao = mergedVbo = mergedIbo = 0;
     instanceCapacity = particleCapacity = 0;
     screenFbo = screenColor = screenDepth = resolveFbo = resolveColor = 0;
     screenW = screenH = 0;
@@ -204,6 +223,9 @@ struct RenderModule::Impl {
     for (auto& [id, t] : targets) freeTarget(t);
     for (auto& [name, p] : programs) glDeleteProgram(p.id);
     glDeleteVertexArrays(1, &emptyVao);
+    glDeleteVertexArrays(1, &mergedVao);
+    GLuint merged[] = {mergedVbo, mergedIbo};
+    glDeleteBuffers(2, merged);
     glDeleteVertexArrays(1, &particleVao);
     GLuint buffers[] = {instanceBuffer, particleCorners, particleBuffer};
     glDeleteBuffers(3, buffers);
@@ -239,7 +261,7 @@ struct RenderModule::Impl {
   Program* build(const std::string& name, const char* vertex, const char* fragment, const std::string& defines,
                  bool lit) {
     std::string log;
-    std::string vs = std::string(glsl::kHeader) + defines + vertex;
+    std::string vs = std::string(glsl::kHeader) + defines + (lit ? glsl::kFogVertex : "") + vertex;
     std::string fs = std::string(glsl::kHeader) + defines + (lit ? glsl::kLightingFragment : "") + fragment;
     GLuint v = compile(GL_VERTEX_SHADER, vs, log);
     if (!v) {
@@ -309,6 +331,11 @@ struct RenderModule::Impl {
         {"standard_t", glsl::kMeshVertex, glsl::kStandardFragment, "#define TRANSPARENT\n", true},
         {"unlit", glsl::kMeshVertex, glsl::kStandardFragment, "#define UNLIT\n", true},
         {"unlit_t", glsl::kMeshVertex, glsl::kStandardFragment, "#define UNLIT\n#define TRANSPARENT\n", true},
+        {"standard_x", glsl::kMeshVertex, glsl::kStandardFragment, "#define TEXTURED\n", true},
+        {"standard_t_x", glsl::kMeshVertex, glsl::kStandardFragment, "#define TEXTURED\n#define TRANSPARENT\n", true},
+        {"unlit_x", glsl::kMeshVertex, glsl::kStandardFragment, "#define TEXTURED\n#define UNLIT\n", true},
+        {"unlit_t_x", glsl::kMeshVertex, glsl::kStandardFragment, "#define TEXTURED\n#define UNLIT\n#define TRANSPARENT\n",
+         true},
         {"water", glsl::kMeshVertex, glsl::kWaterFragment, "", true},
         {"water_t", glsl::kMeshVertex, glsl::kWaterFragment, "#define TRANSPARENT\n", true},
         {"water_r", glsl::kMeshVertex, glsl::kWaterFragment, "#define REFLECTIVE\n", true},
@@ -320,6 +347,20 @@ struct RenderModule::Impl {
       if (!build(d.name, d.vs, d.fs, d.defines, d.lit)) return false;
     }
     glGenVertexArrays(1, &emptyVao);
+    // Merged runs: world-space vertices, no instance arrays.
+    glGenVertexArrays(1, &mergedVao);
+    glGenBuffers(1, &mergedVbo);
+    glGenBuffers(1, &mergedIbo);
+    glBindVertexArray(mergedVao);
+    glBindBuffer(GL_ARRAY_BUFFER, mergedVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mergedIbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glBindVertexArray(0);
     glGenBuffers(1, &instanceBuffer);
     // Particles: one quad of corners, instanced.
     glGenVertexArrays(1, &particleVao);
@@ -541,10 +582,12 @@ struct RenderModule::Impl {
 
   // --- per frame ---
 
-  Program* programFor(const ShaderVariant& v) {
+  // `textured`: the material's main texture is a real one, so the program that samples it is picked.
+  Program* programFor(const ShaderVariant& v, bool textured) {
     std::string key = v.program;
     if (v.transparent) key += "_t";
     if (v.reflective && v.program == "water") key += "_r";
+    if (textured && (v.program == "standard" || v.program == "unlit")) key += "_x";
     auto it = programs.find(key);
     if (it != programs.end()) return &it->second;
     it = programs.find(v.transparent ? "standard_t" : "standard");
@@ -553,6 +596,7 @@ struct RenderModule::Impl {
 
   void gather(World& world) {
     items.clear();
+    const Texture* white = Assets::find<Texture>("White");
     world.forEachComponent<MeshRenderer>([&](MeshRenderer& r) {
       if (!r.isActiveAndEnabled()) return;
       MeshFilter* f = r.getComponent<MeshFilter>();
@@ -572,7 +616,8 @@ struct RenderModule::Impl {
         const ShaderVariant* variant = s ? &s->activeVariant() : nullptr;
         ShaderVariant fallback;
         if (!variant) variant = &fallback;
-        Program* p = programFor(*variant);
+        Texture* tex = m->getTexture("_MainTex");
+        Program* p = programFor(*variant, tex && tex != white);
         if (!p) continue;
         if (!gpu) gpu = gpuMesh(*mesh);
         items.push_back({mesh, gpu, m, p, variant->transparent, model, glm::inverseTranspose(glm::mat3(model)), center,
@@ -689,10 +734,6 @@ struct RenderModule::Impl {
         }
         case GL_SAMPLER_2D: {
           Texture* t = m.getTexture(u.name);
-          if (u.name == "_MainTex") {
-            bool plain = !t || t == Assets::find<Texture>("White");
-            glUniform1i(p.loc("u_plainTexture"), plain ? 1 : 0);
-          }
           glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
           glBindTexture(GL_TEXTURE_2D, gpuTexture(t));
           break;
@@ -702,6 +743,30 @@ struct RenderModule::Impl {
       }
     }
     glActiveTexture(GL_TEXTURE0);
+  }
+
+  // Appends a mesh in world space, leaving out the triangles that face away
+  // from the camera (the rasteriser would cull them, but only after paying for
+  // their vertices) and the vertices only those used.
+  void appendWorld(const Mesh& mesh, const Mat4& model, const glm::mat3& normal) {
+    worldScratch.resize(mesh.vertices.size());
+    remap.assign(mesh.vertices.size(), kUnused);
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) worldScratch[i] = Vec3(model * Vec4(mesh.vertices[i].position, 1.0f));
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+      const Vec3& a = worldScratch[mesh.indices[t]];
+      Vec3 facing = glm::cross(worldScratch[mesh.indices[t + 1]] - a, worldScratch[mesh.indices[t + 2]] - a);
+      Vec3 toEye = orthoView ? -viewForward : cameraPos - a;
+      if (glm::dot(facing, toEye) >= 0.0f) continue;  // left-handed world: front faces run clockwise
+      for (std::size_t k = 0; k < 3; ++k) {
+        std::uint32_t src = mesh.indices[t + k];
+        if (remap[src] == kUnused) {
+          remap[src] = static_cast<std::uint32_t>(mergedVertices.size());
+          const Vertex& v = mesh.vertices[src];
+          mergedVertices.push_back({worldScratch[src], normal * v.normal, v.uv});
+        }
+        mergedIndices.push_back(remap[src]);
+      }
+    }
   }
 
   void pointInstances(GLintptr base) {
@@ -721,6 +786,8 @@ struct RenderModule::Impl {
     glUseProgram(p.id);
     Mat4 inv = glm::inverse(viewProj);
     glUniformMatrix4fv(p.loc("u_invViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    float size = std::max(sky->getFloat("_SunSize"), 0.0f);
+    glUniform2f(p.loc("u_sunEdge"), std::cos(size * 1.6f), std::cos(size));
     glUniform3fv(p.loc("u_sunDir"), 1, glm::value_ptr(sunDir));
     glUniform3fv(p.loc("u_sunColor"), 1, glm::value_ptr(sunColor));
     p.lastMaterial = nullptr;
@@ -827,53 +894,93 @@ struct RenderModule::Impl {
     std::size_t maxLights = static_cast<std::size_t>(std::clamp(QualitySettings::current().maxPointLights, 0, kMaxLights));
     if (cameraLights.size() > maxLights) cameraLights.resize(maxLights);
 
-    // Visible items.
+    // Visible items, each at the level of detail its size on this view asks for.
     Frustum frustum(viewProj);
-    std::vector<const DrawItem*> opaque, transparent;
+    bool ortho = proj[3][3] != 0.0f;
+    orthoView = ortho;
+    viewForward = -glm::normalize(Vec3(glm::inverse(view)[2]));
+    float pixelsPerUnit = std::abs(proj[1][1]) * 0.5f * static_cast<float>(vh);
+    float lodBias = std::max(QualitySettings::current().lodBias, 0.01f);
+    std::vector<Visible> opaque, transparent;
     for (const DrawItem& it : items) {
       if (!cam.drawsLayer(it.layer)) continue;
       if (!frustum.sees(it.center, it.radius)) {
         ++building.culledObjects;
         continue;
       }
+      float dist = glm::length(it.center - cameraPos);
+      float pixels = 2.0f * it.radius * pixelsPerUnit / (ortho ? 1.0f : std::max(dist, 1e-3f));
+      if (pixels < kMinPixels) {  // under a pixel across: it would only shimmer
+        ++building.culledObjects;
+        continue;
+      }
       ++building.visibleObjects;
-      (it.transparent ? transparent : opaque).push_back(&it);
+      const Mesh& m = it.mesh->lodFor(pixels * lodBias);
+      GpuMesh* gpu = &m == it.mesh ? it.gpu : gpuMesh(m);
+      (it.transparent ? transparent : opaque).push_back({&it, &m, gpu, dist});
     }
-    // Batches by program, material and mesh; near to far inside each so depth testing rejects early.
-    std::vector<float> dist(items.size());
-    for (const DrawItem* it : opaque) dist[static_cast<std::size_t>(it - items.data())] = glm::length(it->center - cameraPos);
-    std::sort(opaque.begin(), opaque.end(), [&](const DrawItem* a, const DrawItem* b) {
-      if (a->program != b->program) return a->program < b->program;
-      if (a->material != b->material) return a->material->id() < b->material->id();
-      if (a->mesh != b->mesh) return a->mesh->id() < b->mesh->id();
-      return dist[static_cast<std::size_t>(a - items.data())] < dist[static_cast<std::size_t>(b - items.data())];
+    // Runs by program, material and mesh; near to far inside each so depth testing rejects early.
+    std::sort(opaque.begin(), opaque.end(), [](const Visible& a, const Visible& b) {
+      if (a.item->program != b.item->program) return a.item->program < b.item->program;
+      if (a.item->material != b.item->material) return a.item->material->id() < b.item->material->id();
+      if (a.mesh != b.mesh) return a.mesh->id() < b.mesh->id();
+      return a.distance < b.distance;
     });
     struct Far {
-      const DrawItem* item;
+      const Visible* item;
       const ParticleBatch* particles;
       float distance;
     };
     std::vector<Far> far;
-    for (const DrawItem* it : transparent) far.push_back({it, nullptr, glm::length(it->center - cameraPos)});
+    for (const Visible& v : transparent) far.push_back({&v, nullptr, v.distance});
     for (const ParticleBatch& b : particleBatches) {
       if (!cam.drawsLayer(b.layer) || !frustum.sees(b.center, b.radius)) continue;
       far.push_back({nullptr, &b, glm::length(b.center - cameraPos)});
     }
     std::stable_sort(far.begin(), far.end(), [](const Far& a, const Far& b) { return a.distance > b.distance; });
 
-    // One upload of every instance this camera draws.
+    // Opaque runs: small meshes repeated in a run are put into world space here
+    // and drawn as one mesh (software GL pays per instance); the others are
+    // instanced. Water draws one at a time: it reads its own scale.
+    struct Run {
+      std::size_t first, count;
+      bool merged;
+      std::size_t offset;  // merged: first index in the merged buffer; else first instance
+      std::size_t indexCount;
+    };
+    std::vector<Run> runs;
     std::vector<float>& data = instanceData;
     data.clear();
-    data.reserve((opaque.size() + transparent.size()) * kInstanceFloats);
+    mergedVertices.clear();
+    mergedIndices.clear();
     auto push = [&](const DrawItem& it) {
       const float* m = glm::value_ptr(it.model);
       data.insert(data.end(), m, m + 16);
       const float* n = glm::value_ptr(it.normal);
       data.insert(data.end(), n, n + 9);
     };
-    for (const DrawItem* it : opaque) push(*it);
+    for (std::size_t i = 0; i < opaque.size();) {
+      const Visible& a = opaque[i];
+      std::size_t j = i + 1;
+      bool perObject = a.item->program->loc("u_objectScale") >= 0;
+      while (!perObject && j < opaque.size() && opaque[j].item->program == a.item->program &&
+             opaque[j].item->material == a.item->material && opaque[j].mesh == a.mesh) {
+        ++j;
+      }
+      bool merge = j - i > 1 && a.mesh->vertices.size() <= kMergeVertices;
+      if (merge) {
+        std::size_t firstIndex = mergedIndices.size();
+        for (std::size_t k = i; k < j; ++k) appendWorld(*opaque[k].mesh, opaque[k].item->model, opaque[k].item->normal);
+        runs.push_back({i, j - i, true, firstIndex, mergedIndices.size() - firstIndex});
+      } else {
+        runs.push_back({i, j - i, false, data.size() / kInstanceFloats, 0});
+        for (std::size_t k = i; k < j; ++k) push(*opaque[k].item);
+      }
+      i = j;
+    }
+    std::size_t transparentBase = data.size() / kInstanceFloats;
     for (const Far& f : far) {
-      if (f.item) push(*f.item);
+      if (f.item) push(*f.item->item);
     }
     if (!data.empty()) {
       auto bytes = static_cast<GLsizeiptr>(data.size() * sizeof(float));
@@ -881,6 +988,15 @@ struct RenderModule::Impl {
       if (bytes > instanceCapacity) instanceCapacity = bytes * 2;
       glBufferData(GL_ARRAY_BUFFER, instanceCapacity, nullptr, GL_STREAM_DRAW);
       glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data.data());
+    }
+    if (!mergedIndices.empty()) {
+      glBindVertexArray(mergedVao);
+      glBindBuffer(GL_ARRAY_BUFFER, mergedVbo);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergedVertices.size() * sizeof(Vertex)), mergedVertices.data(),
+                   GL_STREAM_DRAW);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergedIndices.size() * sizeof(std::uint32_t)),
+                   mergedIndices.data(), GL_STREAM_DRAW);
+      glBindVertexArray(0);
     }
 
     Program* bound = nullptr;
@@ -890,28 +1006,37 @@ struct RenderModule::Impl {
       glUseProgram(p->id);
       setCameraUniforms(*p);
     };
-    auto drawRun = [&](const DrawItem& first, std::size_t instanceIndex, GLsizei count) {
-      use(first.program);
-      setMaterialUniforms(*first.program, *first.material);
-      if (GLint l = first.program->loc("u_objectScale"); l >= 0) glUniform3fv(l, 1, glm::value_ptr(first.scale));
+    auto drawRun = [&](const Visible& first, std::size_t instanceIndex, GLsizei count) {
+      use(first.item->program);
+      setMaterialUniforms(*first.item->program, *first.item->material);
+      if (GLint l = first.item->program->loc("u_objectScale"); l >= 0) glUniform3fv(l, 1, glm::value_ptr(first.item->scale));
       glBindVertexArray(first.gpu->vao);
       pointInstances(static_cast<GLintptr>(instanceIndex * kInstanceFloats * sizeof(float)));
       glDrawElementsInstanced(GL_TRIANGLES, first.gpu->count, GL_UNSIGNED_INT, nullptr, count);
       ++building.drawCalls;
       building.triangles += static_cast<std::size_t>(first.gpu->count / 3) * static_cast<std::size_t>(count);
     };
-
-    // Opaque runs of equal program, material and mesh (water draws one at a time: it reads its own scale).
-    std::size_t i = 0;
-    while (i < opaque.size()) {
-      std::size_t j = i + 1;
-      bool perObject = opaque[i]->program->loc("u_objectScale") >= 0;
-      while (!perObject && j < opaque.size() && opaque[j]->program == opaque[i]->program &&
-             opaque[j]->material == opaque[i]->material && opaque[j]->mesh == opaque[i]->mesh) {
-        ++j;
+    for (const Run& run : runs) {
+      const Visible& first = opaque[run.first];
+      if (!run.merged) {
+        drawRun(first, run.offset, static_cast<GLsizei>(run.count));
+        continue;
       }
-      drawRun(*opaque[i], i, static_cast<GLsizei>(j - i));
-      i = j;
+      use(first.item->program);
+      setMaterialUniforms(*first.item->program, *first.item->material);
+      glBindVertexArray(mergedVao);
+      // Instance attributes are off for merged geometry: their constant values are the identity.
+      glVertexAttrib4f(3, 1, 0, 0, 0);
+      glVertexAttrib4f(4, 0, 1, 0, 0);
+      glVertexAttrib4f(5, 0, 0, 1, 0);
+      glVertexAttrib4f(6, 0, 0, 0, 1);
+      glVertexAttrib3f(7, 1, 0, 0);
+      glVertexAttrib3f(8, 0, 1, 0);
+      glVertexAttrib3f(9, 0, 0, 1);
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(run.offset * sizeof(std::uint32_t)));
+      ++building.drawCalls;
+      building.triangles += run.indexCount / 3;
     }
 
     if (sky) {
@@ -924,7 +1049,7 @@ struct RenderModule::Impl {
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
-      std::size_t index = opaque.size();
+      std::size_t index = transparentBase;
       for (const Far& f : far) {
         if (f.item) {
           drawRun(*f.item, index++, 1);

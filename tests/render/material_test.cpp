@@ -4,6 +4,7 @@
 
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/register.h"
 #include "render_setup.h"
 
 namespace sr {
@@ -141,6 +142,36 @@ TEST(MeshTest, BuiltInMeshesAreClosedOverValidIndicesAndWoundOutwards) {
   EXPECT_NEAR(all[3]->boundsMax().y, 1.0f, 1e-5);  // cylinder: 2 high
   EXPECT_NEAR(all[5]->boundsMax().y, 1.0f, 1e-5);  // capsule: 2 high including its caps
   EXPECT_NEAR(all[6]->boundsMax().y, 4.0f, 1e-5);  // height 2 * scale 2
+}
+
+// The registered round meshes' coarser levels: fewer triangles each, the same
+// size (so swapping them does not make objects jump), picked by projected size.
+TEST(MeshTest, LevelsOfDetailShrinkAndArePickedBySize) {
+  registerRenderAssets();
+  for (const char* name : {"Sphere", "Cylinder", "Capsule"}) {
+    const Mesh* m = Assets::find<Mesh>(name);
+    ASSERT_NE(m, nullptr);
+    ASSERT_FALSE(m->lods.empty()) << name;
+    std::size_t last = m->triangleCount();
+    float lastPixels = 1e9f;
+    for (const Mesh::Lod& l : m->lods) {
+      EXPECT_LT(l.mesh->triangleCount(), last) << l.mesh->name();
+      EXPECT_LT(l.pixels, lastPixels) << l.mesh->name();
+      EXPECT_NEAR(l.mesh->boundsMax().y, m->boundsMax().y, 1e-4f) << l.mesh->name();
+      EXPECT_NEAR(l.mesh->boundsMax().x, m->boundsMax().x, 0.02f) << l.mesh->name();
+      last = l.mesh->triangleCount();
+      lastPixels = l.pixels;
+    }
+  }
+  auto fine = meshes::sphere("fine");
+  auto mid = meshes::sphere("mid", 0.5f, 4, 6);
+  auto empty = std::make_shared<Mesh>("empty");
+  fine->lods = {{mid, 30.0f}, {empty, 10.0f}};
+  struct Case {
+    float pixels;
+    const Mesh* expected;
+  } cases[] = {{500.0f, fine.get()}, {30.0f, fine.get()}, {29.0f, mid.get()}, {2.0f, mid.get()}};
+  for (const Case& c : cases) EXPECT_EQ(&fine->lodFor(c.pixels), c.expected) << c.pixels;  // an empty level is never drawn
 }
 
 TEST(MeshTest, BadInputGivesAHarmlessMesh) {

@@ -264,7 +264,35 @@ TEST_F(RenderWindowTest, RepeatedMeshAndMaterialBatchIntoFewDrawCallsAndHiddenOn
   EXPECT_EQ(s.drawCalls, 1);
   EXPECT_EQ(s.visibleObjects, 200);
   EXPECT_EQ(s.culledObjects, 100);
-  EXPECT_EQ(s.triangles, 200u * 12u);
+  // Merged boxes go without the faces turned away from the camera: a box shows
+  // at most three faces (six triangles) and at least one.
+  EXPECT_GE(s.triangles, 200u * 2u);
+  EXPECT_LE(s.triangles, 200u * 6u);
+}
+
+TEST_F(RenderWindowTest, RoundMeshesCoarsenWithDistanceAndQuality) {
+  SceneObject* camObj = world->createObject("Cam");
+  camObj->setTag("MainCamera");
+  auto* cam = camObj->addComponent<Camera>();
+  cam->clearFlags = CameraClear::SolidColor;
+  SceneObject* ball = world->createObject("Ball");
+  ball->addComponent<MeshFilter>()->mesh = Assets::find<Mesh>("Sphere");
+  ball->addComponent<MeshRenderer>()->setSharedMaterial(Assets::find<Material>("TestRed"));
+  auto trianglesAt = [&](float z) {
+    ball->setPosition(Vec3(0, 0, z));
+    frames(1);
+    return renderer->lastFrameStats().triangles;
+  };
+  QualitySettings::setLevel(1, true);
+  std::size_t nearBall = trianglesAt(2), midBall = trianglesAt(20), farBall = trianglesAt(120);
+  EXPECT_EQ(nearBall, Assets::find<Mesh>("Sphere")->triangleCount());
+  EXPECT_LT(midBall, nearBall);
+  EXPECT_LT(farBall, midBall);
+  EXPECT_EQ(trianglesAt(5000), 0u) << "under a pixel across: not drawn";
+  EXPECT_EQ(renderer->lastFrameStats().culledObjects, 1);
+  QualitySettings::setLevel(2, true);
+  EXPECT_GE(trianglesAt(20), midBall) << "the highest quality keeps more detail";
+  QualitySettings::setLevel(1, true);
 }
 
 TEST_F(RenderWindowTest, EveryQualityLevelDrawsTheSameScene) {
