@@ -1,6 +1,7 @@
-// Frame time of a 500-mesh scene with sky, fog, one directional light and a
-// reflective water plane whose mirrored view renders into a texture, at
-// 1280x720 at each quality level (software GL under Xvfb where there is no GPU).
+// Frame time of a 500-mesh scene with sky, fog, one directional light, a
+// reflective water plane whose mirrored view renders into a texture and a
+// full in-game canvas, at 1280x720 at each quality level (software GL under
+// Xvfb where there is no GPU).
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -15,6 +16,13 @@
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "tests/render/display.h"
+#ifdef SR_HAS_UI
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/ui_renderer.h"
+#include "engine/ui/ui.h"
+#endif
 
 namespace {
 
@@ -53,6 +61,77 @@ class BenchMirror : public Component {
     water->setTexture("_ReflectionTex", texture);
   }
 };
+
+#ifdef SR_HAS_UI
+// A driving screen's canvas: top bar with level, timer and coins, a fuel-style
+// bar at half, a minimap ring, pause and camera buttons, a message panel and
+// the on-screen pedals and arrows.
+int buildHud(World& world) {
+  registerUiTypes(Registry::instance());
+  ui::registerBuiltinSprites();
+  int elements = 0;
+  SceneObject* root = world.createObject("HUD");
+  root->addComponent<Canvas>();
+  auto element = [&](const char* name, SceneObject* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pos, Vec2 size) {
+    SceneObject* o = world.createObject(name, parent);
+    auto* rt = o->addComponent<RectTransform>();
+    rt->anchorMin = anchorMin;
+    rt->anchorMax = anchorMax;
+    rt->pivot = Vec2(0.5f);
+    rt->anchoredPosition = pos;
+    rt->sizeDelta = size;
+    ++elements;
+    return o;
+  };
+  auto image = [&](SceneObject* o, const char* sprite, Color c) {
+    auto* img = o->addComponent<Image>();
+    if (sprite) img->sprite = Assets::find<Sprite>(sprite);
+    if (sprite && std::string(sprite) == "RoundedRect") img->type = ImageType::Sliced;
+    img->color = c;
+    return img;
+  };
+  auto label = [&](SceneObject* parent, const char* text, int size, Vec2 pos, Vec2 box) {
+    SceneObject* o = element("Label", parent, Vec2(0.5f), Vec2(0.5f), pos, box);
+    auto* t = o->addComponent<Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->alignment = TextAnchor::MiddleCenter;
+    t->color = Color(1, 1, 1, 1);
+  };
+  SceneObject* bar = element("Top Bar", root, Vec2(0, 1), Vec2(1, 1), Vec2(0, -40), Vec2(0, 80));
+  image(bar, nullptr, Color(0.05f, 0.08f, 0.15f, 0.75f));
+  label(bar, "LEVEL 12", 30, Vec2(-480, 0), Vec2(260, 60));
+  label(bar, "01:42", 40, Vec2(0, 0), Vec2(200, 60));
+  label(bar, "COINS 12,450", 28, Vec2(470, 0), Vec2(300, 60));
+  SceneObject* fuel = element("Fuel", root, Vec2(0, 1), Vec2(0, 1), Vec2(180, -120), Vec2(300, 28));
+  image(fuel, "RoundedRect", Color(0.1f, 0.1f, 0.1f, 0.8f));
+  SceneObject* fill = element("Fill", fuel, Vec2(0), Vec2(1), Vec2(0), Vec2(-6, -6));
+  image(fill, nullptr, Color(0.2f, 0.8f, 0.3f, 1))->setFillAmount(0.5f);
+  SceneObject* map = element("Minimap", root, Vec2(1, 1), Vec2(1, 1), Vec2(-120, -200), Vec2(200, 200));
+  image(map, "Circle", Color(0.1f, 0.2f, 0.15f, 0.7f));
+  Image* ring = image(element("Ring", map, Vec2(0), Vec2(1), Vec2(0), Vec2(0)), "Circle", Color(1, 0.8f, 0.2f, 0.6f));
+  ring->fillMethod = FillMethod::Radial360;
+  ring->setFillAmount(0.7f);
+  const char* buttons[] = {"PAUSE", "CAMERA", "HORN", "SIREN"};
+  for (int i = 0; i < 4; ++i) {
+    SceneObject* b = element("Button", root, Vec2(0, 1), Vec2(0, 1), Vec2(90 + 170 * static_cast<float>(i), -190), Vec2(150, 56));
+    image(b, "RoundedRect", Color(0.15f, 0.35f, 0.8f, 0.9f));
+    b->addComponent<Button>();
+    label(b, buttons[i], 22, Vec2(0), Vec2(140, 50));
+  }
+  SceneObject* panel = element("Message", root, Vec2(0.5f), Vec2(0.5f), Vec2(0, 40), Vec2(620, 110));
+  image(panel, "RoundedRect", Color(0, 0, 0, 0.55f));
+  label(panel, "Checkpoint reached! +10 seconds. Follow the arrows to the next one.", 26, Vec2(0), Vec2(580, 100));
+  const Vec2 arrows[] = {{110, 110}, {270, 110}, {-270, 110}, {-110, 110}};
+  for (int i = 0; i < 4; ++i) {
+    Vec2 anchor = i < 2 ? Vec2(0, 0) : Vec2(1, 0);
+    SceneObject* a = element("Arrow", root, anchor, anchor, arrows[i], Vec2(130, 130));
+    image(a, "Arrow", Color(1, 1, 1, 0.8f));
+    a->addComponent<Button>();
+  }
+  return elements;
+}
+#endif
 
 class CullFlip : public Component {
  public:
@@ -149,6 +228,13 @@ void BM_render_Frame500(benchmark::State& state) {
   bm->water = water.get();
   bm->texture = reflection.get();
 
+  int canvasElements = 0;
+#ifdef SR_HAS_UI
+  canvasElements = buildHud(world);
+  auto hud = std::static_pointer_cast<UiRenderer>(makeUiRenderer(world));
+  world.addModule(hud);
+#endif
+
   for (int i = 0; i < 5; ++i) {  // uploads and first-use costs stay out of the figure
     window->pollEvents(world);
     world.frame(1.0 / 60.0);
@@ -166,6 +252,11 @@ void BM_render_Frame500(benchmark::State& state) {
   state.counters["visible"] = s.visibleObjects;
   state.counters["triangles"] = static_cast<double>(s.triangles);
   state.counters["width"] = window->drawableWidth();
+  state.counters["canvas_elements"] = canvasElements;
+#ifdef SR_HAS_UI
+  state.counters["canvas_draw_calls"] = hud->drawCalls();
+  hud->releaseGl();
+#endif
   Shader::find("Water")->maximumLOD = -1;
 }
 // The argument is the quality level; the target (16.7 ms, under 300 draw calls) is for level 1.

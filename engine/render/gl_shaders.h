@@ -23,22 +23,30 @@ float fogFactor(vec3 world) {
 }
 )";
 
-// Mesh vertex stage shared by the lit, unlit and water programs; per-instance model and normal matrices.
+// Mesh vertex stage shared by the lit, unlit and water programs; per-instance
+// model and normal matrices, or none for runs merged in world space (MERGED).
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
+#ifndef MERGED
 layout(location = 3) in mat4 a_model;
 layout(location = 7) in mat3 a_normalMatrix;
+#endif
 uniform mat4 u_viewProj;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out float v_fog;
 void main() {
+#ifdef MERGED
+  vec4 world = vec4(a_position, 1.0);  // merged runs arrive in world space
+  v_normal = a_normal;
+#else
   vec4 world = a_model * vec4(a_position, 1.0);
-  v_world = world.xyz;
   v_normal = a_normalMatrix * a_normal;
+#endif
+  v_world = world.xyz;
   v_uv = a_uv;
   v_fog = fogFactor(world.xyz);
   gl_Position = u_viewProj * world;

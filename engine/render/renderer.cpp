@@ -58,6 +58,7 @@ struct MaterialUniform {
 
 struct Program {
   GLuint id = 0;
+  Program* merged = nullptr;  // the same program for runs merged in world space
   std::unordered_map<std::string, GLint> locations;
   std::vector<MaterialUniform> material;
   std::uint64_t cameraPass = 0;
@@ -345,6 +346,13 @@ struct RenderModule::Impl {
     };
     for (const Def& d : defs) {
       if (!build(d.name, d.vs, d.fs, d.defines, d.lit)) return false;
+      if (std::string_view(d.vs) == glsl::kMeshVertex && std::string_view(d.name).rfind("water", 0) != 0) {
+        if (!build(std::string(d.name) + "_m", d.vs, d.fs, std::string(d.defines) + "#define MERGED\n", d.lit)) return false;
+      }
+    }
+    for (auto& [name, prog] : programs) {
+      auto twin = programs.find(name + "_m");
+      if (twin != programs.end()) prog.merged = &twin->second;
     }
     glGenVertexArrays(1, &emptyVao);
     // Merged runs: world-space vertices, no instance arrays.
@@ -920,10 +928,16 @@ struct RenderModule::Impl {
       (it.transparent ? transparent : opaque).push_back({&it, &m, gpu, dist});
     }
     // Runs by program, material and mesh; near to far inside each so depth testing rejects early.
-    std::sort(opaque.begin(), opaque.end(), [](const Visible& a, const Visible& b) {
+    // Small meshes of one material merge whatever their mesh, so they sort by distance alone.
+    auto mergeable = [](const Visible& v) {
+      return v.mesh->vertices.size() <= kMergeVertices && v.item->program->merged != nullptr;
+    };
+    std::sort(opaque.begin(), opaque.end(), [&](const Visible& a, const Visible& b) {
       if (a.item->program != b.item->program) return a.item->program < b.item->program;
       if (a.item->material != b.item->material) return a.item->material->id() < b.item->material->id();
-      if (a.mesh != b.mesh) return a.mesh->id() < b.mesh->id();
+      bool ma = mergeable(a), mb = mergeable(b);
+      if (ma != mb) return ma;
+      if (!ma && a.mesh != b.mesh) return a.mesh->id() < b.mesh->id();
       return a.distance < b.distance;
     });
     struct Far {
@@ -963,11 +977,13 @@ struct RenderModule::Impl {
       const Visible& a = opaque[i];
       std::size_t j = i + 1;
       bool perObject = a.item->program->loc("u_objectScale") >= 0;
+      bool merge = !perObject && mergeable(a);
       while (!perObject && j < opaque.size() && opaque[j].item->program == a.item->program &&
-             opaque[j].item->material == a.item->material && opaque[j].mesh == a.mesh) {
+             opaque[j].item->material == a.item->material &&
+             (merge ? mergeable(opaque[j]) : opaque[j].mesh == a.mesh)) {
         ++j;
       }
-      bool merge = j - i > 1 && a.mesh->vertices.size() <= kMergeVertices;
+      merge = merge && j - i > 1;
       if (merge) {
         std::size_t firstIndex = mergedIndices.size();
         for (std::size_t k = i; k < j; ++k) appendWorld(*opaque[k].mesh, opaque[k].item->model, opaque[k].item->normal);
@@ -1022,17 +1038,10 @@ struct RenderModule::Impl {
         drawRun(first, run.offset, static_cast<GLsizei>(run.count));
         continue;
       }
-      use(first.item->program);
-      setMaterialUniforms(*first.item->program, *first.item->material);
+      Program* prog = first.item->program->merged;
+      use(prog);
+      setMaterialUniforms(*prog, *first.item->material);
       glBindVertexArray(mergedVao);
-      // Instance attributes are off for merged geometry: their constant values are the identity.
-      glVertexAttrib4f(3, 1, 0, 0, 0);
-      glVertexAttrib4f(4, 0, 1, 0, 0);
-      glVertexAttrib4f(5, 0, 0, 1, 0);
-      glVertexAttrib4f(6, 0, 0, 0, 1);
-      glVertexAttrib3f(7, 1, 0, 0);
-      glVertexAttrib3f(8, 0, 1, 0);
-      glVertexAttrib3f(9, 0, 0, 1);
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.indexCount), GL_UNSIGNED_INT,
                      reinterpret_cast<void*>(run.offset * sizeof(std::uint32_t)));
       ++building.drawCalls;
