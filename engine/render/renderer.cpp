@@ -994,6 +994,11 @@ struct RenderModule::Impl {
       }
       i = j;
     }
+    // Runs go near to far by their nearest object, so that what is in front
+    // (the water over the ground, say) fills the depth buffer first and hidden
+    // pixels behind it are rejected before shading.
+    std::stable_sort(runs.begin(), runs.end(),
+                     [&](const Run& a, const Run& b) { return opaque[a.first].distance < opaque[b.first].distance; });
     std::size_t transparentBase = data.size() / kInstanceFloats;
     for (const Far& f : far) {
       if (f.item) push(*f.item->item);
