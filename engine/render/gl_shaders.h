@@ -222,6 +222,24 @@ void main() {
 }
 )";
 
+// The scaled 3D view onto the window: one triangle over the screen, nearest texel.
+inline constexpr const char* kPresentVertex = R"(
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kPresentFragment = R"(
+uniform sampler2D u_image;
+uniform vec2 u_scale;  // image pixels per window pixel
+uniform ivec2 u_max;
+out vec4 o_color;
+void main() {
+  o_color = texelFetch(u_image, min(ivec2(gl_FragCoord.xy * u_scale), u_max), 0);
+}
+)";
+
 inline constexpr const char* kParticleVertex = R"(
 layout(location = 0) in vec2 a_corner;
 layout(location = 1) in vec4 i_posSize;

@@ -161,7 +161,9 @@ struct RenderModule::Impl {
   GLsizeiptr particleCapacity = 0;
   GLuint whiteTex = 0;
   // The 3D view when it renders at another scale or multisampled.
-  GLuint screenFbo = 0, screenColor = 0, screenDepth = 0, resolveFbo = 0, resolveColor = 0;
+  GLuint screenFbo = 0, screenColor = 0, screenDepth = 0, resolveFbo = 0;
+  // The single-sampled image that reaches the window (a texture, scaled up by a draw), when scaled.
+  GLuint scaledTexture = 0;
   int screenW = 0, screenH = 0, screenSamples = -1;
   bool screenOffscreen = false;
   std::uint64_t cameraPass = 0;
@@ -206,7 +208,7 @@ struct RenderModule::Impl {
     emptyVao = instanceBuffer = particleVao = particleCorners = particleBuffer = whiteTex = 0;
     mergedVao = mergedVbo = mergedIbo = 0;
     instanceCapacity = particleCapacity = 0;
-    screenFbo = screenColor = screenDepth = resolveFbo = resolveColor = 0;
+    screenFbo = screenColor = screenDepth = resolveFbo = scaledTexture = 0;
     screenW = screenH = 0;
     screenSamples = -1;
     screenOffscreen = false;
@@ -249,10 +251,10 @@ struct RenderModule::Impl {
   void freeScreen() {
     glDeleteFramebuffers(1, &screenFbo);
     glDeleteRenderbuffers(1, &screenColor);
+    glDeleteTextures(1, &scaledTexture);
     glDeleteRenderbuffers(1, &screenDepth);
     glDeleteFramebuffers(1, &resolveFbo);
-    glDeleteRenderbuffers(1, &resolveColor);
-    screenFbo = screenColor = screenDepth = resolveFbo = resolveColor = 0;
+    screenFbo = screenColor = screenDepth = resolveFbo = scaledTexture = 0;
     screenW = screenH = 0;
     screenSamples = -1;
   }
@@ -342,6 +344,7 @@ struct RenderModule::Impl {
         {"water_r", glsl::kMeshVertex, glsl::kWaterFragment, "#define REFLECTIVE\n", true},
         {"water_t_r", glsl::kMeshVertex, glsl::kWaterFragment, "#define TRANSPARENT\n#define REFLECTIVE\n", true},
         {"sky", glsl::kSkyVertex, glsl::kSkyFragment, "", false},
+        {"present", glsl::kPresentVertex, glsl::kPresentFragment, "", false},
         {"particles", glsl::kParticleVertex, glsl::kParticleFragment, "", true},
     };
     for (const Def& d : defs) {
@@ -545,10 +548,24 @@ struct RenderModule::Impl {
     screenSamples = samples;
     glGenFramebuffers(1, &screenFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
-    glGenRenderbuffers(1, &screenColor);
-    glBindRenderbuffer(GL_RENDERBUFFER, screenColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, sw, sh);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, screenColor);
+    bool scaled = sw != w || sh != h;
+    auto makeScaledTexture = [&] {
+      glGenTextures(1, &scaledTexture);
+      glBindTexture(GL_TEXTURE_2D, scaledTexture);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sw, sh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scaledTexture, 0);
+    };
+    if (samples == 0 && scaled) {
+      makeScaledTexture();
+    } else {
+      glGenRenderbuffers(1, &screenColor);
+      glBindRenderbuffer(GL_RENDERBUFFER, screenColor);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, sw, sh);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, screenColor);
+    }
     glGenRenderbuffers(1, &screenDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, screenDepth);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, sw, sh);
@@ -558,10 +575,7 @@ struct RenderModule::Impl {
       // Multisampled buffers resolve at their own size; scaling happens in a second blit.
       glGenFramebuffers(1, &resolveFbo);
       glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
-      glGenRenderbuffers(1, &resolveColor);
-      glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sw, sh);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
+      makeScaledTexture();
       ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -581,11 +595,33 @@ struct RenderModule::Impl {
       glBlitFramebuffer(0, 0, screenW, screenH, 0, 0, screenW, screenH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
       src = resolveFbo;
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, src);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    bool same = screenW == w && screenH == h;
-    glBlitFramebuffer(0, 0, screenW, screenH, 0, 0, w, h, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    if (!scaledTexture) {  // multisampled at the window's size: the resolve is the copy
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, src);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(0, 0, screenW, screenH, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      return;
+    }
+    // Scaled up by one full-screen triangle fetching the nearest texel: a
+    // software rasteriser does this far faster than a filtered blit.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    Program& p = programs["present"];
+    glUseProgram(p.id);
+    glUniform2f(p.loc("u_scale"), static_cast<float>(screenW) / static_cast<float>(w),
+                static_cast<float>(screenH) / static_cast<float>(h));
+    glUniform2i(p.loc("u_max"), screenW - 1, screenH - 1);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scaledTexture);
+    glUniform1i(p.loc("u_image"), 0);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
   }
 
   // --- per frame ---
