@@ -57,21 +57,23 @@ void registerRenderAssets() {
     auto m = meshes::cylinder("Cylinder");
     m->lods = {{meshes::cylinder("Cylinder LOD1", 0.5f, 2.0f, 8), 48.0f},
                {meshes::cylinder("Cylinder LOD2", 0.5f, 2.0f, 6), 24.0f},
-               {meshes::cylinder("Cylinder LOD3", 0.5f, 2.0f, 4), 10.0f}};
+               {meshes::cylinder("Cylinder LOD3", 0.5f, 2.0f, 4), 12.0f},
+               {meshes::cylinder("Cylinder LOD4", 0.5f, 2.0f, 3), 6.0f}};
     return m;
   });
   ensure<Mesh>("Sphere", [] {
     auto m = meshes::sphere("Sphere");
     m->lods = {{meshes::sphere("Sphere LOD1", 0.5f, 6, 8), 64.0f},
-               {meshes::sphere("Sphere LOD2", 0.5f, 4, 6), 28.0f},
-               {meshes::sphere("Sphere LOD3", 0.5f, 4, 4), 10.0f}};
+               {meshes::sphere("Sphere LOD2", 0.5f, 4, 6), 32.0f},
+               {meshes::sphere("Sphere LOD3", 0.5f, 4, 4), 16.0f},
+               {meshes::sphere("Sphere LOD4", 0.5f, 2, 4), 8.0f}};  // an octahedron
     return m;
   });
   ensure<Mesh>("Capsule", [] {
     auto m = meshes::capsule("Capsule");
     m->lods = {{meshes::capsule("Capsule LOD1", 0.5f, 2.0f, 10, 3), 64.0f},
                {meshes::capsule("Capsule LOD2", 0.5f, 2.0f, 6, 2), 28.0f},
-               {meshes::capsule("Capsule LOD3", 0.5f, 2.0f, 4, 2), 10.0f}};
+               {meshes::capsule("Capsule LOD3", 0.5f, 2.0f, 4, 2), 12.0f}};
     return m;
   });
 
