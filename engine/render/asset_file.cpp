@@ -1,6 +1,8 @@
 #include "engine/render/asset_file.h"
 
+#include <algorithm>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 
@@ -38,6 +40,8 @@ class Loader {
     each(root, "textures", [&](const json& e, const std::string& name) { texture(e, name); });
     each(root, "materials", [&](const json& e, const std::string& name) { material(e, name); });
     each(root, "meshes", [&](const json& e, const std::string& name) { mesh(e, name); });
+    // Levels name other meshes, so they are linked once every mesh of the file exists.
+    each(root, "meshes", [&](const json& e, const std::string& name) { lods(e, name); });
   }
 
  private:
@@ -171,10 +175,45 @@ class Loader {
       return problem(name, "unknown mesh kind \"" + kind + "\" (box, plane, cylinder, sphere, capsule, heightField, road)");
     }
     Assets::add<Mesh>(m);
+    added_.push_back(name);
+  }
+
+  // "lods": [{"mesh": NAME, "pixels": N}, ...], finest first: NAME is drawn
+  // while the object spans fewer than N pixels.
+  void lods(const json& e, const std::string& name) {
+    auto list = e.find("lods");
+    if (list == e.end()) return;
+    if (std::find(added_.begin(), added_.end(), name) == added_.end()) return;  // the mesh itself was refused
+    Mesh* m = Assets::find<Mesh>(name);
+    if (!m) return;
+    if (!list->is_array()) return problem(name, "\"lods\" must be a list of {\"mesh\": NAME, \"pixels\": N}");
+    float last = std::numeric_limits<float>::infinity();
+    for (const json& l : *list) {
+      auto meshName = l.is_object() ? l.find("mesh") : l.end();
+      auto pixels = l.is_object() ? l.find("pixels") : l.end();
+      if (!l.is_object() || meshName == l.end() || !meshName->is_string() || pixels == l.end() || !pixels->is_number()) {
+        problem(name, "every level needs a \"mesh\" name and a number of \"pixels\"");
+        continue;
+      }
+      std::string other = meshName->get<std::string>();
+      float px = pixels->get<float>();
+      Mesh* level = Assets::find<Mesh>(other);
+      if (!level) {
+        problem(name, "level mesh \"" + other + "\" does not exist");
+      } else if (level == m) {
+        problem(name, "a mesh cannot be its own level of detail");
+      } else if (!(px > 0.0f) || !(px < last)) {
+        problem(name, "level \"" + other + "\": \"pixels\" must be above 0 and below the level before it");
+      } else {
+        m->lods.push_back({std::static_pointer_cast<Mesh>(level->shared_from_this()), px});
+        last = px;
+      }
+    }
   }
 
   std::string where_;
   std::filesystem::path base_;
+  std::vector<std::string> added_;  // meshes this file made
 };
 
 }  // namespace

@@ -225,6 +225,29 @@ TEST(RenderAssetFile, LoadsEntriesAndReportsEachBadOneWithoutLosingTheRest) {
   EXPECT_EQ(Assets::find<Mesh>("FileRoad")->triangleCount(), 2u);
   EXPECT_EQ(Assets::find<Mesh>("FileHills"), nullptr);
   EXPECT_EQ(loadRenderAssetsText("{not json", "x.json", "/tmp").size(), 1u);
+
+  // Levels of detail name meshes of the same file (in any order) or built-in ones.
+  issues = loadRenderAssetsText(R"({"meshes": [
+    {"name": "FileTower", "kind": "cylinder", "segments": 24,
+     "lods": [{"mesh": "FileTowerLow", "pixels": 40}, {"mesh": "Cube", "pixels": 8}]},
+    {"name": "FileTowerLow", "kind": "cylinder", "segments": 6},
+    {"name": "FileBad", "kind": "box",
+     "lods": [{"mesh": "Nowhere", "pixels": 10}, {"mesh": "FileBad", "pixels": 5}, {"mesh": "Cube", "pixels": -1},
+              {"mesh": "Cube"}, {"mesh": "FileTowerLow", "pixels": 4}]},
+    {"name": "FileNotAList", "kind": "box", "lods": 3}
+  ]})", "lods.json", "/tmp");
+  ASSERT_EQ(issues.size(), 5u);
+  EXPECT_NE(issues[0].find("\"Nowhere\" does not exist"), std::string::npos) << issues[0];
+  EXPECT_NE(issues[1].find("its own level"), std::string::npos) << issues[1];
+  EXPECT_NE(issues[2].find("above 0"), std::string::npos) << issues[2];
+  EXPECT_NE(issues[3].find("\"pixels\""), std::string::npos) << issues[3];
+  EXPECT_NE(issues[4].find("FileNotAList"), std::string::npos) << issues[4];
+  const Mesh* tower = Assets::find<Mesh>("FileTower");
+  ASSERT_NE(tower, nullptr);
+  EXPECT_EQ(&tower->lodFor(100), tower);
+  EXPECT_EQ(&tower->lodFor(20), Assets::find<Mesh>("FileTowerLow"));
+  EXPECT_EQ(&tower->lodFor(2), Assets::find<Mesh>("Cube"));
+  ASSERT_EQ(Assets::find<Mesh>("FileBad")->lods.size(), 1u) << "the good level of a bad list is kept";
   EXPECT_EQ(loadRenderAssets("/no/such/file.json").size(), 1u);
 }
 
