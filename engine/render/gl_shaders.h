@@ -5,24 +5,6 @@ namespace sr::glsl {
 
 inline constexpr const char* kHeader = "#version 330 core\n";
 
-// Fog is worked out per vertex: over the game's ground grids and props the
-// difference cannot be seen, and a software rasteriser would otherwise pay a
-// square root and an exponential for every pixel.
-inline constexpr const char* kFogVertex = R"(
-uniform vec3 u_cameraPos;
-uniform int u_fogMode;
-uniform vec3 u_fogParams;
-float fogFactor(vec3 world) {
-  if (u_fogMode == 0) return 1.0;
-  float dist = distance(world, u_cameraPos);
-  float f;
-  if (u_fogMode == 1) f = (u_fogParams.z - dist) / max(u_fogParams.z - u_fogParams.y, 1e-4);
-  else if (u_fogMode == 2) f = exp(-u_fogParams.x * dist);
-  else { float d = u_fogParams.x * dist; f = exp(-d * d); }
-  return clamp(f, 0.0, 1.0);
-}
-)";
-
 // Mesh vertex stage shared by the lit, unlit and water programs; per-instance
 // model and normal matrices, or none for runs merged in world space (MERGED).
 inline constexpr const char* kMeshVertex = R"(
@@ -37,7 +19,6 @@ uniform mat4 u_viewProj;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
-out float v_fog;
 void main() {
 #ifdef MERGED
   vec4 world = vec4(a_position, 1.0);  // merged runs arrive in world space
@@ -48,14 +29,14 @@ void main() {
 #endif
   v_world = world.xyz;
   v_uv = a_uv;
-  v_fog = fogFactor(world.xyz);
   gl_Position = u_viewProj * world;
 }
 )";
 
-// Lighting and fog shared by every fragment stage that is lit. Specular uses
-// Schlick's rational stand-in for pow(): one division instead of a logarithm
-// and an exponential per pixel.
+// Lighting and fog shared by every fragment stage that is lit. Fog stays per
+// pixel: roads and ground grids have triangles tens of metres long. Specular
+// uses x^n ~ e^(n(x-1)), close where the highlight is, one exponential
+// instead of pow()'s logarithm and exponential.
 inline constexpr const char* kLightingFragment = R"(
 uniform vec3 u_cameraPos;
 uniform vec3 u_sunDir;
@@ -65,11 +46,21 @@ uniform int u_lightCount;
 uniform vec4 u_lightPosRange[8];
 uniform vec3 u_lightColor[8];
 uniform vec4 u_lightSpot[8];
+uniform int u_fogMode;
+uniform vec3 u_fogParams;
 uniform vec3 u_fogColor;
 
-vec3 applyFog(vec3 color, float fog) { return mix(u_fogColor, color, fog); }
+vec3 applyFog(vec3 color, vec3 world) {
+  if (u_fogMode == 0) return color;
+  float dist = distance(world, u_cameraPos);
+  float f;
+  if (u_fogMode == 1) f = (u_fogParams.z - dist) / max(u_fogParams.z - u_fogParams.y, 1e-4);
+  else if (u_fogMode == 2) f = exp(-u_fogParams.x * dist);
+  else { float d = u_fogParams.x * dist; f = exp(-d * d); }
+  return mix(u_fogColor, color, clamp(f, 0.0, 1.0));
+}
 
-float specularPower(float x, float n) { return x / (n - n * x + x); }
+float specularPower(float x, float n) { return exp2((x - 1.0) * n * 1.442695); }
 
 vec3 lighting(vec3 albedo, vec3 n, vec3 world, float gloss) {
   vec3 l = -u_sunDir;
@@ -101,7 +92,6 @@ inline constexpr const char* kStandardFragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
-in float v_fog;
 uniform vec4 _Color;
 uniform vec4 _EmissionColor;
 uniform sampler2D _MainTex;
@@ -121,7 +111,7 @@ void main() {
 #else
   vec3 c = lighting(base.rgb, n, v_world, _Glossiness) + _EmissionColor.rgb;
 #endif
-  c = applyFog(c, v_fog);
+  c = applyFog(c, v_world);
 #ifdef TRANSPARENT
   o_color = vec4(c, base.a);
 #else
@@ -138,7 +128,6 @@ inline constexpr const char* kWaterFragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
-in float v_fog;
 uniform vec4 _Color;
 uniform vec4 _ShoreColor;
 uniform float _Alpha;
@@ -173,7 +162,7 @@ void main() {
   float edge = min(min(v_uv.x, 1.0 - v_uv.x), min(v_uv.y, 1.0 - v_uv.y));
   float foam = (1.0 - smoothstep(0.0, 0.03, edge)) * clamp(_ShoreLineIntensity * 0.2, 0.0, 1.0);
   c = mix(c, _ShoreColor.rgb, foam);
-  c = applyFog(c, v_fog);
+  c = applyFog(c, v_world);
 #ifdef TRANSPARENT
   o_color = vec4(c, clamp(_Alpha + foam * (1.0 - _Alpha), 0.0, 1.0));
 #else
@@ -252,7 +241,7 @@ uniform vec3 u_stretch;
 uniform int u_streak;
 out vec2 v_uv;
 out float v_fade;
-out float v_fog;
+out vec3 v_world;
 void main() {
   vec3 c = i_posSize.xyz;
   float s = i_posSize.w;
@@ -266,7 +255,7 @@ void main() {
   }
   v_uv = a_corner + 0.5;
   v_fade = i_fade;
-  v_fog = fogFactor(p);
+  v_world = p;
   gl_Position = u_viewProj * vec4(p, 1.0);
 }
 )";
@@ -274,7 +263,7 @@ void main() {
 inline constexpr const char* kParticleFragment = R"(
 in vec2 v_uv;
 in float v_fade;
-in float v_fog;
+in vec3 v_world;
 uniform vec4 u_color;
 uniform int u_streak;
 out vec4 o_color;
@@ -284,7 +273,7 @@ void main() {
   else a = 1.0 - smoothstep(0.2, 0.5, length(v_uv - 0.5));
   a *= u_color.a * v_fade;
   if (a <= 0.003) discard;
-  o_color = vec4(applyFog(u_color.rgb, v_fog), a);
+  o_color = vec4(applyFog(u_color.rgb, v_world), a);
 }
 )";
 

@@ -274,7 +274,7 @@ struct RenderModule::Impl {
   Program* build(const std::string& name, const char* vertex, const char* fragment, const std::string& defines,
                  bool lit) {
     std::string log;
-    std::string vs = std::string(glsl::kHeader) + defines + (lit ? glsl::kFogVertex : "") + vertex;
+    std::string vs = std::string(glsl::kHeader) + defines + vertex;
     std::string fs = std::string(glsl::kHeader) + defines + (lit ? glsl::kLightingFragment : "") + fragment;
     GLuint v = compile(GL_VERTEX_SHADER, vs, log);
     if (!v) {
