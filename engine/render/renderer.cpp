@@ -572,7 +572,7 @@ struct RenderModule::Impl {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, screenDepth);
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (samples > 0 && (sw != w || sh != h)) {
-      // Multisampled buffers resolve at their own size; scaling happens in a second blit.
+      // Multisampled buffers resolve at their own size; the present draw scales the result.
       glGenFramebuffers(1, &resolveFbo);
       glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
       makeScaledTexture();
@@ -791,7 +791,7 @@ struct RenderModule::Impl {
 
   // Appends a mesh in world space, leaving out the triangles that face away
   // from the camera (the rasteriser would cull them, but only after paying for
-  // their vertices) and the vertices only those used.
+  // their vertices) and the vertices only they use.
   void appendWorld(const Mesh& mesh, const Mat4& model, const glm::mat3& normal) {
     worldScratch.resize(mesh.vertices.size());
     remap.assign(mesh.vertices.size(), kUnused);
@@ -899,7 +899,8 @@ struct RenderModule::Impl {
     view = cam.worldToCameraMatrix();
     proj = cam.projectionMatrix();
     viewProj = proj * view;
-    cameraPos = Vec3(glm::inverse(view)[3]);
+    Mat4 cameraToWorld = glm::inverse(view);
+    cameraPos = Vec3(cameraToWorld[3]);
     if (!cam.hasExplicitWorldToCamera()) cameraPos = cam.object().position();
 
     glFrontFace(Graphics::invertCulling ? GL_CW : GL_CCW);
@@ -942,7 +943,7 @@ struct RenderModule::Impl {
     Frustum frustum(viewProj);
     bool ortho = proj[3][3] != 0.0f;
     orthoView = ortho;
-    viewForward = -glm::normalize(Vec3(glm::inverse(view)[2]));
+    viewForward = -glm::normalize(Vec3(cameraToWorld[2]));
     float pixelsPerUnit = std::abs(proj[1][1]) * 0.5f * static_cast<float>(vh);
     float lodBias = std::max(QualitySettings::current().lodBias, 0.01f);
     std::vector<Visible> opaque, transparent;
