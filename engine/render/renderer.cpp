@@ -338,15 +338,16 @@ struct RenderModule::Impl {
       const char* fs;
       const char* defines;
       bool lit;
+      bool mergedTwin = false;  // also built for opaque runs merged in world space
     };
     const Def defs[] = {
-        {"standard", glsl::kMeshVertex, glsl::kStandardFragment, "", true},
+        {"standard", glsl::kMeshVertex, glsl::kStandardFragment, "", true, true},
         {"standard_t", glsl::kMeshVertex, glsl::kStandardFragment, "#define TRANSPARENT\n", true},
-        {"unlit", glsl::kMeshVertex, glsl::kStandardFragment, "#define UNLIT\n", true},
+        {"unlit", glsl::kMeshVertex, glsl::kStandardFragment, "#define UNLIT\n", true, true},
         {"unlit_t", glsl::kMeshVertex, glsl::kStandardFragment, "#define UNLIT\n#define TRANSPARENT\n", true},
-        {"standard_x", glsl::kMeshVertex, glsl::kStandardFragment, "#define TEXTURED\n", true},
+        {"standard_x", glsl::kMeshVertex, glsl::kStandardFragment, "#define TEXTURED\n", true, true},
         {"standard_t_x", glsl::kMeshVertex, glsl::kStandardFragment, "#define TEXTURED\n#define TRANSPARENT\n", true},
-        {"unlit_x", glsl::kMeshVertex, glsl::kStandardFragment, "#define TEXTURED\n#define UNLIT\n", true},
+        {"unlit_x", glsl::kMeshVertex, glsl::kStandardFragment, "#define TEXTURED\n#define UNLIT\n", true, true},
         {"unlit_t_x", glsl::kMeshVertex, glsl::kStandardFragment, "#define TEXTURED\n#define UNLIT\n#define TRANSPARENT\n",
          true},
         {"water", glsl::kMeshVertex, glsl::kWaterFragment, "", true},
@@ -359,9 +360,8 @@ struct RenderModule::Impl {
     };
     for (const Def& d : defs) {
       if (!build(d.name, d.vs, d.fs, d.defines, d.lit)) return false;
-      if (std::string_view(d.vs) == glsl::kMeshVertex && std::string_view(d.name).rfind("water", 0) != 0) {
-        if (!build(std::string(d.name) + "_m", d.vs, d.fs, std::string(d.defines) + "#define MERGED\n", d.lit)) return false;
-      }
+      if (d.mergedTwin && !build(std::string(d.name) + "_m", d.vs, d.fs, std::string(d.defines) + "#define MERGED\n", d.lit))
+        return false;
     }
     for (auto& [name, prog] : programs) {
       auto twin = programs.find(name + "_m");
