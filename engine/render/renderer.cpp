@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -85,6 +87,7 @@ struct DrawItem {
   float radius;
   int layer;
   Vec3 scale;
+  bool reflective;  // the water variant that samples "_ReflectionTex" through "_ProjMatrix"
 };
 
 // An item as one camera draws it.
@@ -453,8 +456,11 @@ struct RenderModule::Impl {
     if (rt.depthBits() > 0) {
       glGenRenderbuffers(1, &t.depth);
       glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-      glRenderbufferStorage(GL_RENDERBUFFER, rt.depthBits() > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, t.w, t.h);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+      // 24-bit depth comes with stencil: see the clear in renderCamera.
+      bool deep = rt.depthBits() > 16;
+      glRenderbufferStorage(GL_RENDERBUFFER, deep ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16, t.w, t.h);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, deep ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                t.depth);
     }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       Log::error("render: render texture \"" + rt.name() + "\" cannot be made");
@@ -568,8 +574,8 @@ struct RenderModule::Impl {
     }
     glGenRenderbuffers(1, &screenDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, screenDepth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, sw, sh);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, screenDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, sw, sh);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, screenDepth);
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (samples > 0 && (sw != w || sh != h)) {
       // Multisampled buffers resolve at their own size; the present draw scales the result.
@@ -665,7 +671,8 @@ struct RenderModule::Impl {
         if (!p) continue;
         if (!gpu) gpu = gpuMesh(*mesh);
         items.push_back({mesh, gpu, m, p, variant->transparent, model, glm::inverseTranspose(glm::mat3(model)), center,
-                         mesh->boundsRadius() * maxScale, o.layer(), scale});
+                         mesh->boundsRadius() * maxScale, o.layer(), scale,
+                         variant->reflective && variant->program == "water"});
       }
     });
 
@@ -754,7 +761,8 @@ struct RenderModule::Impl {
     glUniform1i(p.loc("u_fogMode"), mode);
     glUniform3f(p.loc("u_fogParams"), rs.fogDensity, rs.fogStartDistance, rs.fogEndDistance);
     glUniform3f(p.loc("u_fogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-    glUniform1f(p.loc("u_time"), static_cast<float>(SDL_GetTicks()) / 1000.0f);
+    // Game time: ripples stand still while the game is paused.
+    glUniform1f(p.loc("u_time"), static_cast<float>(Time::time()));
   }
 
   void setMaterialUniforms(Program& p, const Material& m) {
@@ -871,6 +879,52 @@ struct RenderModule::Impl {
     ++building.drawCalls;
   }
 
+  static bool readsRenderTexture(const Material& m) {
+    for (const Material::Property& p : m.properties()) {
+      const auto* t = std::get_if<Ref<Texture>>(&p.value);
+      if (t && *t && t->tryGet()->isRenderTexture()) return true;
+    }
+    return false;
+  }
+
+  // Where this frame will read a render texture, as (min u, min v, max u, max v),
+  // when its only readers are reflective water surfaces: they look it up at
+  // their own outline projected through "_ProjMatrix" (plus the ripples'
+  // offset and a filter tap), so the rest of it need not be drawn. Empty when
+  // it may be read anywhere, or is read nowhere the renderer can see.
+  std::optional<Vec4> reflectionReadRect(const RenderTexture& rt, int width, int height) const {
+    Vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    bool read = false;
+    for (const DrawItem& it : items) {
+      bool mirrors = false;
+      for (const Material::Property& p : it.material->properties()) {
+        const auto* t = std::get_if<Ref<Texture>>(&p.value);
+        if (!t || t->tryGet() != &rt) continue;
+        if (!it.reflective || p.name != "_ReflectionTex") return std::nullopt;
+        mirrors = true;
+      }
+      if (!mirrors) continue;
+      read = true;
+      Mat4 toTexture = it.material->getMatrix("_ProjMatrix");
+      Vec3 a = it.mesh->boundsMin(), b = it.mesh->boundsMax();
+      for (int c = 0; c < 8; ++c) {
+        Vec3 local((c & 1) ? b.x : a.x, (c & 2) ? b.y : a.y, (c & 4) ? b.z : a.z);
+        Vec3 world = Vec3(it.model * Vec4(local, 1.0f));
+        Vec4 q = toTexture * Vec4(world * it.scale, 1.0f);  // as the water shader does
+        if (q.w < 1e-4f) return std::nullopt;                // behind the viewer: no bound
+        Vec2 uv = Vec2(q) / q.w;
+        lo = glm::min(lo, uv);
+        hi = glm::max(hi, uv);
+      }
+    }
+    if (!read) return std::nullopt;
+    // Ripples move the lookup by up to 0.006; bilinear filtering reads a texel further.
+    Vec2 margin = Vec2(0.006f) + 2.0f / Vec2(static_cast<float>(width), static_cast<float>(height));
+    lo = glm::clamp(lo - margin, Vec2(0.0f), Vec2(1.0f));
+    hi = glm::clamp(hi + margin, Vec2(0.0f), Vec2(1.0f));
+    return Vec4(lo, hi);
+  }
+
   void renderCamera(World& world, Camera& cam) {
     ++cameraPass;
     int w = world.screenWidth(), h = world.screenHeight();
@@ -895,6 +949,22 @@ struct RenderModule::Impl {
     glViewport(vx, vy, vw, vh);
     glScissor(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
+    // A reflection texture is drawn only where the water will read it.
+    std::optional<Vec4> readRect;
+    if (rt && r == Vec4(0.0f, 0.0f, 1.0f, 1.0f)) readRect = reflectionReadRect(*rt, tw, th);
+    if (readRect) {
+      Vec4 q = *readRect;
+      auto x0 = static_cast<GLint>(std::floor(q.x * static_cast<float>(tw)));
+      auto y0 = static_cast<GLint>(std::floor(q.y * static_cast<float>(th)));
+      auto x1 = static_cast<GLint>(std::ceil(q.z * static_cast<float>(tw)));
+      auto y1 = static_cast<GLint>(std::ceil(q.w * static_cast<float>(th)));
+      if (x1 <= x0 || y1 <= y0) {  // the water is out of sight: nothing of it is read
+        glDisable(GL_SCISSOR_TEST);
+        ++building.cameras;
+        return;
+      }
+      glScissor(x0, y0, x1 - x0, y1 - y0);
+    }
 
     view = cam.worldToCameraMatrix();
     proj = cam.projectionMatrix();
@@ -919,13 +989,20 @@ struct RenderModule::Impl {
     }
     const Color& bg = cam.backgroundColor;
     switch (cam.clearFlags) {
+      // Stencil is cleared with depth: they share a word, and a software
+      // rasteriser clears the whole word as a fill but depth alone word by word.
       case CameraClear::Skybox:
+        if (sky) {  // the sky covers every pixel nothing else does; a colour clear would be overwritten
+          glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+          break;
+        }
+        [[fallthrough]];
       case CameraClear::SolidColor:
         glClearColor(bg.r, bg.g, bg.b, bg.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         break;
       case CameraClear::DepthOnly:
-        glClear(GL_DEPTH_BUFFER_BIT);
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         break;
       case CameraClear::Nothing:
         break;
@@ -940,7 +1017,19 @@ struct RenderModule::Impl {
     if (cameraLights.size() > maxLights) cameraLights.resize(maxLights);
 
     // Visible items, each at the level of detail its size on this view asks for.
-    Frustum frustum(viewProj);
+    Mat4 cullMatrix = viewProj;
+    if (readRect) {
+      // The view volume narrowed to the read part: its rectangle mapped onto the whole clip square.
+      Vec2 lo = Vec2(*readRect) * 2.0f - 1.0f, hi = Vec2(readRect->z, readRect->w) * 2.0f - 1.0f;
+      Vec2 size = glm::max(hi - lo, Vec2(1e-6f));
+      Mat4 narrow(1.0f);
+      narrow[0][0] = 2.0f / size.x;
+      narrow[1][1] = 2.0f / size.y;
+      narrow[3][0] = -(lo.x + hi.x) / size.x;
+      narrow[3][1] = -(lo.y + hi.y) / size.y;
+      cullMatrix = narrow * viewProj;
+    }
+    Frustum frustum(cullMatrix);
     bool ortho = proj[3][3] != 0.0f;
     orthoView = ortho;
     viewForward = -glm::normalize(Vec3(cameraToWorld[2]));
@@ -1036,6 +1125,11 @@ struct RenderModule::Impl {
     // pixels behind it are rejected before shading.
     std::stable_sort(runs.begin(), runs.end(),
                      [&](const Run& a, const Run& b) { return opaque[a.first].distance < opaque[b.first].distance; });
+    // Except that runs sampling a render texture (the water's reflection) go
+    // last: the first draw to read one waits until the pass drawing it is
+    // rasterised, and the rest of the view can be set up in the meantime.
+    std::stable_partition(runs.begin(), runs.end(),
+                          [&](const Run& run) { return !readsRenderTexture(*opaque[run.first].item->material); });
     std::size_t transparentBase = data.size() / kInstanceFloats;
     for (const Far& f : far) {
       if (f.item) push(*f.item->item);

@@ -9,8 +9,14 @@
 // sorted by program, material and mesh (near to far inside a run) and drawn
 // as one instanced call per run of equal mesh + material, then the sky
 // (depth-tested at the far plane, so only uncovered pixels are shaded), then
-// transparent geometry and particles back to front. Objects outside the view volume or on layers the
-// camera's culling mask leaves out are skipped.
+// transparent geometry and particles back to front; opaque runs that sample
+// a render texture go last among the opaque ones. Objects outside the view
+// volume or on layers the camera's culling mask leaves out are skipped.
+//
+// A camera rendering into a texture that only reflective water reads draws
+// only the part the water looks up, found from the water materials'
+// "_ProjMatrix" as it stands when that camera renders: set it before then
+// (late update, or the mirror camera's onBeforeRender).
 #include <cstddef>
 #include <memory>
 #include <string>

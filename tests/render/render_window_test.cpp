@@ -8,6 +8,7 @@
 #include <SDL2/SDL.h>
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
+#include <glm/gtc/matrix_transform.hpp>
 #include <stb/stb_image.h>
 
 #include "display.h"
@@ -339,6 +340,81 @@ TEST_F(RenderWindowTest, WaterLevelsOfDetailDrawAndReflectionTextureIsRead) {
   EXPECT_GT(reflective.y, 0.6f);
   EXPECT_LT(plain.x, 0.4f);
   EXPECT_LT(clear.x + clear.y + clear.z, 0.05f);
+}
+
+// A camera drawing into a texture that only reflective water reads draws just
+// the part the water looks up; the water shows the same pixels as when the
+// whole texture is drawn (forced here by a second, ordinary reader).
+TEST_F(RenderWindowTest, ReflectionIsDrawnOnlyWhereTheWaterReadsIt) {
+  world->setTimeScale(0.0);  // ripples still, so two frames can be compared pixel for pixel
+  SceneObject* camObj = world->createObject("Cam");
+  camObj->setTag("MainCamera");
+  camObj->setPosition(Vec3(0, 3, -6));
+  camObj->setEulerAngles(Vec3(30, 0, 0));
+  auto* cam = camObj->addComponent<Camera>();
+  cam->clearFlags = CameraClear::SolidColor;
+  cam->backgroundColor = Color(0, 0, 0, 1);
+  // The mirror here sees what the main camera sees: enough to know which texels the water reads.
+  auto reflection = RenderTexture::create("__TestReflection", 256, 256, 16);
+  SceneObject* mirrorObj = world->createObject("Mirror");
+  mirrorObj->setPosition(camObj->position());
+  mirrorObj->setEulerAngles(Vec3(30, 0, 0));
+  auto* mirror = mirrorObj->addComponent<Camera>();
+  mirror->depth = -1;
+  mirror->cullingMask = ~(1 << 4);
+  mirror->clearFlags = CameraClear::SolidColor;
+  mirror->backgroundColor = Color(0, 1, 0, 1);
+  mirror->targetTexture = reflection.get();
+
+  auto water = std::make_shared<Material>("MirrorWater", Shader::find("Water"));
+  water->setTexture("_ReflectionTex", reflection.get());
+  water->setFloat("_ReflectionIntensity", 1.0f);
+  water->setFloat("_ShoreLineIntensity", 0.0f);
+  water->shader()->maximumLOD = 200;
+  SceneObject* plane = world->createObject("Water");
+  plane->setLayer(4);
+  plane->setLocalScale(Vec3(0.4f, 1, 0.4f));
+  plane->addComponent<MeshFilter>()->mesh = Assets::find<Mesh>("Plane");
+  plane->addComponent<MeshRenderer>()->setSharedMaterial(water.get());
+  auto box = [&](const char* name, Vec3 pos, const char* material) {
+    SceneObject* o = world->createObject(name);
+    o->setPosition(pos);
+    o->addComponent<MeshFilter>()->mesh = Assets::find<Mesh>("Cube");
+    o->addComponent<MeshRenderer>()->setSharedMaterial(Assets::find<Material>(material));
+    return o;
+  };
+  box("Under", Vec3(0.5f, -1.2f, 0), "TestRed");   // seen through the water's part of the texture
+  box("Aside", Vec3(-8, 1.5f, 14), "TestBlue");    // in view, far from the water on screen
+
+  Image first = frames(1);  // sizes the screen, so the matrix below matches the main view
+  Vec3 s = plane->lossyScale();
+  Mat4 toTexture = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f)) * cam->projectionMatrix() *
+                   cam->worldToCameraMatrix() * glm::scale(Mat4(1), 1.0f / s);
+  water->setMatrix("_ProjMatrix", toTexture);
+  mirror->setAspect(cam->aspect());
+  Image part = frames(1);
+  int partVisible = renderer->lastFrameStats().visibleObjects;
+
+  auto screenMat = std::make_shared<Material>("ReflectionScreen", Shader::find("Unlit"));
+  screenMat->setTexture("_MainTex", reflection.get());
+  SceneObject* screen = box("Screen", Vec3(0, 0, -40), "TestRed");  // behind the camera: only reads the texture
+  screen->getComponent<MeshRenderer>()->setSharedMaterial(screenMat.get());
+  Image whole = frames(1);
+  int wholeVisible = renderer->lastFrameStats().visibleObjects;
+  water->shader()->maximumLOD = -1;
+
+  // Main view: water and both boxes either way. Mirror: the box under the water, and the other one only when drawn whole.
+  EXPECT_EQ(partVisible, 4);
+  EXPECT_EQ(wholeVisible, 5);
+  int red = 0;
+  for (float x = -1.8f; x <= 1.81f; x += 0.6f) {
+    for (float z = -1.8f; z <= 1.81f; z += 0.6f) {
+      Vec3 p = cam->worldToScreenPoint(Vec3(x, 0, z));
+      EXPECT_TRUE(near(part.at(p), whole.at(p), 1.5f / 255.0f)) << "water at " << x << ", " << z;
+      if (part.at(p).x > 0.5f) ++red;
+    }
+  }
+  EXPECT_GT(red, 0);  // the box under the water does show in it
 }
 
 TEST_F(RenderWindowTest, OverlayCallsPassValuesThroughOutsideAFrame) {
