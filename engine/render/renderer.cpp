@@ -31,6 +31,10 @@ constexpr int kMaxLights = 8;
 constexpr GLuint kInstanceFloats = 16 + 9;  // model matrix + normal matrix
 constexpr std::size_t kMergeVertices = 300;  // meshes up to this size are merged per run instead of instanced
 constexpr float kMinPixels = 1.0f;           // objects smaller than this on screen are skipped
+// Work is handed to the driver every this many triangles: a software
+// rasteriser starts drawing what it was handed while the rest is queued (a
+// GPU driver takes the extra flushes in its stride).
+constexpr std::size_t kFlushTriangles = 1500;
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
@@ -1126,10 +1130,10 @@ struct RenderModule::Impl {
     std::stable_sort(runs.begin(), runs.end(),
                      [&](const Run& a, const Run& b) { return opaque[a.first].distance < opaque[b.first].distance; });
     // Except that runs sampling a render texture (the water's reflection) go
-    // last: the first draw to read one waits until the pass drawing it is
-    // rasterised, and the rest of the view can be set up in the meantime.
+    // first: a software rasteriser makes the first draw reading one wait
+    // until everything queued before it is drawn, so queue as little as we can.
     std::stable_partition(runs.begin(), runs.end(),
-                          [&](const Run& run) { return !readsRenderTexture(*opaque[run.first].item->material); });
+                          [&](const Run& run) { return readsRenderTexture(*opaque[run.first].item->material); });
     std::size_t transparentBase = data.size() / kInstanceFloats;
     for (const Far& f : far) {
       if (f.item) push(*f.item->item);
@@ -1168,7 +1172,14 @@ struct RenderModule::Impl {
       ++building.drawCalls;
       building.triangles += static_cast<std::size_t>(first.gpu->count / 3) * static_cast<std::size_t>(count);
     };
+    std::size_t flushed = building.triangles;
+    auto handOver = [&] {
+      if (building.triangles == flushed) return;
+      glFlush();
+      flushed = building.triangles;
+    };
     for (const Run& run : runs) {
+      if (building.triangles - flushed >= kFlushTriangles) handOver();
       const Visible& first = opaque[run.first];
       if (!run.merged) {
         drawRun(first, run.offset, static_cast<GLsizei>(run.count));
@@ -1184,6 +1195,7 @@ struct RenderModule::Impl {
       building.triangles += run.indexCount / 3;
     }
 
+    handOver();
     if (sky) {
       drawSky(sky);
       bound = nullptr;

@@ -10,7 +10,7 @@
 // as one instanced call per run of equal mesh + material, then the sky
 // (depth-tested at the far plane, so only uncovered pixels are shaded), then
 // transparent geometry and particles back to front; opaque runs that sample
-// a render texture go last among the opaque ones. Objects outside the view
+// a render texture go first. Objects outside the view
 // volume or on layers the camera's culling mask leaves out are skipped.
 //
 // A camera rendering into a texture that only reflective water reads draws
