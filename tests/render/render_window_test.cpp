@@ -140,6 +140,17 @@ class RenderWindowTest : public ::testing::Test {
     world->setContent(lib);
     ASSERT_TRUE(world->loadSceneNow("render_scene"));
   }
+  // The main camera, 3 m up and 6 m back, looking 30 degrees down at the origin, over black.
+  Camera* overlookingCamera() {
+    SceneObject* o = world->createObject("Cam");
+    o->setTag("MainCamera");
+    o->setPosition(Vec3(0, 3, -6));
+    o->setEulerAngles(Vec3(30, 0, 0));
+    auto* cam = o->addComponent<Camera>();
+    cam->clearFlags = CameraClear::SolidColor;
+    cam->backgroundColor = Color(0, 0, 0, 1);
+    return cam;
+  }
   Image frames(int n) {
     std::string path = (std::filesystem::temp_directory_path() / ("sr_render_" + std::to_string(getpid()) + ".png")).string();
     std::string error;
@@ -311,13 +322,7 @@ TEST_F(RenderWindowTest, EveryQualityLevelDrawsTheSameScene) {
 }
 
 TEST_F(RenderWindowTest, WaterLevelsOfDetailDrawAndReflectionTextureIsRead) {
-  SceneObject* camObj = world->createObject("Cam");
-  camObj->setTag("MainCamera");
-  camObj->setPosition(Vec3(0, 3, -6));
-  camObj->setEulerAngles(Vec3(30, 0, 0));
-  auto* cam = camObj->addComponent<Camera>();
-  cam->clearFlags = CameraClear::SolidColor;
-  cam->backgroundColor = Color(0, 0, 0, 1);
+  Camera* cam = overlookingCamera();
   auto reflection = Texture::solid("FakeReflection", Color(1, 1, 0, 1));
   auto water = std::make_shared<Material>("TestWater", Shader::find("Water"));
   water->setTexture("_ReflectionTex", reflection.get());
@@ -347,17 +352,11 @@ TEST_F(RenderWindowTest, WaterLevelsOfDetailDrawAndReflectionTextureIsRead) {
 // whole texture is drawn (forced here by a second, ordinary reader).
 TEST_F(RenderWindowTest, ReflectionIsDrawnOnlyWhereTheWaterReadsIt) {
   world->setTimeScale(0.0);  // ripples still, so two frames can be compared pixel for pixel
-  SceneObject* camObj = world->createObject("Cam");
-  camObj->setTag("MainCamera");
-  camObj->setPosition(Vec3(0, 3, -6));
-  camObj->setEulerAngles(Vec3(30, 0, 0));
-  auto* cam = camObj->addComponent<Camera>();
-  cam->clearFlags = CameraClear::SolidColor;
-  cam->backgroundColor = Color(0, 0, 0, 1);
+  Camera* cam = overlookingCamera();
   // The mirror here sees what the main camera sees: enough to know which texels the water reads.
   auto reflection = RenderTexture::create("__TestReflection", 256, 256, 16);
   SceneObject* mirrorObj = world->createObject("Mirror");
-  mirrorObj->setPosition(camObj->position());
+  mirrorObj->setPosition(cam->object().position());
   mirrorObj->setEulerAngles(Vec3(30, 0, 0));
   auto* mirror = mirrorObj->addComponent<Camera>();
   mirror->depth = -1;
