@@ -1172,6 +1172,19 @@ struct RenderModule::Impl {
       ++building.drawCalls;
       building.triangles += static_cast<std::size_t>(first.gpu->count / 3) * static_cast<std::size_t>(count);
     };
+    // A see-through reader of a render texture (transparent water) draws
+    // last, and its wait for that texture would then cover the whole view:
+    // a zero-area triangle with its program and material takes the wait now,
+    // while little is queued.
+    for (const Far& f : far) {
+      if (!f.item || !readsRenderTexture(*f.item->item->material)) continue;
+      use(f.item->item->program);
+      setMaterialUniforms(*f.item->item->program, *f.item->item->material);
+      glBindVertexArray(emptyVao);  // every attribute at its constant default: one point, three times
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      ++building.drawCalls;
+      break;
+    }
     std::size_t flushed = building.triangles;
     auto handOver = [&] {
       if (building.triangles == flushed) return;

@@ -140,6 +140,7 @@ class RenderWindowTest : public ::testing::Test {
     world->setContent(lib);
     ASSERT_TRUE(world->loadSceneNow("render_scene"));
   }
+  void checkReflectionDrawnOnlyWhereRead(int waterLod);
   // The main camera, 3 m up and 6 m back, looking 30 degrees down at the origin, over black.
   Camera* overlookingCamera() {
     SceneObject* o = world->createObject("Cam");
@@ -350,7 +351,7 @@ TEST_F(RenderWindowTest, WaterLevelsOfDetailDrawAndReflectionTextureIsRead) {
 // A camera drawing into a texture that only reflective water reads draws just
 // the part the water looks up; the water shows the same pixels as when the
 // whole texture is drawn (forced here by a second, ordinary reader).
-TEST_F(RenderWindowTest, ReflectionIsDrawnOnlyWhereTheWaterReadsIt) {
+void RenderWindowTest::checkReflectionDrawnOnlyWhereRead(int waterLod) {
   world->setTimeScale(0.0);  // ripples still, so two frames can be compared pixel for pixel
   Camera* cam = overlookingCamera();
   // The mirror here sees what the main camera sees: enough to know which texels the water reads.
@@ -369,7 +370,8 @@ TEST_F(RenderWindowTest, ReflectionIsDrawnOnlyWhereTheWaterReadsIt) {
   water->setTexture("_ReflectionTex", reflection.get());
   water->setFloat("_ReflectionIntensity", 1.0f);
   water->setFloat("_ShoreLineIntensity", 0.0f);
-  water->shader()->maximumLOD = 200;
+  water->setFloat("_Alpha", 0.7f);
+  water->shader()->maximumLOD = waterLod;
   SceneObject* plane = world->createObject("Water");
   plane->setLayer(4);
   plane->setLocalScale(Vec3(0.4f, 1, 0.4f));
@@ -403,18 +405,21 @@ TEST_F(RenderWindowTest, ReflectionIsDrawnOnlyWhereTheWaterReadsIt) {
   water->shader()->maximumLOD = -1;
 
   // Main view: water and both boxes either way. Mirror: the box under the water, and the other one only when drawn whole.
-  EXPECT_EQ(partVisible, 4);
-  EXPECT_EQ(wholeVisible, 5);
+  EXPECT_EQ(partVisible, 4) << "level " << waterLod;
+  EXPECT_EQ(wholeVisible, 5) << "level " << waterLod;
   int red = 0;
   for (float x = -1.8f; x <= 1.81f; x += 0.6f) {
     for (float z = -1.8f; z <= 1.81f; z += 0.6f) {
       Vec3 p = cam->worldToScreenPoint(Vec3(x, 0, z));
-      EXPECT_TRUE(near(part.at(p), whole.at(p), 1.5f / 255.0f)) << "water at " << x << ", " << z;
+      EXPECT_TRUE(near(part.at(p), whole.at(p), 1.5f / 255.0f)) << "level " << waterLod << ", water at " << x << ", " << z;
       if (part.at(p).x > 0.5f) ++red;
     }
   }
-  EXPECT_GT(red, 0);  // the box under the water does show in it
+  EXPECT_GT(red, 0) << "level " << waterLod;  // the box under the water does show in it
 }
+
+TEST_F(RenderWindowTest, ReflectionIsDrawnOnlyWhereTheWaterReadsIt) { checkReflectionDrawnOnlyWhereRead(200); }
+TEST_F(RenderWindowTest, ReflectionIsDrawnOnlyWhereSeeThroughWaterReadsIt) { checkReflectionDrawnOnlyWhereRead(250); }
 
 TEST_F(RenderWindowTest, OverlayCallsPassValuesThroughOutsideAFrame) {
   EXPECT_FALSE(overlay::isOpen());
