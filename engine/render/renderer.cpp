@@ -883,12 +883,17 @@ struct RenderModule::Impl {
     ++building.drawCalls;
   }
 
+  // The texture a material property holds, if it holds a live one.
+  static const Texture* textureIn(const Material::Property& p) {
+    const auto* t = std::get_if<Ref<Texture>>(&p.value);
+    return t ? t->tryGet() : nullptr;
+  }
+
   static bool readsRenderTexture(const Material& m) {
-    for (const Material::Property& p : m.properties()) {
-      const auto* t = std::get_if<Ref<Texture>>(&p.value);
-      if (t && *t && t->tryGet()->isRenderTexture()) return true;
-    }
-    return false;
+    return std::any_of(m.properties().begin(), m.properties().end(), [](const Material::Property& p) {
+      const Texture* t = textureIn(p);
+      return t && t->isRenderTexture();
+    });
   }
 
   // Where this frame will read a render texture, as (min u, min v, max u, max v),
@@ -902,8 +907,7 @@ struct RenderModule::Impl {
     for (const DrawItem& it : items) {
       bool mirrors = false;
       for (const Material::Property& p : it.material->properties()) {
-        const auto* t = std::get_if<Ref<Texture>>(&p.value);
-        if (!t || t->tryGet() != &rt) continue;
+        if (textureIn(p) != &rt) continue;
         if (!it.reflective || p.name != "_ReflectionTex") return std::nullopt;
         mirrors = true;
       }
