@@ -34,6 +34,9 @@
 #if defined(SR_HAS_RENDER) && defined(SR_HAS_SERVICES)
 #include "app/ad_screen.h"
 #endif
+#ifdef SR_HAS_GAME
+#include "game/game.h"
+#endif
 #ifdef SR_HAS_UI
 #include "engine/ui/sprite.h"
 #include "engine/ui/ui.h"
@@ -85,7 +88,10 @@ void registerEverything() {
   registerRenderTypes(r);
 #endif
 #if defined(SR_HAS_RENDER) && defined(SR_HAS_SERVICES)
-  r.add<AdScreen>("AdScreen");
+  r.registerModule("app", [](Registry& reg) { reg.add<AdScreen>("AdScreen"); });
+#endif
+#ifdef SR_HAS_GAME
+  game::registerGameTypes(r);
 #endif
   (void)r;
 }

@@ -103,8 +103,10 @@ void AudioListener::onDisabled() {
 }
 
 void registerAudioTypes(Registry& registry) {
-  if (!registry.find("AudioSource")) registry.add<AudioSource>("AudioSource");
-  if (!registry.find("AudioListener")) registry.add<AudioListener>("AudioListener");
+  registry.registerModule("audio", [](Registry& r) {
+    r.add<AudioSource>("AudioSource");
+    r.add<AudioListener>("AudioListener");
+  });
 }
 
 }  // namespace sr

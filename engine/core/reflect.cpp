@@ -1,6 +1,8 @@
 #include "engine/core/reflect.h"
 
 #include <charconv>
+#include <cxxabi.h>
+#include <cstdlib>
 
 #include "engine/core/scene_file.h"
 #include "engine/core/world.h"
@@ -8,8 +10,19 @@
 namespace sr {
 
 void throwEmptyRef(const char* typeName) {
-  (void)typeName;
-  throw EngineError("the reference is empty (its target was destroyed or never set)");
+  const TypeInfo* info = nullptr;
+  std::string name = typeName ? typeName : "";
+  for (const TypeInfo* t : Registry::instance().types()) {
+    if (t->type.name() == name) info = t;
+  }
+  if (!info && !name.empty()) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+    if (status == 0 && readable) name = readable;
+    std::free(readable);  // NOLINT(cppcoreguidelines-no-malloc)
+  }
+  throw EngineError("the reference to " + (info ? info->name : name.empty() ? std::string("an object") : name) +
+                    " is empty (its target was destroyed or never set)");
 }
 
 std::optional<std::int64_t> EnumInfo::valueOf(std::string_view n) const {
@@ -72,11 +85,57 @@ Registry& Registry::instance() {
   return r;
 }
 
+namespace {
+std::string describeRegistrant(const std::string& module) {
+  return module.empty() ? std::string("code outside any module") : "module \"" + module + "\"";
+}
+}  // namespace
+
+// Components and the by-type index point at the registered entry, so it is never
+// replaced: a second registration is refused and the first one stays.
 const TypeInfo& Registry::insert(std::unique_ptr<TypeInfo> info) {
+  info->registrant = currentModule_;
+  if (auto it = byName_.find(info->name); it != byName_.end()) {
+    throw EngineError("type \"" + info->name + "\" is registered twice: first by " +
+                      describeRegistrant(it->second->registrant) + ", again by " + describeRegistrant(currentModule_) +
+                      " (the first registration is kept)");
+  }
+  if (auto it = byType_.find(info->type); it != byType_.end()) {
+    throw EngineError("one class is registered under two names: \"" + it->second->name + "\" by " +
+                      describeRegistrant(it->second->registrant) + " and \"" + info->name + "\" by " +
+                      describeRegistrant(currentModule_) + " (the first registration is kept)");
+  }
   const TypeInfo* raw = info.get();
   byType_[info->type] = raw;
   byName_[info->name] = std::move(info);
   return *raw;
+}
+
+void Registry::insertEnum(std::type_index type, std::unique_ptr<EnumInfo> info) {
+  if (auto it = enumOwners_.find(info->name); it != enumOwners_.end() || enums_.count(type)) {
+    std::string first = it != enumOwners_.end() ? it->second : std::string();
+    throw EngineError("enumeration \"" + info->name + "\" is defined twice: first by " + describeRegistrant(first) +
+                      ", again by " + describeRegistrant(currentModule_) + " (the first definition is kept)");
+  }
+  enumOwners_[info->name] = currentModule_;
+  enums_[type] = std::move(info);
+}
+
+bool Registry::registerModule(std::string_view module, const std::function<void(Registry&)>& fn) {
+  for (const auto& m : modules_) {
+    if (m == module) return false;
+  }
+  modules_.emplace_back(module);
+  std::string outer = std::move(currentModule_);
+  currentModule_ = std::string(module);
+  try {
+    fn(*this);
+  } catch (...) {
+    currentModule_ = std::move(outer);
+    throw;
+  }
+  currentModule_ = std::move(outer);
+  return true;
 }
 
 const TypeInfo* Registry::find(std::string_view name) const {

@@ -64,6 +64,7 @@ struct OpInfo {
 
 struct TypeInfo {
   std::string name;
+  std::string registrant;  // the module whose registration added it ("" outside any module)
   std::type_index type = typeid(void);
   bool isComponent = false;
   std::vector<FieldInfo> fields;
@@ -467,13 +468,20 @@ class Registry {
   }
 
   // Names of an enumeration's values, in order from 0. Define before any type that uses it.
+  // A second definition of a name or of an enumeration type is refused like a second add().
   template <class E>
   void defineEnum(std::string name, std::vector<std::string> names) {
     auto info = std::make_unique<EnumInfo>();
     info->name = std::move(name);
     info->names = std::move(names);
-    enums_[typeid(E)] = std::move(info);
+    insertEnum(typeid(E), std::move(info));
   }
+
+  // Runs a module's registration once per registry; every type and enumeration it adds
+  // is credited to that module, so a name registered twice is reported with both.
+  // Returns false when the module had already been registered.
+  bool registerModule(std::string_view module, const std::function<void(Registry&)>& fn);
+  const std::string& currentModule() const { return currentModule_; }
 
   const TypeInfo* find(std::string_view name) const;
   const TypeInfo* find(std::type_index type) const;
@@ -482,6 +490,10 @@ class Registry {
 
  private:
   const TypeInfo& insert(std::unique_ptr<TypeInfo> info);
+  void insertEnum(std::type_index type, std::unique_ptr<EnumInfo> info);
+  std::string currentModule_;
+  std::vector<std::string> modules_;
+  std::map<std::string, std::string, std::less<>> enumOwners_;  // enumeration name -> module
   std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
   std::map<std::type_index, const TypeInfo*> byType_;
   std::map<std::type_index, std::unique_ptr<EnumInfo>> enums_;

@@ -9,9 +9,8 @@
 
 namespace sr {
 
-void registerPhysicsTypes(Registry& r) {
-  // Once per process; later calls find the types there already.
-  if (r.find("RigidBody")) return;
+// The module's types, added once through registerModule.
+static void addPhysicsTypes(Registry& r) {
   r.defineEnum<DriveType>("DriveType", {"FrontWheel", "RearWheel", "AllWheel"});
   r.defineEnum<AnimatorParameterType>("AnimatorParameterType", {"Bool", "Trigger"});
   r.add<Collider>("Collider");
@@ -30,6 +29,10 @@ void registerPhysicsTypes(Registry& r) {
 #if SR_PHYSICS_SCREEN_CONTROLS
   registerDriveControlTypes(r);
 #endif
+}
+
+void registerPhysicsTypes(Registry& r) {
+  r.registerModule("physics", addPhysicsTypes);
 }
 
 }  // namespace sr

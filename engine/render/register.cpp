@@ -8,8 +8,8 @@
 
 namespace sr {
 
-void registerRenderTypes(Registry& r) {
-  if (r.find("Camera")) return;  // registered already; a second set would leave dangling enum infos
+// The module's types, added once through registerModule.
+static void addRenderTypes(Registry& r) {
   r.defineEnum<CameraClear>("CameraClear", {"Skybox", "SolidColor", "Depth", "Nothing"});
   r.defineEnum<LightType>("LightType", {"Directional", "Point", "Spot"});
   r.defineEnum<FogMode>("FogMode", {"Linear", "Exponential", "ExponentialSquared"});
@@ -120,6 +120,10 @@ void registerRenderAssets() {
   Material* skyMat = ensure<Material>("Default-Skybox", [&] { return std::make_shared<Material>("Default-Skybox", sky); });
   ensure<Material>("Default-Water", [&] { return std::make_shared<Material>("Default-Water", water); });
   if (!RenderSettings::current().skybox) RenderSettings::current().skybox = skyMat;
+}
+
+void registerRenderTypes(Registry& r) {
+  r.registerModule("render", addRenderTypes);
 }
 
 }  // namespace sr

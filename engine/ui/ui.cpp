@@ -4,10 +4,8 @@
 
 namespace sr {
 
-void registerUiTypes(Registry& r) {
-  ui::registerBuiltinSprites();
-  Font::registerBuiltins();
-  if (r.find("Canvas")) return;
+// The module's types, added once through registerModule.
+static void addUiTypes(Registry& r) {
   r.defineEnum<CanvasRenderMode>("CanvasRenderMode", {"ScreenSpaceOverlay", "ScreenSpaceCamera"});
   r.defineEnum<CanvasScaleMode>("CanvasScaleMode", {"ConstantPixelSize", "ScaleWithScreenSize"});
   r.defineEnum<ImageType>("ImageType", {"Simple", "Sliced"});
@@ -30,5 +28,11 @@ void registerUiTypes(Registry& r) {
 std::shared_ptr<UiEventSystem> makeUiEventModule(World& world) { return std::make_shared<UiEventSystem>(world); }
 
 std::shared_ptr<EngineModule> makeUiRenderer(World& world) { return std::make_shared<UiRenderer>(world); }
+
+void registerUiTypes(Registry& r) {
+  ui::registerBuiltinSprites();
+  Font::registerBuiltins();
+  r.registerModule("ui", addUiTypes);
+}
 
 }  // namespace sr

@@ -202,7 +202,7 @@ TEST_F(Lifecycle, ExceptionInOneCallbackDoesNotStopTheNext) {
   good->invoke("Tick", 0);
   world.frame(kFrame);
   EXPECT_EQ(journal(), (Lines{"bad.Fail", "good.Tick"}));
-  EXPECT_EQ(log.count(LogLevel::Error, "Bad (Recorder): Fail: the reference is empty (its target was destroyed or never set)"), 1);
+  EXPECT_EQ(log.count(LogLevel::Error, "Bad (Recorder): Fail: the reference to Recorder is empty (its target was destroyed or never set)"), 1);
 }
 
 TEST_F(Lifecycle, ObjectTextFormAndDefaults) {

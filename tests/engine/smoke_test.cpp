@@ -19,3 +19,43 @@ TEST(Smoke, CreateUpdateDestroy) {
 }
 
 }  // namespace sr::test
+
+namespace sr::test {
+namespace {
+
+class Twice : public Component {
+ public:
+  int value = 0;
+  static void bind(Binder<Twice>& b) { b.field("value", &Twice::value); }
+};
+class OtherTwice : public Component {};
+enum class TwiceEnum { A, B };
+
+TEST(Registry, ASecondRegistrationOfANameIsRefusedAndTheFirstKept) {
+  Registry& r = Registry::instance();
+  ASSERT_TRUE(r.registerModule("first module", [](Registry& reg) {
+    reg.add<Twice>("Twice");
+    reg.defineEnum<TwiceEnum>("TwiceEnum", {"A", "B"});
+  }));
+  const TypeInfo* kept = r.find("Twice");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_FALSE(r.registerModule("first module", [](Registry&) { FAIL() << "a module registers once"; }));
+  try {
+    r.registerModule("second module", [](Registry& reg) { reg.add<OtherTwice>("Twice"); });
+    FAIL() << "no error";
+  } catch (const EngineError& e) {
+    EXPECT_STREQ(e.what(), "type \"Twice\" is registered twice: first by module \"first module\", again by module "
+                           "\"second module\" (the first registration is kept)");
+  }
+  EXPECT_EQ(r.find("Twice"), kept);
+  EXPECT_NE(kept->findField("value"), nullptr);
+  EXPECT_THROW(r.registerModule("third", [](Registry& reg) { reg.add<Twice>("TwiceAgain"); }), EngineError);
+  EXPECT_EQ(r.find("TwiceAgain"), nullptr);
+  EXPECT_THROW(r.registerModule("fourth", [](Registry& reg) { reg.defineEnum<TwiceEnum>("TwiceEnum", {"X"}); }),
+               EngineError);
+  EXPECT_EQ(findEnumInfo(typeid(TwiceEnum))->names.front(), "A");
+  EXPECT_EQ(r.currentModule(), "");
+}
+
+}  // namespace
+}  // namespace sr::test

@@ -141,10 +141,10 @@ until scene Other within 0.5s
 TEST_F(ScenarioTest, LogWindowsAndCounts) {
   auto r = run(R"S(start
 call Recorder.Fail
-expect logcount "Game (Recorder): Fail: the reference is empty (its target was destroyed or never set)" 0
-expect log error "Game (Recorder): Fail: the reference is empty (its target was destroyed or never set)"
+expect logcount "Game (Recorder): Fail: the reference to Recorder is empty (its target was destroyed or never set)" 0
+expect log error "Game (Recorder): Fail: the reference to Recorder is empty (its target was destroyed or never set)"
 mark
-expect nolog "Game (Recorder): Fail: the reference is empty (its target was destroyed or never set)"
+expect nolog "Game (Recorder): Fail: the reference to Recorder is empty (its target was destroyed or never set)"
 )S");
   // A bound operation that throws logs one line, as a button would; it is not a script error.
   EXPECT_EQ(r.failed, 1) << output.err;
