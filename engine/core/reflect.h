@@ -354,6 +354,19 @@ class Binder {
     return *this;
   }
 
+  // A field the scene data may not set: private state, readable by scenarios and inspectors.
+  template <class M, class C>
+    requires std::is_base_of_v<C, T>
+  Binder& readOnly(std::string name, M C::*member) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.type = ValueTraits<M>::desc();
+    f.get = [member](const void* self) { return ValueTraits<M>::to(static_cast<const T*>(self)->*member); };
+    f.set = [](void*, const Value&) { return std::string("the field is read-only"); };
+    add(std::move(f));
+    return *this;
+  }
+
   // A field behind a getter and a setter.
   template <class M, class G, class S>
   Binder& property(std::string name, G getter, S setter) {

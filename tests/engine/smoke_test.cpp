@@ -59,3 +59,27 @@ TEST(Registry, ASecondRegistrationOfANameIsRefusedAndTheFirstKept) {
 
 }  // namespace
 }  // namespace sr::test
+
+namespace sr::test {
+namespace {
+
+class Hidden : public Component {
+ public:
+  static void bind(Binder<Hidden>& b) { b.readOnly("secret", &Hidden::secret); }
+
+ private:
+  int secret = 4;
+};
+
+TEST(Registry, ReadOnlyFieldsReadButRefuseWrites) {
+  Registry::instance().registerModule("read-only test", [](Registry& r) { r.add<Hidden>("Hidden"); });
+  Hidden h;
+  const FieldInfo* f = Registry::instance().find("Hidden")->findField("secret");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->get(&h).number(), 4);
+  EXPECT_EQ(f->set(&h, Value(std::int64_t{9})), "the field is read-only");
+  EXPECT_EQ(f->get(&h).number(), 4);
+}
+
+}  // namespace
+}  // namespace sr::test
