@@ -127,6 +127,8 @@ void GameController::onFirstFrame() {
     setActive(PlayerCharacter, true);
     InitCharacterPosition(PlayerCharacter);
     setActive(PlayerCamera, true);
+    // The parked vehicle waits for the player; it must not drive off with the walking keys.
+    setVehicleControl(false);
   } else {
     if (!isFreeMode) initLevel(currentVehicle);
     setActive(VCXCanvas, true);
@@ -140,6 +142,7 @@ void GameController::onFirstFrame() {
     }
   }
   activateCamera_delay();
+  startIntro();
 
   advirtismentTimer.Reset();
   advirtismentTimer = AdvirtismentTimer(60.0f);
@@ -357,6 +360,25 @@ void GameController::ChangeControlstoCar() {
   if (!isFreeMode) initLevel(currentVehicle);
   setActive(VCXCanvas, true);
   setActive(VCXCamera, true);
+  setVehicleControl(true);
+}
+
+void GameController::setVehicleControl(bool on) {
+  if (!currentVehicle) return;
+  if (auto* vc = currentVehicle->getComponent<VehicleController>()) vc->canControl = on;
+}
+
+// A level opens on its first intro shot, then cuts to the drive and shows the
+// objective (CameraAnimations). Free mode has no objective and skips it.
+void GameController::startIntro() {
+  LevelInfo* level = currentLevel();
+  if (isFreeMode || !level || level->CameraPositions.empty() || !AnimationCamera) return;
+  if (const auto& first = level->CameraPositions.front()) {
+    AnimationCamera->setPosition(first->position());
+    AnimationCamera->setEulerAngles(first->eulerAngles());
+  }
+  AnimationCamera->setActive(true);
+  CameraAnimations();
 }
 
 void GameController::FadeInFunction() {

@@ -122,6 +122,8 @@ class GameController : public Component {
   // The stored vehicle index, or 0 (with one warning) when the lists do not reach it.
   int vehicleIndex();
   SceneObject* spawnVehicle(int v);
+  void setVehicleControl(bool on);
+  void startIntro();
   Sequence cameraRestart();
   Sequence cameraShots();
   static void setMarker(SceneObject* button, bool on);
