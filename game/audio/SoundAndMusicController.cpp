@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "game/audio/sound_level.h"
 #include "game/core/GameConstants.h"
 #include "game/core/prefs_keys.h"
 
@@ -39,7 +40,7 @@ void SoundAndMusicController::onFirstFrame() {
   world().keepAcrossScenes(&object());
   // The stored loudness holds from launch on, not only once a settings
   // screen has been touched; the toggles store 0 or 1, the bar its level.
-  AudioListener::setVolume(keys::AudioStateLevel.get());
+  AudioListener::setVolume(storedSoundLevel("SoundAndMusicController"));
 }
 
 void SoundAndMusicController::chooseTrack(const std::vector<Ref<AudioClip>>& tracks, const char* listName) {

@@ -1,5 +1,8 @@
 #include "game/audio/register.h"
 
+#include "game/audio/EnableSound.h"
+#include "game/audio/GPSoundSettings.h"
+#include "game/audio/MuteAudio.h"
 #include "game/audio/SoundAndMusicController.h"
 #include "game/audio/SoundManager.h"
 
@@ -9,6 +12,9 @@ void registerAudioComponents(Registry& registry) {
   registry.registerModule("audio", [](Registry& r) {
     r.add<SoundAndMusicController>("SoundAndMusicController");
     r.add<SoundManager>("SoundManager");
+    r.add<EnableSound>("EnableSound");
+    r.add<GPSoundSettings>("GPSoundSettings");
+    r.add<MuteAudio>("MuteAudio");
   });
 }
 
