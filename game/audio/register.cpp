@@ -9,7 +9,8 @@
 namespace sr::game {
 
 void registerAudioComponents(Registry& registry) {
-  registry.registerModule("audio", [](Registry& r) {
+  // "audio" is the engine module of sources and listeners.
+  registry.registerModule("game audio", [](Registry& r) {
     r.add<SoundAndMusicController>("SoundAndMusicController");
     r.add<SoundManager>("SoundManager");
     r.add<EnableSound>("EnableSound");
