@@ -11,10 +11,10 @@ namespace sr {
 
 // The module's types, added once through registerModule.
 static void addRenderTypes(Registry& r) {
-  r.defineEnum<CameraClear>("CameraClear", {"Skybox", "SolidColor", "Depth", "Nothing"});
-  r.defineEnum<LightType>("LightType", {"Directional", "Point", "Spot"});
-  r.defineEnum<FogMode>("FogMode", {"Linear", "Exponential", "ExponentialSquared"});
-  r.defineEnum<ParticlePreset>("ParticlePreset", {"Rain", "DustStorm", "Snow", "Custom"});
+  r.defineEnum<CameraClear>({{"Depth", CameraClear::DepthOnly}});  // files written before the rename say "Depth"
+  r.defineEnum<LightType>();
+  r.defineEnum<FogMode>();
+  r.defineEnum<ParticlePreset>();
   r.add<Camera>("Camera");
   r.add<Skybox>("Skybox");
   r.add<Light>("Light");
