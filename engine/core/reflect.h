@@ -237,6 +237,22 @@ struct ValueTraits<Vec4> {
     return e;
   }
 };
+// Quaternions read and write as (x, y, z, w); a written one is normalised
+// (the zero vector stands for the identity).
+template <>
+struct ValueTraits<Quat> {
+  static TypeDesc desc() { return VecTraits<4>::desc(); }
+  static Value to(const Quat& q) { return Vec4(q.x, q.y, q.z, q.w); }
+  static std::string from(const Value& v, Quat& out) {
+    auto e = VecTraits<4>::check(v);
+    if (!e.empty()) return e;
+    Vec4 c = std::get<Vec4>(v.data);
+    Quat q(c.w, c.x, c.y, c.z);
+    float len = glm::length(q);
+    out = len > 1e-8f ? q / len : Quat(1.0f, 0.0f, 0.0f, 0.0f);
+    return {};
+  }
+};
 template <>
 struct ValueTraits<Color> {
   static TypeDesc desc() { return {Kind::Color}; }
@@ -367,6 +383,18 @@ class Binder {
     f.name = std::move(name);
     f.type = ValueTraits<M>::desc();
     f.get = [member](const void* self) { return ValueTraits<M>::to(static_cast<const T*>(self)->*member); };
+    f.set = [](void*, const Value&) { return std::string("the field is read-only"); };
+    add(std::move(f));
+    return *this;
+  }
+
+  // Read-only state behind a getter (a static shared by every instance, a computed value).
+  template <class M, class G>
+  Binder& readOnlyProperty(std::string name, G getter) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.type = ValueTraits<M>::desc();
+    f.get = [getter](const void* self) { return ValueTraits<M>::to((static_cast<const T*>(self)->*getter)()); };
     f.set = [](void*, const Value&) { return std::string("the field is read-only"); };
     add(std::move(f));
     return *this;
