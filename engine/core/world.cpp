@@ -656,11 +656,12 @@ void World::loadScene(std::string_view name) {
 std::shared_ptr<SceneLoad> World::loadSceneAsync(std::string_view name) {
   auto op = std::make_shared<SceneLoad>();
   op->scene_ = std::string(name);
-  op->document = content_->scene(name);
+  std::string why;
+  op->document = content().scene(name, &why);
   if (!op->document) {
     op->failed_ = true;
     op->done_ = true;
-    Log::error("Scene '" + std::string(name) + "' couldn't be loaded");
+    Log::error("Scene '" + std::string(name) + "' couldn't be loaded: " + why);
     return op;
   }
   op->progress_ = 0.9f;
@@ -669,9 +670,10 @@ std::shared_ptr<SceneLoad> World::loadSceneAsync(std::string_view name) {
 }
 
 bool World::loadSceneNow(std::string_view name) {
-  auto doc = content_->scene(name);
+  std::string why;
+  auto doc = content().scene(name, &why);
   if (!doc) {
-    Log::error("Scene '" + std::string(name) + "' couldn't be loaded");
+    Log::error("Scene '" + std::string(name) + "' couldn't be loaded: " + why);
     return false;
   }
   swapScene(doc);
@@ -682,8 +684,9 @@ void World::runSceneChange() {
   std::shared_ptr<SceneDocument> doc;
   if (sceneChangeRequested_) {
     sceneChangeRequested_ = false;
-    doc = content_->scene(pendingScene_);
-    if (!doc) Log::error("Scene '" + pendingScene_ + "' couldn't be loaded");
+    std::string why;
+    doc = content().scene(pendingScene_, &why);
+    if (!doc) Log::error("Scene '" + pendingScene_ + "' couldn't be loaded: " + why);
   }
   if (!doc) {
     for (auto& op : backgroundLoads_) {
