@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/numbers.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_file.h"
 #include "engine/prefs/pref_store.h"
@@ -214,8 +215,10 @@ scenario::Hooks Game::scenarioHooks() {
   scenario::Hooks h;
   PrefStore* store = parts_->prefs.get();
   h.prefSet = [store](const std::string& key, const std::string& kind, const std::string& value) {
-    if (kind == "int") store->setInt(key, static_cast<std::int32_t>(std::stoll(value)));
-    else if (kind == "float") store->setFloat(key, std::stof(value));
+    // The runner checked the word and its range before the script started.
+    auto number = [&] { return parseFiniteNumber(value).value(); };
+    if (kind == "int") store->setInt(key, narrowInteger<std::int32_t>(parseWholeInteger(value).value()).value());
+    else if (kind == "float") store->setFloat(key, floatInRange(number()).value());
     else store->setString(key, value);
   };
   h.prefGet = [store](const std::string& key) -> std::optional<std::pair<std::string, std::string>> {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <cstdio>
 
 #include "engine/core/invocation.h"
 #include "engine/core/log.h"
@@ -98,7 +100,17 @@ void World::frame(double realDelta) {
   }
 }
 
-void World::setTimeScale(double scale) { clock_.timeScale = std::max(0.0, scale); }
+void World::setTimeScale(double scale) {
+  // A scale past this turns one frame into years of game time; it is a mistake, not a setting.
+  if (!std::isfinite(scale) || scale > kMaxTimeScale) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Time scale %g refused: it is 0 to %g; it stays %g", scale, kMaxTimeScale,
+                  clock_.timeScale);
+    Log::warning(text);
+    return;
+  }
+  clock_.timeScale = std::max(0.0, scale);
+}
 
 void World::runStartPhase() {
   // Index loop: components created during this phase get theirs in it too.
