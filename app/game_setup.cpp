@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/numbers.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_file.h"
 #include "engine/prefs/pref_store.h"
@@ -118,6 +119,8 @@ Game::Game(const RunOptions& options) : options_(options), world_(std::make_uniq
 #ifdef SR_HAS_SERVICES
   {
     DeviceSettings device = Device::settings();
+    device.identifier = options.identity.identifier;
+    device.productName = options.identity.productName;
     NotificationOptions notify;
     notify.useDesktop = !options.headless;
     parts_->ads = std::make_shared<AdServices>(world_->mainQueue());
@@ -136,6 +139,8 @@ Game::Game(const RunOptions& options) : options_(options), world_(std::make_uniq
     parts_->ads->install();
     world_->addModule(std::make_shared<AdServicesModule>(*world_, parts_->ads));
     Device::configure(device);
+    notify.appIdentifier = device.identifier;
+    notify.appName = device.productName;
     World* world = world_.get();
     Device::setQuitHook([world] { world->requestQuit(); });
     parts_->notifications = std::make_shared<LocalNotifications>(options.dataDir, notify);
@@ -215,8 +220,10 @@ scenario::Hooks Game::scenarioHooks() {
   scenario::Hooks h;
   PrefStore* store = parts_->prefs.get();
   h.prefSet = [store](const std::string& key, const std::string& kind, const std::string& value) {
-    if (kind == "int") store->setInt(key, static_cast<std::int32_t>(std::stoll(value)));
-    else if (kind == "float") store->setFloat(key, std::stof(value));
+    // The runner checked the word and its range before the script started.
+    auto number = [&] { return parseFiniteNumber(value).value(); };
+    if (kind == "int") store->setInt(key, narrowInteger<std::int32_t>(parseWholeInteger(value).value()).value());
+    else if (kind == "float") store->setFloat(key, floatInRange(number()).value());
     else store->setString(key, value);
   };
   h.prefGet = [store](const std::string& key) -> std::optional<std::pair<std::string, std::string>> {
@@ -276,6 +283,11 @@ scenario::Hooks Game::scenarioHooks() {
 int Game::runWindowed(const std::string& startScene, const WindowRequest& request) {
 #ifdef SR_HAS_RENDER
   WindowOptions window;
+#ifdef SR_HAS_SERVICES
+  window.title = Device::productName();
+#else
+  window.title = options_.identity.productName;
+#endif
   window.width = request.width;
   window.height = request.height;
   window.fullscreen = request.fullscreen;
@@ -322,13 +334,19 @@ std::vector<std::string> Game::pendingNotifications() {
   return lines;
 }
 
-void declareModuleSettings(Settings& settings) {
+void declareModuleSettings(Settings& settings, const AppIdentity& identity) {
 #ifdef SR_HAS_SERVICES
   for (const auto& list : {adFlagHelp(), deviceFlagHelp(), notificationFlagHelp()}) {
-    for (const FlagHelp& f : list) settings.declareModuleFlag(f.flag, f.help);
+    for (const FlagHelp& f : list) {
+      std::string help = f.help;
+      if (f.flag == "--app-id=ID") help += " (default " + identity.identifier + ")";
+      if (f.flag == "--product-name=NAME") help += " (default " + identity.productName + ")";
+      settings.declareModuleFlag(f.flag, help);
+    }
   }
 #endif
   (void)settings;
+  (void)identity;
 }
 
 }  // namespace sr::app
