@@ -81,6 +81,10 @@ struct TypeInfo {
   std::function<bool(const Component*)> isInstance;     // this type or derived
   // Which per-frame hooks the type overrides; the frame walks only those lists.
   bool hasUpdate = true, hasLateUpdate = true, hasFixedStep = true;
+  // The hooks of exactly this type, called without the virtual table: the
+  // frame walk then reads nothing of a component whose hook is empty.
+  using Hook = void (*)(Component*);
+  Hook update = nullptr, lateUpdate = nullptr, fixedStep = nullptr;
 
   const FieldInfo* findField(std::string_view n) const;
   const OpInfo* findOp(std::string_view n) const;
@@ -525,6 +529,12 @@ class Registry {
       info->hasUpdate = !std::is_same_v<decltype(&T::onUpdate), void (Component::*)()>;
       info->hasLateUpdate = !std::is_same_v<decltype(&T::onLateUpdate), void (Component::*)()>;
       info->hasFixedStep = !std::is_same_v<decltype(&T::onFixedStep), void (Component::*)()>;
+      // Only for objects whose type is exactly T (the world looks them up by typeid).
+      if constexpr (!std::is_abstract_v<T>) {
+        info->update = [](Component* c) { static_cast<T*>(c)->T::onUpdate(); };
+        info->lateUpdate = [](Component* c) { static_cast<T*>(c)->T::onLateUpdate(); };
+        info->fixedStep = [](Component* c) { static_cast<T*>(c)->T::onFixedStep(); };
+      }
     }
     Binder<T> binder(*info);
     // A derived type that does not declare its own bind() registers no fields of its own.
