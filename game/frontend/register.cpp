@@ -1,10 +1,16 @@
 #include "game/frontend/register.h"
 
+#include "game/frontend/GameSettings.h"
+#include "game/frontend/LoadingManager.h"
+#include "game/frontend/SplashHandler.h"
+
 namespace sr::game {
 
 void registerFrontendComponents(Registry& registry) {
   registry.registerModule("frontend", [](Registry& r) {
-    (void)r;
+    r.add<SplashHandler>("SplashHandler");
+    r.add<LoadingManager>("LoadingManager");
+    r.add<GameSettings>("GameSettings");
   });
 }
 
