@@ -1,16 +1,36 @@
 #include "game/frontend/register.h"
 
 #include "game/frontend/GameSettings.h"
+#include "game/frontend/LevelManager.h"
 #include "game/frontend/LoadingManager.h"
+#include "game/frontend/MainMenuButtonHandler.h"
+#include "game/frontend/MainMenuDialogs.h"
+#include "game/frontend/MainmenuSettingsHandler.h"
+#include "game/frontend/MenuAnimations.h"
+#include "game/frontend/MyUtilityFunctionsHandler.h"
+#include "game/frontend/SelectionScreensManager.h"
 #include "game/frontend/SplashHandler.h"
 
 namespace sr::game {
 
 void registerFrontendComponents(Registry& registry) {
   registry.registerModule("frontend", [](Registry& r) {
+    r.defineEnum<SELECTION_SCREENS_ENUM>("SELECTION_SCREENS_ENUM", {"LEVEL_SELECTION", "GAME_MODE", "CAR_SELECTION"});
+    r.defineEnum<UISliding::SlideType>("UISliding.SlideType", {"FromBottom", "FromTop", "FromLeft", "FromRight"});
     r.add<SplashHandler>("SplashHandler");
     r.add<LoadingManager>("LoadingManager");
     r.add<GameSettings>("GameSettings");
+    r.add<MainMenuButtonHandler>("MainMenuButtonHandler");
+    r.add<MainMenuBackHandler>("MainMenuBackHandler");
+    r.add<ExitDialogButtonHandler>("ExitDialogButtonHandler");
+    r.add<MainMenuRateUsHandler>("MainMenuRateUsHandler");
+    r.add<RateUsButtonsHandler>("RateUsButtonsHandler");
+    r.add<MainmenuSettingsHandler>("MainmenuSettingsHandler");
+    r.add<CustomAdsPackage::LevelManager>("LevelManager");
+    r.add<SelectionScreensManager>("SelectionScreensManager");
+    r.add<MyUtilityFunctionsHandler>("MyUtilityFunctionsHandler");
+    r.add<animatebtns>("animatebtns");
+    r.add<UISliding>("UISliding");
   });
 }
 
