@@ -27,11 +27,12 @@ int checkContent(const sr::app::Settings& s) {
   sr::app::registerAssets(options);
   std::string dir = s.get("--check-content");
   std::filesystem::path path = dir.empty() ? contentDir(s) : std::filesystem::path(dir);
-  sr::app::registerContentAssets(path);
+  auto assetProblems = sr::app::registerContentAssets(path);
   auto issues = sr::checkContent(path);
+  for (const auto& problem : assetProblems) std::fprintf(stderr, "%s\n", problem.c_str());
   for (const auto& issue : issues) std::fprintf(stderr, "%s\n", issue.text().c_str());
-  if (!issues.empty()) {
-    std::fprintf(stderr, "%zu problem(s) in %s\n", issues.size(), path.string().c_str());
+  if (!issues.empty() || !assetProblems.empty()) {
+    std::fprintf(stderr, "%zu problem(s) in %s\n", issues.size() + assetProblems.size(), path.string().c_str());
     return 1;
   }
   std::printf("content in %s is valid\n", path.string().c_str());

@@ -3,6 +3,7 @@
 // a side of the screen.
 #include <vector>
 
+#include "engine/core/enum.h"
 #include "engine/core/reflect.h"
 #include "engine/ui/canvas.h"
 
@@ -28,9 +29,12 @@ class animatebtns : public Component {
   SequenceId popIn_ = 0;
 };
 
+// The side a sliding panel enters from.
+SR_ENUM(SlideType, FromBottom, FromTop, FromLeft, FromRight);
+
 class UISliding : public Component {
  public:
-  enum class SlideType { FromBottom = 0, FromTop = 1, FromLeft = 2, FromRight = 3 };
+  using SlideType = game::SlideType;
 
   SlideType slideType = SlideType::FromBottom;
   // Per-frame approach factor, 0..1: 0 never moves, 1 snaps.

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/enum.h"
 #include "engine/core/reflect.h"
 #include "game/core/prefs_keys.h"
 
 namespace sr::game {
 
-enum class SELECTION_SCREENS_ENUM { LEVEL_SELECTION = 0, GAME_MODE = 1, CAR_SELECTION = 2 };
+SR_ENUM(SELECTION_SCREENS_ENUM, LEVEL_SELECTION, GAME_MODE, CAR_SELECTION);
 
 class SelectionScreensManager : public Component {
  public:

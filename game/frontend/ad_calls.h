@@ -13,7 +13,7 @@ namespace sr::game {
 
 template <class Fn>
 void askAds(std::string_view what, Fn&& fn) {
-  if (AdsHandler* ads = AdsHandler::Instance.tryGet()) {
+  if (AdsHandler* ads = AdsHandler::Instance()) {
     fn(*ads);
   } else {
     Log::warning("No ad handler to ask for " + std::string(what));

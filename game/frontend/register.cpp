@@ -15,8 +15,8 @@ namespace sr::game {
 
 void registerFrontendComponents(Registry& registry) {
   registry.registerModule("frontend", [](Registry& r) {
-    r.defineEnum<SELECTION_SCREENS_ENUM>("SELECTION_SCREENS_ENUM", {"LEVEL_SELECTION", "GAME_MODE", "CAR_SELECTION"});
-    r.defineEnum<UISliding::SlideType>("UISliding.SlideType", {"FromBottom", "FromTop", "FromLeft", "FromRight"});
+    r.defineEnum<SELECTION_SCREENS_ENUM>();
+    r.defineEnum<SlideType>();
     r.add<SplashHandler>("SplashHandler");
     r.add<LoadingManager>("LoadingManager");
     r.add<GameSettings>("GameSettings");
