@@ -1,5 +1,6 @@
 #include "game/frontend/register.h"
 
+#include "game/frontend/ChoiceHighlight.h"
 #include "game/frontend/GameSettings.h"
 #include "game/frontend/LevelManager.h"
 #include "game/frontend/LoadingManager.h"
@@ -31,6 +32,7 @@ void registerFrontendComponents(Registry& registry) {
     r.add<MyUtilityFunctionsHandler>("MyUtilityFunctionsHandler");
     r.add<animatebtns>("animatebtns");
     r.add<UISliding>("UISliding");
+    r.add<ChoiceHighlight>("ChoiceHighlight");
   });
 }
 
