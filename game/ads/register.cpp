@@ -12,9 +12,8 @@ namespace sr::game {
 
 void registerAdsComponents(Registry& registry) {
   registry.registerModule("ads", [](Registry& r) {
-    r.defineEnum<AppState>("AppState", {"Background", "Foreground"});
-    r.defineEnum<BannerPosition>("BannerPosition",
-                                 {"TopLeft", "TopCenter", "TopRight", "BottomLeft", "BottomCenter", "BottomRight", "Center"});
+    r.defineEnum<AppState>();
+    r.defineEnum<BannerPosition>();
     r.add<AdvirtismentTimer>("AdvirtismentTimer");
     r.add<AdsHandler>("AdsHandler");
     r.add<Adcountdown>("Adcountdown");
