@@ -59,5 +59,26 @@ TEST_F(Countdown, APauseStretchesTheRestOfTheCount) {
   EXPECT_EQ(shown(AdNetworkId::Primary, AdFormat::Interstitial), 1);
 }
 
+// Scene data without the dialogs: the screens that ask go on, and a count
+// without its panel still closes, so the next one starts again.
+TEST_F(Countdown, MissingDialogsAreReportedAndSkipped) {
+  ASSERT_TRUE(loadText("Bare", R"({"format": 1, "scene": "Bare", "objects": [
+    {"name": "Ads", "components": [{"type": "AdsHandler", "countdownDialog": {"ref": "Dialog"}},
+                                   {"type": "AdmobAds"}, {"type": "VantixAds"}]},
+    {"name": "Dialog", "active": false, "components": [{"type": "Adcountdown"}]}]})"));
+  advance(1.0);
+  handler()->ShowAppOpenAd();
+  EXPECT_TRUE(logged("AdsHandler: no AppopenAdDialog; the app-open ad comes without it"));
+  advance(1.0);
+  EXPECT_EQ(shown(AdNetworkId::Primary, AdFormat::AppOpen), 1);
+  handler()->ActivatCountingPanel();
+  advance(4.0);
+  EXPECT_TRUE(logged("Adcountdown: no Countdown_panel; closing the dialog itself"));
+  EXPECT_FALSE(find("Dialog")->activeSelf());
+  handler()->countdownDialog.reset();
+  handler()->ActivatCountingPanel();
+  EXPECT_TRUE(logged("AdsHandler: no countdownDialog; the timed interstitial is skipped"));
+}
+
 }  // namespace
 }  // namespace sr::test
