@@ -203,8 +203,13 @@ TEST_F(PrimaryAdapter, AnAnswerAfterTheAdapterHasGoneReachesNothing) {
   frames(1);
   ASSERT_EQ(admob(), nullptr);
   advance(3.0);
-  EXPECT_TRUE(logged("Interstitial ad loaded with response : { \"Response ID\": \"house-1\", \"Ad source\": \"House ads\", \"Ad unit\": \"sirenroute/primary/interstitial\" }") ||
-              logCount("Requesting Interstitial ad.") == 1);
+  // The network's thread still writes its line; nothing after it runs, nothing fails.
+  bool answered = false;
+  for (const auto& line : lines) {
+    answered = answered || line.text.rfind("Interstitial ad loaded with response : ", 0) == 0;
+    EXPECT_NE(line.level, LogLevel::Error) << line.text;
+  }
+  EXPECT_TRUE(answered);
 }
 
 // A level controller stand-in: the pacing timer the adapter drives.
