@@ -19,6 +19,10 @@ const Color kRed{1.0f, 0.1f, 0.1f, 1.0f};
 const Color kBlue{0.1f, 0.3f, 1.0f, 1.0f};
 const Color kDark{0, 0, 0, 1};
 
+bool noErrors(const std::vector<LogLine>& lines) {
+  return std::none_of(lines.begin(), lines.end(), [](const LogLine& l) { return l.level == LogLevel::Error; });
+}
+
 bool same(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
 struct Siren : GameWorld {
@@ -38,6 +42,7 @@ struct Siren : GameWorld {
     ASSERT_TRUE(loadText("S", R"({"scene": "S", "objects": [{"name": "Bus", "components": [
         {"type": "PoliceSiren", "siren": )" + materials + "}]}]}"));
     frames(1);
+    EXPECT_TRUE(noErrors(lines));
     siren = world.find<game::PoliceSiren>();
   }
   // Both lights glowing in their own colours, or both dark; nullopt for anything else.
@@ -120,11 +125,13 @@ TEST_F(GameWorld, HornButtonLogsItsPressAndReleaseAndTheBindingsPlayTheHorn) {
   ASSERT_TRUE(loadText("S", R"({"scene": "S", "objects": [{"name": "Canvas", "components": [{"type": "Canvas"}],
     "children": [{"name": "Horn", "components": [
       {"type": "Image"},
-      {"type": "Button", "onPointerDownBindings": [{"target": "Canvas/Horn", "op": "PlayHornSound"}],
-                         "onPointerUpBindings": [{"target": "Canvas/Horn", "op": "StopHornSound"}]},
+      {"type": "Button", "onPointerDown": [{"target": "Canvas/Horn", "op": "PlayHornSound"}],
+                         "onPointerUp": [{"target": "Canvas/Horn", "op": "StopHornSound"}]},
       {"type": "AudioSource", "clip": {"asset": "t_horn"}},
       {"type": "HornHandler"}]}]}]})"));
   frames(1);
+  EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const LogLine& l) { return l.level == LogLevel::Error; }))
+      << "the scene loads cleanly";
   SceneObject* horn = find("Canvas/Horn");
   auto* handler = horn->getComponent<game::HornHandler>();
   EXPECT_EQ(handler->HornSound.tryGet(), horn->getComponent<AudioSource>());
@@ -135,10 +142,10 @@ TEST_F(GameWorld, HornButtonLogsItsPressAndReleaseAndTheBindingsPlayTheHorn) {
   EXPECT_EQ(logCount("OnPointerup"), 1);
   const auto down = std::find_if(lines.begin(), lines.end(), [](const LogLine& l) { return l.text == "OnPointerDown"; });
   EXPECT_EQ(down->level, LogLevel::Error) << "the press is traced at error level";
-  EXPECT_FALSE(horn->getComponent<AudioSource>()->isPlaying()) << "the release stopped it";
+  EXPECT_EQ(AudioModule::of(world)->system().startCount("t_horn"), 1) << "the press binding started it";
+  EXPECT_FALSE(horn->getComponent<AudioSource>()->isPlaying()) << "the release binding stopped it";
   handler->PlayHornSound();
-  frames(1);
-  EXPECT_EQ(AudioModule::of(world)->system().startCount("t_horn"), 1);
+  EXPECT_EQ(AudioModule::of(world)->system().startCount("t_horn"), 2);
   EXPECT_TRUE(horn->getComponent<AudioSource>()->isPlaying());
   handler->StopHornSound();
   EXPECT_FALSE(horn->getComponent<AudioSource>()->isPlaying());
@@ -177,6 +184,7 @@ TEST_F(GameWorld, IntroRunsOnlyOnTheFirstLevelOfTheStoredEnvironment) {
     store.setInt("SelectedLevelNew", k.selectedLevelNew);
     store.setInt("SelectedLevelNew2", k.selectedLevelNew2);
     ASSERT_TRUE(loadText("GamePlay", kIntroChoice));
+    EXPECT_TRUE(noErrors(lines)) << k.what;
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(find("Intro" + std::to_string(i))->activeSelf(), i == k.activeIntro) << k.what << ", intro " << i;
     }
@@ -209,14 +217,18 @@ std::string introScene(const std::string& splines, bool withControls = true) {
 const char* kTwoCars = R"([{"ref": "Intro/CarA"}, {"ref": "Intro/CarB"}])";
 
 struct Intro : GameWorld {
+  void load(const std::string& scene) {
+    ASSERT_TRUE(loadText("GamePlay", scene));
+    frames(1);
+    EXPECT_TRUE(noErrors(lines));
+  }
   WaypointFollower* car(const char* name) { return find(std::string("Intro/") + name)->getComponent<WaypointFollower>(); }
   int counter() { return static_cast<int>(readPath(*world.find<game::PoliceBusAnimation>(true), "counter").number()); }
   bool ended() { return !find("Intro")->activeSelf(); }
 };
 
 TEST_F(Intro, ControlsHideUntilEveryFollowerHasArrivedInListOrder) {
-  ASSERT_TRUE(loadText("GamePlay", introScene(kTwoCars)));
-  frames(1);
+  load(introScene(kTwoCars));
   SceneObject* controls = find("VCX Car Controls C");
   EXPECT_FALSE(controls->activeSelf());
   EXPECT_EQ(world.find<game::PoliceBusAnimation>()->Obj.tryGet(), controls);
@@ -238,16 +250,14 @@ TEST_F(Intro, ControlsHideUntilEveryFollowerHasArrivedInListOrder) {
 }
 
 TEST_F(Intro, AnEmptyListEndsOnTheFirstFrame) {
-  ASSERT_TRUE(loadText("GamePlay", introScene("[]")));
-  frames(1);
+  load(introScene("[]"));
   EXPECT_TRUE(ended());
   EXPECT_TRUE(find("BlackOut")->activeSelf());
   EXPECT_TRUE(find("VCX Car Controls C")->activeSelf());
 }
 
 TEST_F(Intro, ScriptedVehiclesDriveTheirPathsToTheEnd) {
-  ASSERT_TRUE(loadText("GamePlay", introScene(kTwoCars)));
-  frames(1);
+  load(introScene(kTwoCars));
   car("CarA")->Play();
   car("CarB")->Play();
   advance(1.0);
@@ -267,8 +277,7 @@ TEST_F(Intro, WithoutTheControlsObjectTheIntroStillEndsWithAWarning) {
 }
 
 TEST_F(Intro, AFollowerThatIsGoneCountsAsArrived) {
-  ASSERT_TRUE(loadText("GamePlay", introScene(kTwoCars)));
-  frames(1);
+  load(introScene(kTwoCars));
   world.destroy(find("Intro/CarA"));
   car("CarB")->currentWaypoint = 1;
   frames(2);
