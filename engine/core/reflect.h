@@ -11,6 +11,7 @@
 // Scene files, button bindings, scheduled calls, named messages and scenario
 // words all go through here, so every name is checked when a scene loads.
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,10 +19,12 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/core/asset.h"
 #include "engine/core/component.h"
+#include "engine/core/enum.h"
 #include "engine/core/error.h"
 #include "engine/core/value.h"
 
@@ -33,6 +36,8 @@ struct TypeInfo;
 struct EnumInfo {
   std::string name;
   std::vector<std::string> names;  // index = value
+  // Former names that content still uses; read, never written.
+  std::vector<std::pair<std::string, std::int64_t>> aliases;
   std::optional<std::int64_t> valueOf(std::string_view n) const;
 };
 
@@ -232,6 +237,22 @@ struct ValueTraits<Vec4> {
     return e;
   }
 };
+// Quaternions read and write as (x, y, z, w); a written one is normalised
+// (the zero vector stands for the identity).
+template <>
+struct ValueTraits<Quat> {
+  static TypeDesc desc() { return VecTraits<4>::desc(); }
+  static Value to(const Quat& q) { return Vec4(q.x, q.y, q.z, q.w); }
+  static std::string from(const Value& v, Quat& out) {
+    auto e = VecTraits<4>::check(v);
+    if (!e.empty()) return e;
+    Vec4 c = std::get<Vec4>(v.data);
+    Quat q(c.w, c.x, c.y, c.z);
+    float len = glm::length(q);
+    out = len > 1e-8f ? q / len : Quat(1.0f, 0.0f, 0.0f, 0.0f);
+    return {};
+  }
+};
 template <>
 struct ValueTraits<Color> {
   static TypeDesc desc() { return {Kind::Color}; }
@@ -367,6 +388,18 @@ class Binder {
     return *this;
   }
 
+  // Read-only state behind a getter (a static shared by every instance, a computed value).
+  template <class M, class G>
+  Binder& readOnlyProperty(std::string name, G getter) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.type = ValueTraits<M>::desc();
+    f.get = [getter](const void* self) { return ValueTraits<M>::to((static_cast<const T*>(self)->*getter)()); };
+    f.set = [](void*, const Value&) { return std::string("the field is read-only"); };
+    add(std::move(f));
+    return *this;
+  }
+
   // A field behind a getter and a setter.
   template <class M, class G, class S>
   Binder& property(std::string name, G getter, S setter) {
@@ -480,13 +513,17 @@ class Registry {
     return insert(std::move(info));
   }
 
-  // Names of an enumeration's values, in order from 0. Define before any type that uses it.
-  // A second definition of a name or of an enumeration type is refused like a second add().
-  template <class E>
-  void defineEnum(std::string name, std::vector<std::string> names) {
+  // An enumeration declared with SR_ENUM, under its declared name and value
+  // names. Define before any type that uses it. `aliases` are former names
+  // that scene files may still use. A second definition of a name or of an
+  // enumeration type is refused like a second add().
+  template <DeclaredEnum E>
+  void defineEnum(std::initializer_list<std::pair<std::string_view, E>> aliases = {}) {
+    EnumDeclaration d = srEnumDeclaration(E{});
     auto info = std::make_unique<EnumInfo>();
-    info->name = std::move(name);
-    info->names = std::move(names);
+    info->name = std::string(d.name);
+    info->names = splitEnumValues(d.values);
+    for (const auto& [alias, value] : aliases) info->aliases.emplace_back(alias, static_cast<std::int64_t>(value));
     insertEnum(typeid(E), std::move(info));
   }
 
