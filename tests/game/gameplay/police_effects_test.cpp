@@ -287,3 +287,39 @@ TEST_F(Intro, AFollowerThatIsGoneCountsAsArrived) {
 
 }  // namespace
 }  // namespace sr::test
+
+namespace sr::test {
+namespace {
+
+// The shipped intro: each environment's opening runs to its end.
+TEST_F(GameWorld, ShippedIntroOfEachEnvironmentEndsWithTheControlsBack) {
+  const char* intros[] = {"VillageIntro", "TrackIntro", "TerrainIntro"};
+  for (int e = 0; e < 3; ++e) {
+    MemoryPrefStore store;
+    Prefs::Scope scope(store);
+    store.setInt("EnvironmentType", e);
+    ASSERT_TRUE(loadShipped("Showcase"));
+    world.content().addScene("IntroCheck", R"({"scene": "IntroCheck", "objects": [
+        {"name": "VCX Car Controls C"}, {"name": "Intro", "template": "IntroAnimations"}]})");
+    lines.clear();
+    ASSERT_TRUE(world.loadSceneNow("IntroCheck"));
+    frames(1);
+    // The test world has no render assets, so the vehicles' models are missing; nothing else may be.
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const LogLine& l) {
+      return l.level == LogLevel::Error && l.text.find("component \"ModelInstance\", field \"model\"") == std::string::npos;
+    })) << intros[e];
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(find(std::string("Intro/") + intros[i])->activeSelf(), i == e) << intros[e];
+    }
+    EXPECT_FALSE(find("VCX Car Controls C")->activeSelf()) << intros[e];
+    advance(3.0);
+    EXPECT_TRUE(find(std::string("Intro/") + intros[e])->activeSelf()) << intros[e] << ": still driving";
+    advance(4.0);
+    EXPECT_FALSE(find(std::string("Intro/") + intros[e])->activeSelf()) << intros[e] << ": over";
+    EXPECT_TRUE(find("Intro/BlackOut")->activeSelf()) << intros[e];
+    EXPECT_TRUE(find("VCX Car Controls C")->activeSelf()) << intros[e];
+  }
+}
+
+}  // namespace
+}  // namespace sr::test
