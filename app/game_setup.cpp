@@ -169,19 +169,20 @@ Game::~Game() {
   Prefs::setCurrent(nullptr);
 }
 
-void registerContentAssets(const std::filesystem::path& dir) {
+std::vector<std::string> registerContentAssets(const std::filesystem::path& dir) {
+  std::vector<std::string> problems;
   std::error_code ec;
 #ifdef SR_HAS_UI
   if (std::filesystem::is_directory(dir / "sprites", ec)) ui::loadSprites(dir / "sprites");
 #endif
 #ifdef SR_HAS_RENDER
-  // Textures, materials and meshes the content describes (content/assets.json).
-  if (std::filesystem::exists(dir / "assets.json", ec)) {
-    for (const auto& problem : loadRenderAssets(dir / "assets.json")) Log::error(problem);
-  }
+  // Textures, materials, meshes and models the content describes (content/assets.json).
+  if (std::filesystem::exists(dir / "assets.json", ec)) problems = loadRenderAssets(dir / "assets.json");
 #endif
+  for (const auto& problem : problems) Log::error(problem);
   (void)dir;
   (void)ec;
+  return problems;
 }
 
 void Game::openContent(const std::filesystem::path& dir) {

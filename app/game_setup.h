@@ -2,6 +2,7 @@
 // Puts the engine together: registers every component type and built-in
 // asset, adds the engine modules to a world, and answers the scenario hooks.
 #include <filesystem>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -23,7 +24,9 @@ void registerEverything();
 // Builds and registers the built-in assets (clips, meshes, sprites) once per process.
 void registerAssets(const RunOptions& options);
 // Assets kept as files in a content folder (sprites).
-void registerContentAssets(const std::filesystem::path& dir);
+// Registers the content's sprites and render assets; returns the problems found
+// (each also logged), which --check-content counts as failures.
+std::vector<std::string> registerContentAssets(const std::filesystem::path& dir);
 
 class Game {
  public:

@@ -6,6 +6,7 @@ namespace sr::app {
 
 Settings::Settings() {
   declare({"--help", "", "", "print this help and exit"});
+  declare({"--version", "", "", "print the game's version and exit"});
   declare({"--headless", "", "", "run without a window on the virtual clock (needs --scenario)"});
   declare({"--scenario", "FILE", "", "run a scenario script headless; exit 0 passed, 1 failed, 2 bad script"});
   declare({"--check-content", "DIR", "the shipped content", "validate every scene and template file and exit", true});

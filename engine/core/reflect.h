@@ -11,6 +11,7 @@
 // Scene files, button bindings, scheduled calls, named messages and scenario
 // words all go through here, so every name is checked when a scene loads.
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,10 +19,12 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/core/asset.h"
 #include "engine/core/component.h"
+#include "engine/core/enum.h"
 #include "engine/core/error.h"
 #include "engine/core/value.h"
 
@@ -33,6 +36,8 @@ struct TypeInfo;
 struct EnumInfo {
   std::string name;
   std::vector<std::string> names;  // index = value
+  // Former names that content still uses; read, never written.
+  std::vector<std::pair<std::string, std::int64_t>> aliases;
   std::optional<std::int64_t> valueOf(std::string_view n) const;
 };
 
@@ -508,13 +513,17 @@ class Registry {
     return insert(std::move(info));
   }
 
-  // Names of an enumeration's values, in order from 0. Define before any type that uses it.
-  // A second definition of a name or of an enumeration type is refused like a second add().
-  template <class E>
-  void defineEnum(std::string name, std::vector<std::string> names) {
+  // An enumeration declared with SR_ENUM, under its declared name and value
+  // names. Define before any type that uses it. `aliases` are former names
+  // that scene files may still use. A second definition of a name or of an
+  // enumeration type is refused like a second add().
+  template <DeclaredEnum E>
+  void defineEnum(std::initializer_list<std::pair<std::string_view, E>> aliases = {}) {
+    EnumDeclaration d = srEnumDeclaration(E{});
     auto info = std::make_unique<EnumInfo>();
-    info->name = std::move(name);
-    info->names = std::move(names);
+    info->name = std::string(d.name);
+    info->names = splitEnumValues(d.values);
+    for (const auto& [alias, value] : aliases) info->aliases.emplace_back(alias, static_cast<std::int64_t>(value));
     insertEnum(typeid(E), std::move(info));
   }
 

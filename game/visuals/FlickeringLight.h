@@ -1,14 +1,17 @@
 #pragma once
 // Modulates the colour of the light on its object by a periodic wave (or
 // noise); the colour found before the first frame stays the base for ever.
+#include "engine/core/enum.h"
 #include "engine/core/reflect.h"
 #include "engine/render/light.h"
 
 namespace sr::game {
 
+SR_ENUM(WaveForm, sin, tri, sqr, saw, inv, noise);
+
 class FlickeringLight : public Component {
  public:
-  enum class WaveForm { sin = 0, tri = 1, sqr = 2, saw = 3, inv = 4, noise = 5 };
+  using WaveForm = sr::game::WaveForm;
 
   WaveForm waveform = WaveForm::sin;
   float baseStart = 0.0f;  // added to the scaled wave

@@ -13,7 +13,7 @@ namespace sr::game {
 
 void registerVisualsComponents(Registry& registry) {
   registry.registerModule("visuals", [](Registry& r) {
-    r.defineEnum<FlickeringLight::WaveForm>("WaveForm", {"sin", "tri", "sqr", "saw", "inv", "noise"});
+    r.defineEnum<WaveForm>();
     r.add<MirrorReflection>("MirrorReflection");
     r.add<ReflectionCameraControl>("ReflectionCameraControl");
     r.add<FrameCount>("FrameCount");
