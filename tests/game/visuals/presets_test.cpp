@@ -62,7 +62,9 @@ TEST_F(PresetsTest, WeatherByStoredValue) {
     EXPECT_EQ(village->getColor("_Tint"), c.tint);
     EXPECT_EQ(village->getColor("_Color"), c.color);
     EXPECT_TRUE(loggedAt(LogLevel::Error, std::to_string(c.weather)));
-    if (c.extraLine) EXPECT_TRUE(loggedAt(LogLevel::Error, c.extraLine));
+    if (c.extraLine) {
+      EXPECT_TRUE(loggedAt(LogLevel::Error, c.extraLine));
+    }
     EXPECT_EQ(component<WeatherSettings>("Weather")->typeInfo().findField("WeathertypeVar")->get(component<WeatherSettings>("Weather")).number(), c.weather);
     EXPECT_EQ(warnings(), 0);
   }
@@ -184,7 +186,9 @@ TEST_F(SeasonTest, SeasonZeroOrAbsentDressesForSnowAndAnyOtherForTheDesert) {
     EXPECT_EQ(first("Rock1"), "Rock" + s) << "a renderer without a material gets one";
     EXPECT_EQ(first("House0"), "House" + s);
     EXPECT_EQ(find("Snow") != nullptr, c.snowExists) << "the desert removes the snowfall";
-    if (c.snowExists) EXPECT_TRUE(active("Snow"));
+    if (c.snowExists) {
+      EXPECT_TRUE(active("Snow"));
+    }
     EXPECT_EQ(active("Trees"), c.trees);
   }
 }
