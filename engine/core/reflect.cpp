@@ -29,6 +29,9 @@ std::optional<std::int64_t> EnumInfo::valueOf(std::string_view n) const {
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (names[i] == n) return static_cast<std::int64_t>(i);
   }
+  for (const auto& [alias, value] : aliases) {
+    if (alias == n) return value;
+  }
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 // One level's record in the level controller's scene data. Level index i uses
 // the same record in every environment; only the vehicle start pose and the
 // level root differ by environment (the controller's per-environment lists).
+#include "engine/core/enum.h"
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@
 
 namespace sr::game {
 
-enum class PLAYER_VEHICLE { TRUCK = 0, CAR1 = 1, CAR2 = 2, CAR3 = 3, CAR4 = 4 };
+SR_ENUM(PLAYER_VEHICLE, TRUCK, CAR1, CAR2, CAR3, CAR4);
 
 struct LevelInfo {
   Ref<SceneObject> vehiclePosition;    // start pose in the big village map (and any unknown environment)

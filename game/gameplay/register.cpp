@@ -1,16 +1,20 @@
 #include "game/gameplay/register.h"
 
+#include "game/gameplay/BusAnimation.h"
 #include "game/gameplay/GameController.h"
 #include "game/gameplay/GameplayScreens.h"
+#include "game/gameplay/HornHandler.h"
 #include "game/gameplay/LevelInfo.h"
 #include "game/gameplay/LevelTriggers.h"
+#include "game/gameplay/PoliceBusAnimation.h"
+#include "game/gameplay/PoliceSiren.h"
 #include "game/gameplay/Timer.h"
 
 namespace sr::game {
 
 void registerGameplayComponents(Registry& registry) {
   registry.registerModule("gameplay", [](Registry& r) {
-    r.defineEnum<PLAYER_VEHICLE>("PLAYER_VEHICLE", {"TRUCK", "CAR1", "CAR2", "CAR3", "CAR4"});
+    r.defineEnum<PLAYER_VEHICLE>();
     r.add<GameController>("GameController");
     r.add<Timer>("Timer");
     r.add<checkPoint>("checkPoint");
@@ -31,6 +35,11 @@ void registerGameplayComponents(Registry& registry) {
     r.add<FadeInandFadeOut>("FadeInandFadeOut");
     r.add<BlackoutImageHandler>("BlackoutImageHandler");
     r.add<DemoPathShowing>("DemoPathShowing");
+    // Police effects and intro animations.
+    r.add<PoliceSiren>("PoliceSiren");
+    r.add<HornHandler>("HornHandler");
+    r.add<BusAnimation>("BusAnimation");
+    r.add<PoliceBusAnimation>("PoliceBusAnimation");
   });
 }
 
