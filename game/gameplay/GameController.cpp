@@ -7,7 +7,10 @@
 #include "game/core/prefs_keys.h"
 #include "game/gameplay/GameplayScreens.h"
 #include "game/gameplay/LevelTriggers.h"
+#include "game/audio/SoundAndMusicController.h"
+#include "game/ads/AdsHandler.h"
 #include "game/gameplay/Managers.h"
+#include "game/gameplay/PoliceSiren.h"
 #include "game/gameplay/Timer.h"
 
 namespace sr::game {
@@ -86,7 +89,7 @@ SceneObject* GameController::spawnVehicle(int v) {
 
 void GameController::onFirstFrame() {
   Time::setTimeScale(1.0);
-  managers::music("SetGameplayMusic");
+  if (auto* m = managers::music()) m->SetGameplayMusic();
   setActive(LevelEndScene, false);
   int v = vehicleIndex();
 
@@ -152,7 +155,7 @@ void GameController::onFirstFrame() {
 void GameController::onUpdate() {
   if (!isFreeMode) return;
   if (advirtismentTimer.IsRunning() && advirtismentTimer.IsFinished()) {
-    managers::ads("ActivatCountingPanel");
+    if (auto* a = managers::ads()) a->ActivatCountingPanel();
     Log::info("Timer finished");
     advirtismentTimer.Reset();
   }
@@ -231,7 +234,7 @@ void GameController::LevelCompleted() {
     if (auto* vc = currentVehicle->getComponent<VehicleController>()) vc->setSpeed(0.01f);
   }
   invoke("LevelCompletedScreen", 1.5);
-  managers::music("PlayMissionCompleteSound");
+  if (auto* m = managers::music()) m->PlayMissionCompleteSound();
 
   EnvironmentKeys k = environmentKeysOrTerrain(environment());
   int unlocked = k.unlockCounter.get();
@@ -246,17 +249,17 @@ void GameController::LevelCompletedScreen() {
   Time::setTimeScale(0.01);
   setActive(gameCompleteScreen, true);
   setActive(VCXCamera, false);
-  managers::ads("ShowLargeBanner");
-  managers::ads("VantixInterstitial");
+  if (auto* a = managers::ads()) a->ShowLargeBanner();
+  if (auto* a = managers::ads()) a->VantixInterstitial();
 }
 
 void GameController::levelFailed() {
   Time::setTimeScale(0.01);
   setActive(gameFailedScreen, true);
   if (currentVehicle) world().destroy(currentVehicle.tryGet());
-  managers::music("PlayMissionFailSound");
-  managers::ads("ShowLargeBanner");
-  managers::ads("ShowLevelFailedAd");
+  if (auto* m = managers::music()) m->PlayMissionFailSound();
+  if (auto* a = managers::ads()) a->ShowLargeBanner();
+  if (auto* a = managers::ads()) a->ShowLevelFailedAd();
 }
 
 void GameController::LevelEndCinematics() {
@@ -267,7 +270,7 @@ void GameController::LevelEndCinematics() {
     }
   }
   invoke("LevelCompletedScreen", 5.0);
-  managers::music("PlayMissionCompleteSound");
+  if (auto* m = managers::music()) m->PlayMissionCompleteSound();
 }
 
 void GameController::RunCinematics() {
@@ -315,15 +318,15 @@ void GameController::resetCar() {
 }
 
 void GameController::sirenLightbuttonPressed() {
-  Component* siren = currentVehicle ? currentVehicle->findComponent("PoliceSiren") : nullptr;
+  PoliceSiren* siren = currentVehicle ? currentVehicle->getComponent<PoliceSiren>() : nullptr;
   if (!isSirenLight) {
     isSirenLight = true;
     if (sirenAudio) sirenAudio->Play();
     // Only the police vehicle carries the lights; other vehicles just sound the siren.
-    if (siren) callOperation(*siren, "PlaySiren", nullptr);
+    if (siren) siren->PlaySiren();
   } else {
     if (sirenAudio) sirenAudio->Stop();
-    if (siren) callOperation(*siren, "StopSiren", nullptr);
+    if (siren) siren->StopSiren();
     isSirenLight = false;
   }
 }
