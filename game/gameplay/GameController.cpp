@@ -371,11 +371,16 @@ void GameController::setVehicleControl(bool on) {
   if (auto* vc = currentVehicle->getComponent<VehicleController>()) vc->canControl = on;
 }
 
-// A level opens on its first intro shot, then cuts to the drive and shows the
-// objective (CameraAnimations). Free mode has no objective and skips it.
+// A level with intro shots opens on its first one, then cuts to the drive and
+// shows the objective (CameraAnimations); one without shows the objective a
+// moment after the start. Free mode has no objective.
 void GameController::startIntro() {
   LevelInfo* level = currentLevel();
-  if (isFreeMode || !level || level->CameraPositions.empty() || !AnimationCamera) return;
+  if (isFreeMode || !level) return;
+  if (level->CameraPositions.empty() || !AnimationCamera) {
+    invoke("ShowObjectiveDialgoue", 1.0);
+    return;
+  }
   if (const auto& first = level->CameraPositions.front()) {
     AnimationCamera->setPosition(first->position());
     AnimationCamera->setEulerAngles(first->eulerAngles());
