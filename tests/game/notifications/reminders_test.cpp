@@ -81,6 +81,9 @@ TEST_F(Reminders, LeavingAndComingBackSchedulesFourThatTheNextLaunchCancels) {
 
 TEST_F(Reminders, WithoutAServiceTheGameGoesOnWithAnErrorLine) {
   Notifications::uninstall();
+  DeviceSettings device;
+  device.productName = "Siren Route";
+  Device::configure(device);
   launchGame();
   world.setAppPaused(true);
   frames(1);
