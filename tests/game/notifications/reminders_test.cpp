@@ -80,6 +80,9 @@ TEST_F(Reminders, LeavingAndComingBackSchedulesFourThatTheNextLaunchCancels) {
 }
 
 TEST_F(Reminders, WithoutAServiceTheGameGoesOnWithAnErrorLine) {
+  DeviceSettings identity;
+  identity.productName = "Siren Route";
+  Device::configure(identity);
   Notifications::uninstall();
   DeviceSettings device;
   device.productName = "Siren Route";
