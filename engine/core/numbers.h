@@ -44,6 +44,9 @@ std::optional<T> narrowInteger(std::int64_t i) {
   return static_cast<T>(i);
 }
 
+// A number in its short readable form for messages: 3, 0.5, 1e+30 (six significant digits).
+std::string formatNumber(double d);
+
 // d as a float when it is finite and within float range (small values round towards 0).
 std::optional<float> floatInRange(double d);
 
