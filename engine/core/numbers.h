@@ -54,7 +54,8 @@ std::optional<float> floatInRange(double d);
 template <class T>
   requires std::is_integral_v<T>
 std::string rangeText() {
-  return "from " + std::to_string(std::numeric_limits<T>::min()) + " to " + std::to_string(std::numeric_limits<T>::max());
+  return "from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+         std::to_string(std::numeric_limits<T>::max());
 }
 
 }  // namespace sr

@@ -438,7 +438,8 @@ class Runner {
       const OpInfo* o = comp->typeInfo().findOp(op);
       Value arg;
       if (o && o->argument) arg = wordToValue(*o->argument, l.w[2]);
-      World::guarded(comp, op, [&] { callOperation(*comp, op, o && o->argument ? &arg : nullptr); });
+      // The name is captured by copy: clang before 16 refuses a lambda that names a structured binding.
+      World::guarded(comp, op, [&, name = op] { callOperation(*comp, name, o && o->argument ? &arg : nullptr); });
     } else if (c == "set") {
       auto [type, field] = splitTypeMember(l.w[1]);
       Component* comp = world_.findComponentByType(type);
