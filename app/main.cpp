@@ -1,5 +1,6 @@
 // sirenroute: the game binary. Plays in a window, runs scenarios headless,
 // validates content, lists pending reminders.
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -129,6 +130,17 @@ int main(int argc, char** argv) {
       request.screenshot = settings.get("--screenshot");
       if (settings.has("--after")) request.screenshotAfter = std::atof(settings.get("--after").c_str());
       if (settings.has("--quality")) request.quality = std::atoi(settings.get("--quality").c_str());
+      if (settings.has("--max-fps")) {
+        const std::string v = settings.get("--max-fps");
+        int fps = -1;
+        auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), fps);
+        if (ec != std::errc() || end != v.data() + v.size() || fps < 0 || fps > sr::app::kMaxMaxFps) {
+          std::fprintf(stderr, "sirenroute: --max-fps %s: expected a whole number from 0 (no cap) to %d\n", v.c_str(),
+                       sr::app::kMaxMaxFps);
+          return 2;
+        }
+        request.maxFps = fps;
+      }
       std::string scene = settings.has("--scene") ? settings.get("--scene") : game.firstScene();
       code = game.runWindowed(scene, request);
     }
