@@ -17,14 +17,11 @@ void FrameLimiter::setMaxFps(int maxFps) {
 
 double FrameLimiter::wait(double now) {
   if (period_ <= 0.0) return 0.0;
-  if (deadline_ < 0.0) {
-    deadline_ = now + period_;
-  } else {
-    deadline_ += period_;
-    // More than a frame behind (a load, a stall): begin again from now.
-    if (now > deadline_ + period_) deadline_ = now + period_;
-  }
-  return std::max(0.0, deadline_ - now);
+  deadline_ = deadline_ < 0.0 ? now + period_ : deadline_ + period_;
+  // Already late (a slow frame, a stall): no sleep, and the schedule goes on
+  // from now, so late frames are never followed by a rush to catch up.
+  if (deadline_ < now) deadline_ = now;
+  return deadline_ - now;
 }
 
 void VsyncCheck::addInterval(double seconds) {

@@ -11,9 +11,10 @@
 
 namespace sr {
 
-// Sleeps to a cap by deadlines: frame k is due at start + k / cap, so the
-// time lost to waking late never adds up. A frame that runs later than one
-// whole period behind starts a new schedule instead of rushing to catch up.
+// Sleeps to a cap by deadlines: each frame is due one period after the last
+// one was, so the time lost to waking a little late never adds up. A frame
+// that is already past its due time sleeps nothing and the schedule goes on
+// from it, instead of rushing the next frames to catch up.
 class FrameLimiter {
  public:
   explicit FrameLimiter(int maxFps = 60) { setMaxFps(maxFps); }
