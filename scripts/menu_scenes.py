@@ -454,6 +454,7 @@ def main_menu():
                        "btns": [{"ref": f"Canvas/MainMenuScreen/{b['name']}"} for b in main_buttons]}]),
         obj("BackHandler", [{"type": "MainMenuBackHandler", "exitDialogTemplate": {"template": "ExitDialog"}}]),
         obj("RateUsHandler", [{"type": "MainMenuRateUsHandler", "RateUsPrefeb": {"template": "RateUsDialog"}}]),
+        obj("MenuNavigator", [{"type": "MenuNavigator"}]),
         canvas("Canvas", [backdrop(), main_screen, mode_screen, env_screen, settings_dialog()]),
     ])
 
@@ -590,6 +591,7 @@ def level_selection():
                        "gameModePanel": {"ref": "Canvas/GameModePanel"}}]),
         obj(manager, [{"type": "LevelManager", "levelsParent": {"ref": "Canvas/LevelSelectionPanel/Levels"},
                        "screensManager": {"ref": screens}}]),
+        obj("MenuNavigator", [{"type": "MenuNavigator"}]),
         canvas("Canvas", [backdrop(), level_panel, mode_panel, car_panel, notice]),
     ])
 
