@@ -32,6 +32,11 @@ struct MainMenu : GameWorld {
   std::vector<std::string> opened;
   MainMenu() {
     Device::reset();
+    // The app hands the device its identity; these tests stand in for it.
+    DeviceSettings identity;
+    identity.identifier = "io.sirenroute.game";
+    identity.productName = "Siren Route";
+    Device::configure(identity);
     Device::setLauncher(ProcessLauncher{nullptr, [this](const std::vector<std::string>& argv) {
                                           opened.push_back(argv.back());
                                           return true;
