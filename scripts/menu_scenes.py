@@ -12,7 +12,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # Palette: navy and white of the police bus, red and blue of its lights.
 NAVY = "#12213f"
 NAVY_DEEP = "#0a1428"
-PANEL = [0.06, 0.1, 0.2, 0.92]
+PANEL = [0.06, 0.1, 0.2, 0.98]
 WHITE = "#ffffff"
 SOFT = "#dfe6f3"
 RED = "#e0343c"
@@ -319,7 +319,7 @@ def splash():
             backdrop(with_bus=True),
             title_block(pos=(0, -230), font=80),
             label("Made", "a patrol on every road", 22, SOFT, bold=False,
-                  anchor=(0.5, 0), pos=(0, 140), size=(800, 40)),
+                  anchor=(0.5, 0), pos=(0, 230), size=(800, 40)),
         ]),
     ])
 
@@ -536,7 +536,7 @@ def exit_dialog():
 
 def rate_us_dialog():
     stars = [obj(f"Star{i}", [rect(pos=(-120 + i * 60, -40), size=(34, 34)) | {},
-                              image(GOLD, raycast=False)], rotation=[0, 0, 45]) for i in range(5)]
+                              image(GOLD, sprite=None, raycast=False)], rotation=[0, 0, 45]) for i in range(5)]
     d = dialog_template("RateUsDialog", "ENJOYING SIREN ROUTE?",
                         "", ("RATE NOW", GREEN, "RateUsYesPressed"), ("LATER", GREY, "RateUsNoPressed"),
                         extra=[label("Ask", "Tell us with five stars!", 24, SOFT, bold=False, pos=(0, 30),
