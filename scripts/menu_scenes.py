@@ -273,6 +273,21 @@ def env_card(index, caption, blurb, pos, sky):
 # ---------------------------------------------------------------------------
 # Scenes.
 
+def countdown_dialog():
+    # Counts 3, 2, 1 before a timed interstitial in free drive; the façade opens it.
+    d = canvas("CountdownDialog", [
+        dim_blocker(alpha=0.55),
+        panel("Panel", (420, 220), [
+            label("Title", "AD STARTS IN", 26, SOFT, pos=(0, 50), size=(400, 40)),
+            label("Count", "3", 84, GOLD, pos=(0, -28), size=(200, 110)),
+        ]),
+    ], sort=40)
+    d["components"].append({"type": "Adcountdown", "Countdown_panel": {"ref": "AdsManager/CountdownDialog"},
+                            "counting": {"ref": "AdsManager/CountdownDialog/Panel/Count"}})
+    d["active"] = False
+    return d
+
+
 def splash():
     menu_tracks = [{"asset": f"menu_track_{i}"} for i in (1, 2, 3)]
     drive_tracks = [{"asset": f"gameplay_track_{i}"} for i in (1, 2, 3)]
@@ -290,13 +305,7 @@ def splash():
                 dim_blocker(alpha=0.8),
                 label("Text", "Your ad is about to start...", 30, WHITE, pos=(0, 0), size=(800, 60)),
             ], sort=40) | {"active": False},
-            canvas("CountdownDialog", [
-                dim_blocker(alpha=0.55),
-                panel("Panel", (420, 220), [
-                    label("Title", "AD STARTS IN", 26, SOFT, pos=(0, 50), size=(400, 40)),
-                    label("Count", "3", 84, GOLD, pos=(0, -28), size=(200, 110)),
-                ]),
-            ], sort=40) | {"active": False},
+            countdown_dialog(),
         ]),
         obj("AdmobAds", [{"type": "AdmobAds"}]),
         obj("VantixAds", [{"type": "VantixAds"}]),
