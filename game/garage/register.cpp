@@ -10,6 +10,7 @@
 #include "game/garage/LockController.h"
 #include "game/garage/NoticeDialog.h"
 #include "game/garage/VehicleLockController.h"
+#include "game/garage/VehicleViewDistance.h"
 
 namespace sr::game {
 
@@ -25,6 +26,7 @@ void registerGarageComponents(Registry& registry) {
     r.add<DragMouseOrbitDefault>("DragMouseOrbitDefault");
     r.add<GarageSounds>("GarageSounds");
     r.add<NoticeDialog>("NoticeDialog");
+    r.add<VehicleViewDistance>("VehicleViewDistance");
   });
 }
 
