@@ -4,6 +4,7 @@
 #include "game/garage/Carselection.h"
 #include "game/garage/DragMouseOrbitDefault.h"
 #include "game/garage/GarageCameraMovement.h"
+#include "game/garage/GarageKeys.h"
 #include "game/garage/GarageSounds.h"
 #include "game/garage/JeepAssetsImplementation.h"
 #include "game/garage/Lock.h"
@@ -27,6 +28,7 @@ void registerGarageComponents(Registry& registry) {
     r.add<GarageSounds>("GarageSounds");
     r.add<NoticeDialog>("NoticeDialog");
     r.add<VehicleViewDistance>("VehicleViewDistance");
+    r.add<GarageKeys>("GarageKeys");
   });
 }
 

@@ -268,7 +268,7 @@ def screen():
         label("Label", "Locked: press the price to buy", 20, rect((0, 0), (1, 1), (0.5, 0.5), (22, 0), (-52, 0)), "#ffffff"),
     ])
     hint = obj("Hint", [rect((1, 0), (1, 0), (1, 0), (-32, 40), (380, 40)), image("#0d1526d9", "RoundedRect", True, False)], [
-        label("Label", "Drag to look around, scroll to zoom", 18, stretch(), "#e8ecf4"),
+        label("Label", "Drag to look, scroll to zoom, arrows to browse", 18, stretch(), "#e8ecf4"),
     ])
     sure = dialog("AreYouSureDialog", "Buy this vehicle?", "Its price comes off your coins, and it is yours to keep.", [
         text_button("YesBtn", "YES", bottom_button(-130), "#2fa84f", click(binding("GarageManager", "YesClick"))),
@@ -329,7 +329,7 @@ def scene():
         ], position=[6, 3, 8], rotation=[10, 215, 0]),
         screen(),
         obj("GameSounds", [{"type": "GarageSounds"}]),
-        obj("GarageManager", [garage]),
+        obj("GarageManager", [garage, {"type": "GarageKeys", "garage": ref("GarageManager")}]),
         obj("CameraRig", [{"type": "CameraMovement", "camPositions": [ref("PivotPoses/" + v[0]) for v in VEHICLES],
                            "MainCam": ref("OrbitPivot"), "vehicleController": ref("GarageManager"), "speed": 4},
                           {"type": "VehicleViewDistance", "orbit": ref("Main Camera"), "garage": ref("GarageManager"),
