@@ -19,7 +19,7 @@ struct WindowOptions {
   bool fullscreen = false;  // desktop-sized, borderless
   bool vsync = true;
   bool hidden = false;
-  std::string title = "Siren Route";
+  std::string title;  // the app's product name
   std::string screenshotPath;    // non-empty: write a PNG of the frame at screenshotAfter, then quit
   double screenshotAfter = 3.0;  // seconds of real time since the loop started
   // Runs once after the last frame while the GL context is still current (to free GL objects).

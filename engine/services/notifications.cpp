@@ -135,6 +135,11 @@ LocalNotifications::LocalNotifications(std::filesystem::path dataDir, Notificati
 
 std::int64_t LocalNotifications::now() const { return options_.clock(); }
 
+// The app's transient timers share this start, so one pattern finds them all.
+std::string LocalNotifications::unitPrefix() const {
+  return unitSafe(options_.appIdentifier.empty() ? std::string("app") : options_.appIdentifier) + "-notify-";
+}
+
 void LocalNotifications::load() {
   std::error_code ec;
   if (!std::filesystem::exists(file_, ec)) return;
@@ -203,8 +208,7 @@ std::string LocalNotifications::handToDesktop(const PendingNotification& n, std:
   // The user manager's PATH may differ from ours; name the tool by its full path when we know it.
   auto found = findOnPath("notify-send");
   std::string notifySend = found ? found->string() : "notify-send";
-  std::string unit = "sirenroute-notify-" + unitSafe(options_.appIdentifier) + "-" + std::to_string(n.id) + "-" +
-                     std::to_string(n.dueAt);
+  std::string unit = unitPrefix() + std::to_string(n.id) + "-" + std::to_string(n.dueAt);
   std::vector<std::string> argv{"systemd-run",
                                 "--user",
                                 "--quiet",
@@ -257,7 +261,7 @@ void LocalNotifications::cancelAll() {
   if (leftOnDesktop) {
     Log::warning(std::to_string(leftOnDesktop) +
                  " cancelled notifications stay with the desktop scheduler: the hand-over is switched off "
-                 "(systemctl --user stop sirenroute-notify-*.timer removes them)");
+                 "(systemctl --user stop " + unitPrefix() + "*.timer removes them)");
   }
   pending_.clear();
   save();

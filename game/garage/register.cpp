@@ -4,9 +4,11 @@
 #include "game/garage/Carselection.h"
 #include "game/garage/DragMouseOrbitDefault.h"
 #include "game/garage/GarageCameraMovement.h"
+#include "game/garage/GarageSounds.h"
 #include "game/garage/JeepAssetsImplementation.h"
 #include "game/garage/Lock.h"
 #include "game/garage/LockController.h"
+#include "game/garage/NoticeDialog.h"
 #include "game/garage/VehicleLockController.h"
 
 namespace sr::game {
@@ -21,6 +23,8 @@ void registerGarageComponents(Registry& registry) {
     r.add<CameraMovement>("CameraMovement");
     r.add<GarageCameraMovement>("GarageCameraMovement");
     r.add<DragMouseOrbitDefault>("DragMouseOrbitDefault");
+    r.add<GarageSounds>("GarageSounds");
+    r.add<NoticeDialog>("NoticeDialog");
   });
 }
 

@@ -182,7 +182,7 @@ TEST_F(SceneSwap, UnknownSceneIsAnErrorAndNothingIsLost) {
   world.frame(kFrame);
   EXPECT_EQ(world.sceneName(), "One");
   EXPECT_NE(world.findByName("Local"), nullptr);
-  EXPECT_EQ(log.count(LogLevel::Error, "Scene 'Nowhere' couldn't be loaded"), 1);
+  EXPECT_EQ(log.count(LogLevel::Error, "Scene 'Nowhere' couldn't be loaded: there is no such scene (no content folder is open)"), 1);
 }
 
 TEST(FieldPaths, ReadWriteAndCallByName) {

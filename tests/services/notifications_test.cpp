@@ -104,6 +104,8 @@ TEST_F(NotificationsTest, ACorruptFileIsMovedAsideNotLost) {
 TEST_F(NotificationsTest, DesktopHandOverUsesArgumentVectorsAndCancelStopsTheTimers) {
   auto o = options();
   o.useDesktop = true;
+  o.appIdentifier = "com.example.bus";
+  o.appName = "Bus Game";
   o.sessionBusAvailable = [] { return true; };
   o.toolAvailable = [](std::string_view) { return true; };
   LocalNotifications service(dir, o);
@@ -117,6 +119,7 @@ TEST_F(NotificationsTest, DesktopHandOverUsesArgumentVectorsAndCancelStopsTheTim
   EXPECT_EQ(argv[1], "--user");
   EXPECT_NE(std::find(argv.begin(), argv.end(), "--on-active=90s"), argv.end());
   EXPECT_NE(std::find(argv.begin(), argv.end(), "--hint=string:x-small-icon:bell"), argv.end());
+  EXPECT_NE(std::find(argv.begin(), argv.end(), "--app-name=Bus Game"), argv.end());
   EXPECT_NE(std::find(argv.begin(), argv.end(), "--hint=string:x-small-icon-color:#ff0000ff"), argv.end());
   // Title and text are one element each; only $ is doubled for the service manager.
   EXPECT_EQ(argv[argv.size() - 2], "Siren Route");
@@ -124,7 +127,7 @@ TEST_F(NotificationsTest, DesktopHandOverUsesArgumentVectorsAndCancelStopsTheTim
   auto list = service.pending();
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].id, id);
-  ASSERT_FALSE(list[0].desktopUnit.empty());
+  EXPECT_EQ(list[0].desktopUnit.rfind("com_example_bus-notify-", 0), 0u) << list[0].desktopUnit;
   EXPECT_EQ(list[0].request.text, tricky) << "our own list keeps the text as given";
 
   service.cancelAll();

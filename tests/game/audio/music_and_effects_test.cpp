@@ -16,6 +16,7 @@ struct Controller : SoundWorld {
   SoundAndMusicController* load(const std::string& menuTracks = R"([{"asset": "t_menu_a"}])") {
     EXPECT_TRUE(loadText("S", sceneOf("S", controllerObject("Sound", menuTracks))));
     frames(1);
+    EXPECT_TRUE(loadedCleanly());
     return SoundAndMusicController::Instance.tryGet();
   }
 };
