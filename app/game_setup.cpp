@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/file_text.h"
 #include "engine/core/log.h"
 #include "engine/core/numbers.h"
 #include "engine/core/random.h"
@@ -223,9 +223,9 @@ void Game::openContent(const std::filesystem::path& dir) {
 }
 
 std::string Game::firstScene() const {
-  std::ifstream in(contentDir_ / "content.json");
-  if (in) {
-    auto doc = nlohmann::json::parse(in, nullptr, false);
+  std::string text;
+  if (readWholeFile(contentDir_ / "content.json", text, kMiB).empty()) {
+    auto doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_object() && doc.contains("firstScene") && doc["firstScene"].is_string())
       return doc["firstScene"].get<std::string>();
   }

@@ -89,19 +89,11 @@ std::optional<std::string> Settings::parse(int argc, char** argv) {
   return std::nullopt;
 }
 
-namespace {
-std::string shown(double d) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%g", d);
-  return buf;
-}
-}  // namespace
-
 double Settings::number(const std::string& name, double min, double max) const {
   std::string text = get(name);
   auto v = parseFiniteNumber(text);
   if (!v || *v < min || *v > max)
-    throw SettingError(name + ": expected a number from " + shown(min) + " to " + shown(max) + ", got \"" + text + "\"");
+    throw SettingError(name + ": expected a number from " + formatNumber(min) + " to " + formatNumber(max) + ", got \"" + text + "\"");
   return *v;
 }
 
