@@ -1,6 +1,7 @@
 #include "app/game_setup.h"
 #include "app/settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -46,10 +47,17 @@
 #ifdef SR_HAS_AUDIO
 #include "engine/audio/audio_module.h"
 #include "engine/audio/audio_source.h"
-#include "engine/audio/game_sounds.h"
+#include "engine/audio/clip_library.h"
 #endif
 
 namespace sr::app {
+
+namespace {
+// Engine settings kept in the preference store beside the game's "QualitySetting".
+constexpr const char* kMaxFpsKey = "MaxFps";
+constexpr const char* kFrameReadoutKey = "FrameReadout";
+constexpr int kDefaultMaxFps = 60;
+}  // namespace
 
 struct Game::Parts {
   std::unique_ptr<SqlitePrefStore> prefs;
@@ -62,6 +70,22 @@ struct Game::Parts {
 namespace {
 // Rebuildable data (the synthesized clips) for runs whose data directory is a
 // throw-away one: the user's cache folder, so a scenario run starts fast.
+// Every text value of a scene's objects: among them the names of the clips it plays.
+[[maybe_unused]] std::vector<std::string> stringsIn(const std::shared_ptr<SceneDocument>& scene) {
+  std::vector<std::string> out;
+  if (!scene) return out;
+  std::vector<const nlohmann::json*> stack{&scene->objects};
+  while (!stack.empty()) {
+    const nlohmann::json* j = stack.back();
+    stack.pop_back();
+    if (j->is_string()) out.push_back(j->get<std::string>());
+    else if (j->is_structured()) {
+      for (const auto& child : *j) stack.push_back(&child);
+    }
+  }
+  return out;
+}
+
 std::filesystem::path userCacheDir() {
   const char* xdg = std::getenv("XDG_CACHE_HOME");
   if (xdg && *xdg == '/') return std::filesystem::path(xdg) / "sirenroute";
@@ -102,8 +126,12 @@ void registerAssets(const RunOptions& options) {
   if (done) return;
   done = true;
 #ifdef SR_HAS_AUDIO
+  // Only names here: the clips are made when a run starts (Game::runWindowed, the scenario start).
   std::filesystem::path cache = options.temporaryDataDir ? userCacheDir() : options.dataDir;
-  registerGameClips(cache.empty() ? cache : cache / "audio");
+  ClipLibrary::shared().setCacheDir(cache.empty() ? cache : cache / "audio");
+#ifdef SR_HAS_GAME
+  ClipLibrary::shared().add(game::gameClips());
+#endif
 #endif
 #ifdef SR_HAS_RENDER
   registerRenderAssets();
@@ -165,6 +193,10 @@ Game::Game(const RunOptions& options) : options_(options), world_(std::make_uniq
 }
 
 Game::~Game() {
+#ifdef SR_HAS_AUDIO
+  // The clip worker posts to this world's queue: it stops before the world goes.
+  ClipLibrary::shared().stop();
+#endif
   // Scene objects go before the services they may still call on teardown.
   world_.reset();
 #ifdef SR_HAS_SERVICES
@@ -174,19 +206,20 @@ Game::~Game() {
   Prefs::setCurrent(nullptr);
 }
 
-void registerContentAssets(const std::filesystem::path& dir) {
+std::vector<std::string> registerContentAssets(const std::filesystem::path& dir) {
+  std::vector<std::string> problems;
   std::error_code ec;
 #ifdef SR_HAS_UI
   if (std::filesystem::is_directory(dir / "sprites", ec)) ui::loadSprites(dir / "sprites");
 #endif
 #ifdef SR_HAS_RENDER
-  // Textures, materials and meshes the content describes (content/assets.json).
-  if (std::filesystem::exists(dir / "assets.json", ec)) {
-    for (const auto& problem : loadRenderAssets(dir / "assets.json")) Log::error(problem);
-  }
+  // Textures, materials, meshes and models the content describes (content/assets.json).
+  if (std::filesystem::exists(dir / "assets.json", ec)) problems = loadRenderAssets(dir / "assets.json");
 #endif
+  for (const auto& problem : problems) Log::error(problem);
   (void)dir;
   (void)ec;
+  return problems;
 }
 
 void Game::openContent(const std::filesystem::path& dir) {
@@ -274,6 +307,10 @@ scenario::Hooks Game::scenarioHooks() {
 #endif
   World* world = world_.get();
   h.start = [this, world](const std::string& scene) {
+#ifdef SR_HAS_AUDIO
+    // The virtual clock waits for nothing: every clip is made before the first frame.
+    ClipLibrary::shared().finishAll();
+#endif
     return world->loadSceneNow(scene.empty() ? firstScene() : scene);
   };
   return h;
@@ -293,6 +330,12 @@ int Game::runWindowed(const std::string& startScene, const WindowRequest& reques
   window.screenshotPath = request.screenshot;
   window.screenshotAfter = request.screenshotAfter;
   if (request.quality >= 0) QualitySettings::setLevel(request.quality, true);
+  // Kept with the graphics settings in the store: a cap given once lasts.
+  PrefStore* store = parts_->prefs.get();
+  if (request.maxFps >= 0) store->setInt(kMaxFpsKey, request.maxFps);
+  window.maxFps = std::clamp(store->getInt(kMaxFpsKey, kDefaultMaxFps), 0, kMaxMaxFps);
+  window.frameReadout = store->getInt(kFrameReadoutKey, 0) != 0;
+  window.frameReadoutToggled = [store](bool shown) { store->setInt(kFrameReadoutKey, shown ? 1 : 0); };
 #ifdef SR_HAS_UI
   auto uiRenderer = std::static_pointer_cast<UiRenderer>(makeUiRenderer(*world_));
   world_->addModule(uiRenderer);
@@ -303,6 +346,10 @@ int Game::runWindowed(const std::string& startScene, const WindowRequest& reques
   SceneObject* adLayer = world_->createObject("Ad Screen");
   world_->keepAcrossScenes(adLayer);
   adLayer->addComponent<AdScreen>()->display = &parts_->ads->display();
+#endif
+#ifdef SR_HAS_AUDIO
+  // The first scene's own sounds now; everything else, the music too, on the clip worker.
+  ClipLibrary::shared().start(world_->mainQueue(), stringsIn(world_->content().scene(startScene)));
 #endif
   if (!world_->loadSceneNow(startScene)) {
     std::fprintf(stderr, "sirenroute: the scene \"%s\" could not be loaded\n", startScene.c_str());

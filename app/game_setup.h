@@ -2,6 +2,7 @@
 // Puts the engine together: registers every component type and built-in
 // asset, adds the engine modules to a world, and answers the scenario hooks.
 #include <filesystem>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -25,7 +26,9 @@ void registerEverything();
 // Builds and registers the built-in assets (clips, meshes, sprites) once per process.
 void registerAssets(const RunOptions& options);
 // Assets kept as files in a content folder (sprites).
-void registerContentAssets(const std::filesystem::path& dir);
+// Registers the content's sprites and render assets; returns the problems found
+// (each also logged), which --check-content counts as failures.
+std::vector<std::string> registerContentAssets(const std::filesystem::path& dir);
 
 class Game {
  public:
@@ -52,6 +55,9 @@ class Game {
 // Lists the modules' own NAME=VALUE settings in --help.
 void declareModuleSettings(Settings& settings, const AppIdentity& identity = {});
 
+// The highest frame-rate cap --max-fps takes.
+inline constexpr int kMaxMaxFps = 1000;
+
 struct WindowRequest {
   int width = 1280;
   int height = 720;
@@ -59,6 +65,7 @@ struct WindowRequest {
   std::string screenshot;
   double screenshotAfter = 3.0;
   int quality = -1;
+  int maxFps = -1;  // -1: the stored choice (60 when none); 0: uncapped
 };
 
 }  // namespace sr::app

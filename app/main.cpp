@@ -28,9 +28,18 @@ int fail(int code, const std::string& message) {
   return code;
 }
 
+// An installed game keeps its content beside the binary's prefix
+// (<prefix>/share/sirenroute/content); a build runs on the source tree's.
 std::filesystem::path contentDir(const sr::app::Settings& s) {
   std::string given = s.get("--content");
-  return given.empty() ? std::filesystem::path(SR_CONTENT_DIR) : std::filesystem::path(given);
+  if (!given.empty()) return given;
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    auto installed = exe.parent_path().parent_path() / "share" / "sirenroute" / "content";
+    if (std::filesystem::is_regular_file(installed / "content.json", ec)) return installed;
+  }
+  return std::filesystem::path(SR_CONTENT_DIR);
 }
 
 int checkContent(const sr::app::Settings& s) {
@@ -40,11 +49,12 @@ int checkContent(const sr::app::Settings& s) {
   sr::app::registerAssets(options);
   std::string dir = s.get("--check-content");
   std::filesystem::path path = dir.empty() ? contentDir(s) : std::filesystem::path(dir);
-  sr::app::registerContentAssets(path);
+  auto assetProblems = sr::app::registerContentAssets(path);
   auto issues = sr::checkContent(path);
+  for (const auto& problem : assetProblems) std::fprintf(stderr, "%s\n", problem.c_str());
   for (const auto& issue : issues) std::fprintf(stderr, "%s\n", issue.text().c_str());
-  if (!issues.empty()) {
-    std::fprintf(stderr, "%zu problem(s) in %s\n", issues.size(), path.string().c_str());
+  if (!issues.empty() || !assetProblems.empty()) {
+    std::fprintf(stderr, "%zu problem(s) in %s\n", issues.size() + assetProblems.size(), path.string().c_str());
     return 1;
   }
   std::printf("content in %s is valid\n", path.string().c_str());
@@ -70,6 +80,7 @@ Numbers readNumbers(const sr::app::Settings& s) {
   }
   if (s.has("--after")) n.window.screenshotAfter = s.number("--after", 0, kMaxScreenshotAfter);
   if (s.has("--quality")) n.window.quality = static_cast<int>(s.wholeNumber("--quality", 0, 2));
+  if (s.has("--max-fps")) n.window.maxFps = static_cast<int>(s.wholeNumber("--max-fps", 0, sr::app::kMaxMaxFps));
   return n;
 }
 
@@ -120,6 +131,10 @@ int main(int argc, char** argv) {
   if (auto error = settings.parse(argc, argv)) return fail(2, *error);
   if (settings.has("--help")) {
     std::printf("%s\n%s", settings.help().c_str(), sr::scenario::scenarioHelp().c_str());
+    return 0;
+  }
+  if (settings.has("--version")) {
+    std::printf("sirenroute %s\n", SR_VERSION);
     return 0;
   }
   if (settings.has("--check-content")) return checkContent(settings);

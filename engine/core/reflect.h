@@ -81,6 +81,10 @@ struct TypeInfo {
   std::function<bool(const Component*)> isInstance;     // this type or derived
   // Which per-frame hooks the type overrides; the frame walks only those lists.
   bool hasUpdate = true, hasLateUpdate = true, hasFixedStep = true;
+  // The hooks of exactly this type, called without the virtual table: the
+  // frame walk then reads nothing of a component whose hook is empty.
+  using Hook = void (*)(Component*);
+  Hook update = nullptr, lateUpdate = nullptr, fixedStep = nullptr;
 
   const FieldInfo* findField(std::string_view n) const;
   const OpInfo* findOp(std::string_view n) const;
@@ -256,6 +260,22 @@ struct ValueTraits<Vec4> {
     return e;
   }
 };
+// Quaternions read and write as (x, y, z, w); a written one is normalised
+// (the zero vector stands for the identity).
+template <>
+struct ValueTraits<Quat> {
+  static TypeDesc desc() { return VecTraits<4>::desc(); }
+  static Value to(const Quat& q) { return Vec4(q.x, q.y, q.z, q.w); }
+  static std::string from(const Value& v, Quat& out) {
+    auto e = VecTraits<4>::check(v);
+    if (!e.empty()) return e;
+    Vec4 c = std::get<Vec4>(v.data);
+    Quat q(c.w, c.x, c.y, c.z);
+    float len = glm::length(q);
+    out = len > 1e-8f ? q / len : Quat(1.0f, 0.0f, 0.0f, 0.0f);
+    return {};
+  }
+};
 template <>
 struct ValueTraits<Color> {
   static TypeDesc desc() { return {Kind::Color}; }
@@ -391,6 +411,18 @@ class Binder {
     return *this;
   }
 
+  // Read-only state behind a getter (a static shared by every instance, a computed value).
+  template <class M, class G>
+  Binder& readOnlyProperty(std::string name, G getter) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.type = ValueTraits<M>::desc();
+    f.get = [getter](const void* self) { return ValueTraits<M>::to((static_cast<const T*>(self)->*getter)()); };
+    f.set = [](void*, const Value&) { return std::string("the field is read-only"); };
+    add(std::move(f));
+    return *this;
+  }
+
   // A field behind a getter and a setter.
   template <class M, class G, class S>
   Binder& property(std::string name, G getter, S setter) {
@@ -497,6 +529,12 @@ class Registry {
       info->hasUpdate = !std::is_same_v<decltype(&T::onUpdate), void (Component::*)()>;
       info->hasLateUpdate = !std::is_same_v<decltype(&T::onLateUpdate), void (Component::*)()>;
       info->hasFixedStep = !std::is_same_v<decltype(&T::onFixedStep), void (Component::*)()>;
+      // Only for objects whose type is exactly T (the world looks them up by typeid).
+      if constexpr (!std::is_abstract_v<T>) {
+        info->update = [](Component* c) { static_cast<T*>(c)->T::onUpdate(); };
+        info->lateUpdate = [](Component* c) { static_cast<T*>(c)->T::onLateUpdate(); };
+        info->fixedStep = [](Component* c) { static_cast<T*>(c)->T::onFixedStep(); };
+      }
     }
     Binder<T> binder(*info);
     // A derived type that does not declare its own bind() registers no fields of its own.

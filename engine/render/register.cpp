@@ -3,6 +3,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/model.h"
 #include "engine/render/particles.h"
 #include "engine/render/render_settings.h"
 
@@ -19,6 +20,7 @@ static void addRenderTypes(Registry& r) {
   r.add<Light>("Light");
   r.add<MeshFilter>("MeshFilter");
   r.add<MeshRenderer>("MeshRenderer");
+  r.add<ModelInstance>("ModelInstance");
   r.add<ParticleSystem>("ParticleSystem");
   r.add<SceneRenderSettings>("SceneRenderSettings");
 }
