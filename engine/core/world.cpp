@@ -352,6 +352,7 @@ SceneObject* World::createObject(std::string name, SceneObject* parent) {
 }
 
 void World::adopt(const std::vector<std::shared_ptr<SceneObject>>& roots, SceneObject* parent) {
+  ++structureVersion_;
   // Register the whole tree first, so that searches made by created callbacks
   // see every object of it, then run the callbacks depth-first in order.
   std::vector<SceneObject*> order;
@@ -380,6 +381,7 @@ void World::adopt(const std::vector<std::shared_ptr<SceneObject>>& roots, SceneO
 }
 
 void World::refreshActivation(SceneObject& object) {
+  ++structureVersion_;
   std::vector<SceneObject*> changed;
   std::function<void(SceneObject*)> walk = [&](SceneObject* o) {
     bool active = o->activeSelf_ && (!o->parent_ || o->parent_->activeInHierarchy_);
@@ -398,6 +400,7 @@ void World::refreshActivation(SceneObject& object) {
 }
 
 void World::refreshComponent(Component& c) {
+  ++structureVersion_;
   if (c.isDestroyed() || !c.owner_) return;
   SceneObject& owner = *c.owner_;
   if (owner.activeInHierarchy_ && !c.created_) {
@@ -502,6 +505,7 @@ void World::destroyImmediate(Component* component) {
 }
 
 void World::destroyComponentNow(Component* c) {
+  ++structureVersion_;
   cancelAllScheduled(*c);
   if (c->live_) {
     c->live_ = false;
@@ -548,6 +552,7 @@ void World::forgetComponent(Component* c) {
 }
 
 void World::destroyNow(SceneObject* object) {
+  ++structureVersion_;
   std::vector<SceneObject*> order;
   std::function<void(SceneObject*)> collect = [&](SceneObject* o) {
     order.push_back(o);

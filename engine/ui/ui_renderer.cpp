@@ -275,7 +275,8 @@ void UiRenderer::drawText(const ui::LaidOutGraphic& lg, const Color& color) {
 void UiRenderer::render() {
   drawCalls_ = 0;
   quads_ = 0;
-  auto canvases = ui::layoutWorld(world_);
+  // Laid out again only when something the layout was made from changed.
+  const auto& canvases = layout_.get(world_);
   if (canvases.empty()) return;
   if (!ensureGl()) return;
 
