@@ -16,6 +16,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/gl_program.h"
 #include "engine/render/gl_shaders.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -142,23 +143,6 @@ void pointVertexLayout() {
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
 }
 
-GLuint compile(GLenum stage, const std::string& source, std::string& log) {
-  GLuint s = glCreateShader(stage);
-  const char* src = source.c_str();
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buf[2048];
-    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-    log = buf;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 }  // namespace
 
 struct RenderModule::Impl {
@@ -280,33 +264,12 @@ struct RenderModule::Impl {
 
   Program* build(const std::string& name, const char* vertex, const char* fragment, const std::string& defines,
                  bool lit) {
-    std::string log;
     std::string vs = std::string(glsl::kHeader) + defines + vertex;
     std::string fs = std::string(glsl::kHeader) + defines + (lit ? glsl::kLightingFragment : "") + fragment;
-    GLuint v = compile(GL_VERTEX_SHADER, vs, log);
-    if (!v) {
-      Log::error("render: vertex stage of " + name + " does not compile: " + log);
-      return nullptr;
-    }
-    GLuint f = compile(GL_FRAGMENT_SHADER, fs, log);
-    if (!f) {
-      glDeleteShader(v);
-      Log::error("render: fragment stage of " + name + " does not compile: " + log);
-      return nullptr;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      char buf[2048];
-      glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
-      Log::error("render: program " + name + " does not link: " + buf);
-      glDeleteProgram(p);
+    std::string error;
+    GLuint p = gl::buildProgram(vs, fs, error);
+    if (!p) {
+      Log::error("render: program " + name + ": " + error);
       return nullptr;
     }
     Program prog;
