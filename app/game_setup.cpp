@@ -6,11 +6,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/file_text.h"
 #include "engine/core/log.h"
+#include "engine/core/numbers.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_file.h"
 #include "engine/prefs/pref_store.h"
@@ -146,6 +147,8 @@ Game::Game(const RunOptions& options) : options_(options), world_(std::make_uniq
 #ifdef SR_HAS_SERVICES
   {
     DeviceSettings device = Device::settings();
+    device.identifier = options.identity.identifier;
+    device.productName = options.identity.productName;
     NotificationOptions notify;
     notify.useDesktop = !options.headless;
     parts_->ads = std::make_shared<AdServices>(world_->mainQueue());
@@ -164,6 +167,8 @@ Game::Game(const RunOptions& options) : options_(options), world_(std::make_uniq
     parts_->ads->install();
     world_->addModule(std::make_shared<AdServicesModule>(*world_, parts_->ads));
     Device::configure(device);
+    notify.appIdentifier = device.identifier;
+    notify.appName = device.productName;
     World* world = world_.get();
     Device::setQuitHook([world] { world->requestQuit(); });
     parts_->notifications = std::make_shared<LocalNotifications>(options.dataDir, notify);
@@ -201,19 +206,20 @@ Game::~Game() {
   Prefs::setCurrent(nullptr);
 }
 
-void registerContentAssets(const std::filesystem::path& dir) {
+std::vector<std::string> registerContentAssets(const std::filesystem::path& dir) {
+  std::vector<std::string> problems;
   std::error_code ec;
 #ifdef SR_HAS_UI
   if (std::filesystem::is_directory(dir / "sprites", ec)) ui::loadSprites(dir / "sprites");
 #endif
 #ifdef SR_HAS_RENDER
-  // Textures, materials and meshes the content describes (content/assets.json).
-  if (std::filesystem::exists(dir / "assets.json", ec)) {
-    for (const auto& problem : loadRenderAssets(dir / "assets.json")) Log::error(problem);
-  }
+  // Textures, materials, meshes and models the content describes (content/assets.json).
+  if (std::filesystem::exists(dir / "assets.json", ec)) problems = loadRenderAssets(dir / "assets.json");
 #endif
+  for (const auto& problem : problems) Log::error(problem);
   (void)dir;
   (void)ec;
+  return problems;
 }
 
 void Game::openContent(const std::filesystem::path& dir) {
@@ -225,9 +231,9 @@ void Game::openContent(const std::filesystem::path& dir) {
 }
 
 std::string Game::firstScene() const {
-  std::ifstream in(contentDir_ / "content.json");
-  if (in) {
-    auto doc = nlohmann::json::parse(in, nullptr, false);
+  std::string text;
+  if (readWholeFile(contentDir_ / "content.json", text, kMiB).empty()) {
+    auto doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_object() && doc.contains("firstScene") && doc["firstScene"].is_string())
       return doc["firstScene"].get<std::string>();
   }
@@ -246,8 +252,10 @@ scenario::Hooks Game::scenarioHooks() {
   scenario::Hooks h;
   PrefStore* store = parts_->prefs.get();
   h.prefSet = [store](const std::string& key, const std::string& kind, const std::string& value) {
-    if (kind == "int") store->setInt(key, static_cast<std::int32_t>(std::stoll(value)));
-    else if (kind == "float") store->setFloat(key, std::stof(value));
+    // The runner checked the word and its range before the script started.
+    auto number = [&] { return parseFiniteNumber(value).value(); };
+    if (kind == "int") store->setInt(key, narrowInteger<std::int32_t>(parseWholeInteger(value).value()).value());
+    else if (kind == "float") store->setFloat(key, floatInRange(number()).value());
     else store->setString(key, value);
   };
   h.prefGet = [store](const std::string& key) -> std::optional<std::pair<std::string, std::string>> {
@@ -311,6 +319,11 @@ scenario::Hooks Game::scenarioHooks() {
 int Game::runWindowed(const std::string& startScene, const WindowRequest& request) {
 #ifdef SR_HAS_RENDER
   WindowOptions window;
+#ifdef SR_HAS_SERVICES
+  window.title = Device::productName();
+#else
+  window.title = options_.identity.productName;
+#endif
   window.width = request.width;
   window.height = request.height;
   window.fullscreen = request.fullscreen;
@@ -367,13 +380,19 @@ std::vector<std::string> Game::pendingNotifications() {
   return lines;
 }
 
-void declareModuleSettings(Settings& settings) {
+void declareModuleSettings(Settings& settings, const AppIdentity& identity) {
 #ifdef SR_HAS_SERVICES
   for (const auto& list : {adFlagHelp(), deviceFlagHelp(), notificationFlagHelp()}) {
-    for (const FlagHelp& f : list) settings.declareModuleFlag(f.flag, f.help);
+    for (const FlagHelp& f : list) {
+      std::string help = f.help;
+      if (f.flag == "--app-id=ID") help += " (default " + identity.identifier + ")";
+      if (f.flag == "--product-name=NAME") help += " (default " + identity.productName + ")";
+      settings.declareModuleFlag(f.flag, help);
+    }
   }
 #endif
   (void)settings;
+  (void)identity;
 }
 
 }  // namespace sr::app

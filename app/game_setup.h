@@ -2,9 +2,11 @@
 // Puts the engine together: registers every component type and built-in
 // asset, adds the engine modules to a world, and answers the scenario hooks.
 #include <filesystem>
+#include <vector>
 #include <memory>
 #include <string>
 
+#include "app/settings.h"
 #include "engine/core/world.h"
 #include "engine/scenario/scenario.h"
 
@@ -16,6 +18,7 @@ struct RunOptions {
   bool temporaryDataDir = false;  // a fresh folder for this run only
   std::vector<std::string> moduleFlags;  // --ads-... settings
   bool mute = false;
+  AppIdentity identity;
 };
 
 // Registers every component type once per process.
@@ -23,7 +26,9 @@ void registerEverything();
 // Builds and registers the built-in assets (clips, meshes, sprites) once per process.
 void registerAssets(const RunOptions& options);
 // Assets kept as files in a content folder (sprites).
-void registerContentAssets(const std::filesystem::path& dir);
+// Registers the content's sprites and render assets; returns the problems found
+// (each also logged), which --check-content counts as failures.
+std::vector<std::string> registerContentAssets(const std::filesystem::path& dir);
 
 class Game {
  public:
@@ -47,9 +52,8 @@ class Game {
   std::filesystem::path contentDir_;
 };
 
-class Settings;
 // Lists the modules' own NAME=VALUE settings in --help.
-void declareModuleSettings(Settings& settings);
+void declareModuleSettings(Settings& settings, const AppIdentity& identity = {});
 
 // The highest frame-rate cap --max-fps takes.
 inline constexpr int kMaxMaxFps = 1000;

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Sets up and runs the tests: installs what is missing, builds, runs every
 # CTest suite (drawing tests under a private Xvfb display), then the engine
-# core, scenario runner and service suites again under
-# AddressSanitizer + UndefinedBehaviorSanitizer.
+# core, scenario runner, service and game suites again under
+# AddressSanitizer + UndefinedBehaviorSanitizer, and the service and ads
+# suites (the primary ad network's worker thread) under ThreadSanitizer.
 #   scripts/test.sh                  all of the above
 #   scripts/test.sh -L physics       one subsystem's label, no sanitizer pass
-#   SR_SANITIZE_ALL=1 scripts/test.sh   the sanitizer pass over every module (slow to build)
+#   SR_SANITIZE_ALL=1 scripts/test.sh   the sanitizer pass runs every suite, drawing ones included
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/deps.sh"
@@ -33,13 +34,24 @@ export SDL_AUDIODRIVER=dummy
 ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"
 
 if [ $# -eq 0 ]; then
+  # The sanitizer pass: the engine core, scenario runner, threaded services and
+  # every game subsystem (the game stands on all engine modules, so they are
+  # built too; their drawing suites run only with SR_SANITIZE_ALL).
   san="$root/build/sanitize"
-  modules="scenario;services"
-  [ -n "${SR_SANITIZE_ALL:-}" ] && modules=""
+  labels="engine|services|game_"
+  [ -n "${SR_SANITIZE_ALL:-}" ] && labels=""
   cmake -S "$root" -B "$san" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DSR_SANITIZE=ON \
-    -DSR_BUILD_BENCH=OFF "-DSR_MODULES=$modules" >/dev/null
+    -DSR_BUILD_BENCH=OFF -DSR_PCH=ON >/dev/null
   cmake --build "$san" -j"$jobs"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$san" --output-on-failure -j"$jobs"
+    ctest --test-dir "$san" --output-on-failure -j"$jobs" ${labels:+-L "$labels"}
+
+  # The threaded ad network and the adapter that moves its events onto the main loop.
+  tsan="$root/build/tsan"
+  cmake -S "$root" -B "$tsan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
+    "-DCMAKE_CXX_FLAGS=-fsanitize=thread" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" -DSR_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$tsan" -j"$jobs" --target services_tests game_ads_tests
+  TSAN_OPTIONS=halt_on_error=1 "$tsan/tests/services/services_tests"
+  TSAN_OPTIONS=halt_on_error=1 "$tsan/tests/game/game_ads_tests"
 fi
 echo "All tests passed."

@@ -11,6 +11,7 @@
 // Scene files, button bindings, scheduled calls, named messages and scenario
 // words all go through here, so every name is checked when a scene loads.
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,11 +19,14 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/core/asset.h"
 #include "engine/core/component.h"
+#include "engine/core/enum.h"
 #include "engine/core/error.h"
+#include "engine/core/numbers.h"
 #include "engine/core/value.h"
 
 namespace sr {
@@ -33,6 +37,8 @@ struct TypeInfo;
 struct EnumInfo {
   std::string name;
   std::vector<std::string> names;  // index = value
+  // Former names that content still uses; read, never written.
+  std::vector<std::pair<std::string, std::int64_t>> aliases;
   std::optional<std::int64_t> valueOf(std::string_view n) const;
 };
 
@@ -140,10 +146,19 @@ struct ValueTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
   static TypeDesc desc() { return {Kind::Int}; }
   static Value to(T i) { return static_cast<std::int64_t>(i); }
   static std::string from(const Value& v, T& out) {
-    if (v.isInt()) { out = static_cast<T>(std::get<std::int64_t>(v.data)); return {}; }
+    if (v.isInt()) {
+      auto n = narrowInteger<T>(std::get<std::int64_t>(v.data));
+      if (!n) return std::to_string(std::get<std::int64_t>(v.data)) + " is out of range (" + rangeText<T>() + ")";
+      out = *n;
+      return {};
+    }
     if (std::holds_alternative<double>(v.data)) {
       double d = std::get<double>(v.data);
-      if (d == static_cast<double>(static_cast<std::int64_t>(d))) { out = static_cast<T>(d); return {}; }
+      if (auto n = wholeNumberAs<T>(d)) {
+        out = *n;
+        return {};
+      }
+      if (std::isfinite(d) && d == std::floor(d)) return v.describe() + " is out of range (" + rangeText<T>() + ")";
       return "expected a whole number, got " + v.describe();
     }
     return "expected an integer, got " + v.kindName();
@@ -155,8 +170,17 @@ struct ValueTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static TypeDesc desc() { return {Kind::Float}; }
   static Value to(T f) { return static_cast<double>(f); }
   static std::string from(const Value& v, T& out) {
-    if (v.isNumber()) { out = static_cast<T>(v.number()); return {}; }
-    return "expected a number, got " + v.kindName();
+    if (!v.isNumber()) return "expected a number, got " + v.kindName();
+    double d = v.number();
+    if constexpr (std::is_same_v<T, float>) {
+      auto f = floatInRange(d);
+      if (!f) return v.describe() + " is out of range for a number field";
+      out = *f;
+    } else {
+      if (!std::isfinite(d)) return "expected a finite number, got " + v.describe();
+      out = static_cast<T>(d);
+    }
+    return {};
   }
 };
 
@@ -234,6 +258,22 @@ struct ValueTraits<Vec4> {
     auto e = VecTraits<4>::check(v);
     if (e.empty()) out = std::get<Vec4>(v.data);
     return e;
+  }
+};
+// Quaternions read and write as (x, y, z, w); a written one is normalised
+// (the zero vector stands for the identity).
+template <>
+struct ValueTraits<Quat> {
+  static TypeDesc desc() { return VecTraits<4>::desc(); }
+  static Value to(const Quat& q) { return Vec4(q.x, q.y, q.z, q.w); }
+  static std::string from(const Value& v, Quat& out) {
+    auto e = VecTraits<4>::check(v);
+    if (!e.empty()) return e;
+    Vec4 c = std::get<Vec4>(v.data);
+    Quat q(c.w, c.x, c.y, c.z);
+    float len = glm::length(q);
+    out = len > 1e-8f ? q / len : Quat(1.0f, 0.0f, 0.0f, 0.0f);
+    return {};
   }
 };
 template <>
@@ -371,6 +411,18 @@ class Binder {
     return *this;
   }
 
+  // Read-only state behind a getter (a static shared by every instance, a computed value).
+  template <class M, class G>
+  Binder& readOnlyProperty(std::string name, G getter) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.type = ValueTraits<M>::desc();
+    f.get = [getter](const void* self) { return ValueTraits<M>::to((static_cast<const T*>(self)->*getter)()); };
+    f.set = [](void*, const Value&) { return std::string("the field is read-only"); };
+    add(std::move(f));
+    return *this;
+  }
+
   // A field behind a getter and a setter.
   template <class M, class G, class S>
   Binder& property(std::string name, G getter, S setter) {
@@ -490,13 +542,17 @@ class Registry {
     return insert(std::move(info));
   }
 
-  // Names of an enumeration's values, in order from 0. Define before any type that uses it.
-  // A second definition of a name or of an enumeration type is refused like a second add().
-  template <class E>
-  void defineEnum(std::string name, std::vector<std::string> names) {
+  // An enumeration declared with SR_ENUM, under its declared name and value
+  // names. Define before any type that uses it. `aliases` are former names
+  // that scene files may still use. A second definition of a name or of an
+  // enumeration type is refused like a second add().
+  template <DeclaredEnum E>
+  void defineEnum(std::initializer_list<std::pair<std::string_view, E>> aliases = {}) {
+    EnumDeclaration d = srEnumDeclaration(E{});
     auto info = std::make_unique<EnumInfo>();
-    info->name = std::move(name);
-    info->names = std::move(names);
+    info->name = std::string(d.name);
+    info->names = splitEnumValues(d.values);
+    for (const auto& [alias, value] : aliases) info->aliases.emplace_back(alias, static_cast<std::int64_t>(value));
     insertEnum(typeid(E), std::move(info));
   }
 
@@ -562,6 +618,20 @@ std::string ValueTraits<R, std::enable_if_t<std::is_class_v<R> && HasBind<R> && 
 }
 
 // --- reading and writing fields by name, for scenario words and inspectors ---
+
+// One step of a field path: a field name, or an index into a list.
+struct PathStep {
+  std::string name;  // empty for an index step
+  std::size_t index = 0;
+  bool isIndex() const { return name.empty(); }
+};
+// Splits "levelInfo[2].levelTime" into its steps; throws EngineError for an
+// unclosed [, a bad index or an empty path.
+std::vector<PathStep> parseFieldPath(std::string_view path);
+// The declared kind at the end of a field path of a type, checked without an
+// instance (a scenario line before it runs). Throws EngineError naming the
+// step that does not exist.
+TypeDesc describeFieldPath(const TypeInfo& type, std::string_view path);
 
 // Reads a field path such as "levelInfo[2].levelTime" or "TimerText.text" on a component.
 // Throws EngineError naming what is wrong.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <cstdio>
 
 #include "engine/core/invocation.h"
 #include "engine/core/log.h"
@@ -99,7 +101,17 @@ void World::frame(double realDelta) {
   }
 }
 
-void World::setTimeScale(double scale) { clock_.timeScale = std::max(0.0, scale); }
+void World::setTimeScale(double scale) {
+  // A scale past this turns one frame into years of game time; it is a mistake, not a setting.
+  if (!std::isfinite(scale) || scale > kMaxTimeScale) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Time scale %g refused: it is 0 to %g; it stays %g", scale, kMaxTimeScale,
+                  clock_.timeScale);
+    Log::warning(text);
+    return;
+  }
+  clock_.timeScale = std::max(0.0, scale);
+}
 
 void World::runStartPhase() {
   // Index loop: components created during this phase get theirs in it too.
@@ -698,11 +710,12 @@ void World::loadScene(std::string_view name) {
 std::shared_ptr<SceneLoad> World::loadSceneAsync(std::string_view name) {
   auto op = std::make_shared<SceneLoad>();
   op->scene_ = std::string(name);
-  op->document = content_->scene(name);
+  std::string why;
+  op->document = content().scene(name, &why);
   if (!op->document) {
     op->failed_ = true;
     op->done_ = true;
-    Log::error("Scene '" + std::string(name) + "' couldn't be loaded");
+    Log::error("Scene '" + std::string(name) + "' couldn't be loaded: " + why);
     return op;
   }
   op->progress_ = 0.9f;
@@ -711,9 +724,10 @@ std::shared_ptr<SceneLoad> World::loadSceneAsync(std::string_view name) {
 }
 
 bool World::loadSceneNow(std::string_view name) {
-  auto doc = content_->scene(name);
+  std::string why;
+  auto doc = content().scene(name, &why);
   if (!doc) {
-    Log::error("Scene '" + std::string(name) + "' couldn't be loaded");
+    Log::error("Scene '" + std::string(name) + "' couldn't be loaded: " + why);
     return false;
   }
   swapScene(doc);
@@ -724,8 +738,9 @@ void World::runSceneChange() {
   std::shared_ptr<SceneDocument> doc;
   if (sceneChangeRequested_) {
     sceneChangeRequested_ = false;
-    doc = content_->scene(pendingScene_);
-    if (!doc) Log::error("Scene '" + pendingScene_ + "' couldn't be loaded");
+    std::string why;
+    doc = content().scene(pendingScene_, &why);
+    if (!doc) Log::error("Scene '" + pendingScene_ + "' couldn't be loaded: " + why);
   }
   if (!doc) {
     for (auto& op : backgroundLoads_) {

@@ -93,7 +93,9 @@ class World {
 
   // --- time ---
   const Clock& clock() const { return clock_; }
+  // 0 to kMaxTimeScale (below 0 is 0); anything larger or not a number is refused with a warning.
   void setTimeScale(double scale);
+  static constexpr double kMaxTimeScale = 100.0;
 
   // --- objects ---
   // A new object at the top level (or under parent), active, with created/enabled run.

@@ -147,7 +147,7 @@ void OnScreenJoystick::bind(Binder<OnScreenJoystick>& b) {
 }
 
 void registerDriveControlTypes(Registry& r) {
-  r.defineEnum<DriveAction>("DriveAction", {"Throttle", "Reverse", "SteerLeft", "SteerRight", "Handbrake"});
+  r.defineEnum<DriveAction>();
   r.add<DriveButton>("DriveButton");
   r.add<SteeringWheel>("SteeringWheel");
   r.add<DrivingControls>("DrivingControls");

@@ -12,11 +12,12 @@
 //     WheelSteering/Wheel       Image + Button + SteeringWheel
 //
 // Which of the two steering groups is shown follows DrivingSettings::useSteeringWheel.
+#include "engine/core/enum.h"
 #include "engine/core/reflect.h"
 
 namespace sr {
 
-enum class DriveAction { Throttle, Reverse, SteerLeft, SteerRight, Handbrake };
+SR_ENUM(DriveAction, Throttle, Reverse, SteerLeft, SteerRight, Handbrake);
 
 // Press and hold: its action is on while the control on this object is held.
 class DriveButton : public Component {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/enum.h"
 #include "engine/physics/physics.h"
 
 namespace sr {
@@ -48,7 +49,7 @@ class WaypointFollower : public Component {
 
 // --- animator ---
 
-enum class AnimatorParameterType { Bool, Trigger };
+SR_ENUM(AnimatorParameterType, Bool, Trigger);
 
 struct AnimatorParameter {
   std::string name;

@@ -11,8 +11,8 @@ namespace sr {
 
 // The module's types, added once through registerModule.
 static void addPhysicsTypes(Registry& r) {
-  r.defineEnum<DriveType>("DriveType", {"FrontWheel", "RearWheel", "AllWheel"});
-  r.defineEnum<AnimatorParameterType>("AnimatorParameterType", {"Bool", "Trigger"});
+  r.defineEnum<DriveType>();
+  r.defineEnum<AnimatorParameterType>();
   r.add<Collider>("Collider");
   r.add<BoxCollider>("BoxCollider");
   r.add<SphereCollider>("SphereCollider");

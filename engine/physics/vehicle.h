@@ -20,13 +20,14 @@
 // positive throttle brakes while rolling backwards.
 #include <vector>
 
+#include "engine/core/enum.h"
 #include "engine/core/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 
 namespace sr {
 
-enum class DriveType { FrontWheel, RearWheel, AllWheel };
+SR_ENUM(DriveType, FrontWheel, RearWheel, AllWheel);
 
 struct DriveInput {
   float throttle = 0.0f;  // -1..1

@@ -1,5 +1,7 @@
 #include "engine/render/asset_file.h"
 
+#include "engine/render/model.h"
+
 #include <algorithm>
 #include <fstream>
 #include <limits>
@@ -34,7 +36,7 @@ class Loader {
   void load(const json& root) {
     if (!root.is_object()) return problem("", "the file must hold one JSON object");
     for (auto it = root.begin(); it != root.end(); ++it) {
-      if (it.key() != "textures" && it.key() != "materials" && it.key() != "meshes")
+      if (it.key() != "textures" && it.key() != "materials" && it.key() != "meshes" && it.key() != "models")
         problem("", "unknown key \"" + it.key() + "\"");
     }
     each(root, "textures", [&](const json& e, const std::string& name) { texture(e, name); });
@@ -42,6 +44,7 @@ class Loader {
     each(root, "meshes", [&](const json& e, const std::string& name) { mesh(e, name); });
     // Levels name other meshes, so they are linked once every mesh of the file exists.
     each(root, "meshes", [&](const json& e, const std::string& name) { lods(e, name); });
+    each(root, "models", [&](const json& e, const std::string& name) { model(e, name); });
   }
 
  private:
@@ -85,6 +88,22 @@ class Loader {
     } else {
       problem(name, "a texture needs \"file\", \"checker\" or \"color\"");
     }
+  }
+
+  // A model that cannot be used is reported and stands in as a magenta box, so
+  // scenes that place it still load and the gap is plain to see.
+  void model(const json& e, const std::string& name) {
+    if (!e.contains("file") || !e["file"].is_string()) {
+      problem(name, "a model needs \"file\" (a .glb or .gltf file)");
+    } else {
+      std::string error;
+      if (auto m = loadModel(name, base_ / e["file"].get<std::string>(), &error)) {
+        Assets::add<Model>(m);
+        return;
+      }
+      problem(name, error);
+    }
+    Assets::add<Model>(placeholderModel(name));
   }
 
   void material(const json& e, const std::string& name) {

@@ -12,7 +12,7 @@
 
 namespace sr {
 
-enum class CameraClear { Skybox, SolidColor, DepthOnly, Nothing };
+SR_ENUM(CameraClear, Skybox, SolidColor, DepthOnly, Nothing);
 
 struct Ray {
   Vec3 origin{0.0f};

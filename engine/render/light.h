@@ -6,7 +6,7 @@
 
 namespace sr {
 
-enum class LightType { Directional, Point, Spot };
+SR_ENUM(LightType, Directional, Point, Spot);
 
 class Light : public Component {
  public:

@@ -11,7 +11,7 @@
 
 namespace sr {
 
-enum class ParticlePreset { Rain, DustStorm, Snow, Custom };
+SR_ENUM(ParticlePreset, Rain, DustStorm, Snow, Custom);
 
 struct Particle {
   Vec3 position{0.0f};

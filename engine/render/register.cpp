@@ -3,6 +3,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/model.h"
 #include "engine/render/particles.h"
 #include "engine/render/render_settings.h"
 
@@ -10,15 +11,16 @@ namespace sr {
 
 // The module's types, added once through registerModule.
 static void addRenderTypes(Registry& r) {
-  r.defineEnum<CameraClear>("CameraClear", {"Skybox", "SolidColor", "Depth", "Nothing"});
-  r.defineEnum<LightType>("LightType", {"Directional", "Point", "Spot"});
-  r.defineEnum<FogMode>("FogMode", {"Linear", "Exponential", "ExponentialSquared"});
-  r.defineEnum<ParticlePreset>("ParticlePreset", {"Rain", "DustStorm", "Snow", "Custom"});
+  r.defineEnum<CameraClear>({{"Depth", CameraClear::DepthOnly}});  // files written before the rename say "Depth"
+  r.defineEnum<LightType>();
+  r.defineEnum<FogMode>();
+  r.defineEnum<ParticlePreset>();
   r.add<Camera>("Camera");
   r.add<Skybox>("Skybox");
   r.add<Light>("Light");
   r.add<MeshFilter>("MeshFilter");
   r.add<MeshRenderer>("MeshRenderer");
+  r.add<ModelInstance>("ModelInstance");
   r.add<ParticleSystem>("ParticleSystem");
   r.add<SceneRenderSettings>("SceneRenderSettings");
 }

@@ -10,7 +10,7 @@
 
 namespace sr {
 
-enum class FogMode { Linear, Exponential, ExponentialSquared };
+SR_ENUM(FogMode, Linear, Exponential, ExponentialSquared);
 
 struct RenderSettings {
   Ref<Material> skybox;  // sky for cameras that clear to the skybox; none: background colour

@@ -771,10 +771,14 @@ struct RenderModule::Impl {
   }
 
   void setMaterialUniforms(Program& p, const Material& m) {
-    if (p.lastMaterial == &m && p.lastMaterialVersion == m.version()) return;
+    // Uniform values live in the program, but texture units are shared by every
+    // program: another program's draw since this material was set may have
+    // rebound them, so samplers are bound again even when the values are cached.
+    bool cached = p.lastMaterial == &m && p.lastMaterialVersion == m.version();
     p.lastMaterial = &m;
     p.lastMaterialVersion = m.version();
     for (const MaterialUniform& u : p.material) {
+      if (cached && u.type != GL_SAMPLER_2D) continue;
       switch (u.type) {
         case GL_FLOAT:
           glUniform1f(u.location, m.getFloat(u.name));

@@ -22,7 +22,7 @@ struct WindowOptions {
   bool frameReadout = false;  // frame time, fps, draws, triangles and memory in a corner (F3 toggles)
   std::function<void(bool shown)> frameReadoutToggled;  // F3 pressed: to store the choice
   bool hidden = false;
-  std::string title = "Siren Route";
+  std::string title;  // the app's product name
   std::string screenshotPath;    // non-empty: write a PNG of the frame at screenshotAfter, then quit
   double screenshotAfter = 3.0;  // seconds of real time since the loop started
   // Runs once after the last frame while the GL context is still current (to free GL objects).

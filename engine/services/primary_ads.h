@@ -12,6 +12,7 @@
 // The game reaches the installed network through the static entry points
 // (PrimaryAds, BannerView::create, InterstitialAd::load, ...). Without an
 // installed network they log one error line and answer nothing.
+#include "engine/core/enum.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,7 +83,7 @@ inline constexpr AdSize kLeaderboardSize{728, 90};
 // Top and Bottom are centred horizontally.
 enum class AdPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
 
-enum class AppState { Background, Foreground };
+SR_ENUM(AppState, Background, Foreground);
 const char* appStateName(AppState state);  // "Background" / "Foreground"
 
 struct BannerEvents {

@@ -6,6 +6,7 @@
 // Every listener callback arrives on the main loop. A listener must tell the
 // network when it goes away (SecondAds::forgetListener), after which nothing
 // reaches it.
+#include "engine/core/enum.h"
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -18,7 +19,7 @@ enum class SecondShowError {
   NotInitialized, NotReady, VideoPlayerError, InvalidArgument, NoConnection, AlreadyShowing, InternalError
 };
 enum class ShowCompletionState { Skipped, Completed, Indeterminate };
-enum class BannerPosition { TopLeft, TopCenter, TopRight, BottomLeft, BottomCenter, BottomRight, Center };
+SR_ENUM(BannerPosition, TopLeft, TopCenter, TopRight, BottomLeft, BottomCenter, BottomRight, Center);
 
 // The kinds' names as the network spells them: "NO_FILL", "NOT_READY", ...
 const char* errorName(SecondInitError error);

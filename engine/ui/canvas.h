@@ -10,6 +10,7 @@
 // its local position does not (anchoredPosition places elements).
 #include <glm/mat3x3.hpp>
 
+#include "engine/core/enum.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
 
@@ -39,8 +40,8 @@ struct ElementFrame {
   bool containsScreenPoint(const Vec2& screen) const;
 };
 
-enum class CanvasRenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
-enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+SR_ENUM(CanvasRenderMode, ScreenSpaceOverlay, ScreenSpaceCamera);
+SR_ENUM(CanvasScaleMode, ConstantPixelSize, ScaleWithScreenSize);
 
 class Canvas : public Component {
  public:

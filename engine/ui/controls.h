@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/enum.h"
 #include "engine/core/reflect.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -171,7 +172,7 @@ class Toggle : public Selectable {
   std::vector<std::pair<ListenerId, std::function<void(bool)>>> listeners_;
 };
 
-enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+SR_ENUM(SliderDirection, LeftToRight, RightToLeft, BottomToTop, TopToBottom);
 
 class Slider : public Selectable {
  public:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/asset.h"
+#include "engine/core/enum.h"
 #include "engine/core/math.h"
 
 namespace sr {
@@ -38,7 +39,7 @@ struct FontAtlas {
   float lineHeight() const { return ascent - descent + lineGap; }
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+SR_ENUM(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight);
 
 class Font : public Asset {
  public:

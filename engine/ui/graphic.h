@@ -3,6 +3,7 @@
 // by default, so the topmost one under the pointer decides what is pressed.
 #include <string>
 
+#include "engine/core/enum.h"
 #include "engine/core/reflect.h"
 #include "engine/ui/font.h"
 #include "engine/ui/sprite.h"
@@ -25,8 +26,8 @@ class Graphic : public Component {
   float crossFadeAlpha_ = 1.0f;
 };
 
-enum class ImageType { Simple, Sliced };
-enum class FillMethod { Horizontal, Vertical, Radial360 };
+SR_ENUM(ImageType, Simple, Sliced);
+SR_ENUM(FillMethod, Horizontal, Vertical, Radial360);
 
 class Image : public Graphic {
  public:

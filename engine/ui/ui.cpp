@@ -6,13 +6,12 @@ namespace sr {
 
 // The module's types, added once through registerModule.
 static void addUiTypes(Registry& r) {
-  r.defineEnum<CanvasRenderMode>("CanvasRenderMode", {"ScreenSpaceOverlay", "ScreenSpaceCamera"});
-  r.defineEnum<CanvasScaleMode>("CanvasScaleMode", {"ConstantPixelSize", "ScaleWithScreenSize"});
-  r.defineEnum<ImageType>("ImageType", {"Simple", "Sliced"});
-  r.defineEnum<FillMethod>("FillMethod", {"Horizontal", "Vertical", "Radial360"});
-  r.defineEnum<TextAnchor>("TextAnchor", {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                                          "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"});
-  r.defineEnum<SliderDirection>("SliderDirection", {"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"});
+  r.defineEnum<CanvasRenderMode>();
+  r.defineEnum<CanvasScaleMode>();
+  r.defineEnum<ImageType>();
+  r.defineEnum<FillMethod>();
+  r.defineEnum<TextAnchor>();
+  r.defineEnum<SliderDirection>();
   r.add<Canvas>("Canvas");
   r.add<RectTransform>("RectTransform");
   r.add<Graphic>("Graphic");

@@ -1,10 +1,21 @@
 #include "game/audio/register.h"
 
+#include "game/audio/EnableSound.h"
+#include "game/audio/GPSoundSettings.h"
+#include "game/audio/MuteAudio.h"
+#include "game/audio/SoundAndMusicController.h"
+#include "game/audio/SoundManager.h"
+
 namespace sr::game {
 
 void registerAudioComponents(Registry& registry) {
-  registry.registerModule("audio", [](Registry& r) {
-    (void)r;
+  // "audio" is the engine module of sources and listeners.
+  registry.registerModule("game audio", [](Registry& r) {
+    r.add<SoundAndMusicController>("SoundAndMusicController");
+    r.add<SoundManager>("SoundManager");
+    r.add<EnableSound>("EnableSound");
+    r.add<GPSoundSettings>("GPSoundSettings");
+    r.add<MuteAudio>("MuteAudio");
   });
 }
 

@@ -1,10 +1,32 @@
 #include "game/visuals/register.h"
 
+#include "game/visuals/CameraOrbit.h"
+#include "game/visuals/CameraRotate.h"
+#include "game/visuals/EnvironmentSetting.h"
+#include "game/visuals/FlickeringLight.h"
+#include "game/visuals/FrameCount.h"
+#include "game/visuals/MirrorReflection.h"
+#include "game/visuals/TreeSetting.h"
+#include "game/visuals/WeatherSettings.h"
+
 namespace sr::game {
 
 void registerVisualsComponents(Registry& registry) {
   registry.registerModule("visuals", [](Registry& r) {
-    (void)r;
+    r.defineEnum<WaveForm>();
+    r.add<MirrorReflection>("MirrorReflection");
+    r.add<ReflectionCameraControl>("ReflectionCameraControl");
+    r.add<FrameCount>("FrameCount");
+    r.add<CameraRotate>("CameraRotate");
+    r.add<CameraOrbit>("CameraOrbit");
+    r.add<WeatherSettings>("WeatherSettings");
+    r.add<EnvironmentSetting>("EnvironmentSetting");
+    r.add<TreeSetting>("TreeSetting");
+    r.add<FlickeringLight>("FlickeringLight");
+    r.add<EnableLights>("EnableLights");
+    r.add<TyreSpin>("TyreSpin");
+    r.add<ObjectionMovementHandler>("ObjectionMovementHandler");
+    r.add<FpsDisplay>("FpsDisplay");
   });
 }
 

@@ -1,0 +1,11 @@
+#include "game/ads/RewardsScript.h"
+
+#include "game/core/prefs_keys.h"
+
+namespace sr::game {
+
+void RewardsScript::GiveReward() { keys::TotalCoins.set(keys::TotalCoins.get() + kRewardCoins); }
+
+void RewardsScript::GiveReward_Vantix() { GiveReward(); }
+
+}  // namespace sr::game
