@@ -558,8 +558,11 @@ class Registry {
 
   // Runs a module's registration once per registry; every type and enumeration it adds
   // is credited to that module, so a name registered twice is reported with both.
-  // Returns false when the module had already been registered.
-  bool registerModule(std::string_view module, const std::function<void(Registry&)>& fn);
+  // Returns false when the module had already been registered; a different
+  // registration under a name already taken is an error naming both, since
+  // skipping it would silently lose every type it adds.
+  using ModuleRegistration = void (*)(Registry&);
+  bool registerModule(std::string_view module, ModuleRegistration fn);
   const std::string& currentModule() const { return currentModule_; }
 
   const TypeInfo* find(std::string_view name) const;
@@ -571,7 +574,7 @@ class Registry {
   const TypeInfo& insert(std::unique_ptr<TypeInfo> info);
   void insertEnum(std::type_index type, std::unique_ptr<EnumInfo> info);
   std::string currentModule_;
-  std::vector<std::string> modules_;
+  std::vector<std::pair<std::string, ModuleRegistration>> modules_;
   std::map<std::string, std::string, std::less<>> enumOwners_;  // enumeration name -> module
   std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
   std::map<std::type_index, const TypeInfo*> byType_;
@@ -618,6 +621,20 @@ std::string ValueTraits<R, std::enable_if_t<std::is_class_v<R> && HasBind<R> && 
 }
 
 // --- reading and writing fields by name, for scenario words and inspectors ---
+
+// One step of a field path: a field name, or an index into a list.
+struct PathStep {
+  std::string name;  // empty for an index step
+  std::size_t index = 0;
+  bool isIndex() const { return name.empty(); }
+};
+// Splits "levelInfo[2].levelTime" into its steps; throws EngineError for an
+// unclosed [, a bad index or an empty path.
+std::vector<PathStep> parseFieldPath(std::string_view path);
+// The declared kind at the end of a field path of a type, checked without an
+// instance (a scenario line before it runs). Throws EngineError naming the
+// step that does not exist.
+TypeDesc describeFieldPath(const TypeInfo& type, std::string_view path);
 
 // Reads a field path such as "levelInfo[2].levelTime" or "TimerText.text" on a component.
 // Throws EngineError naming what is wrong.
