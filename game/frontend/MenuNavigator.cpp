@@ -104,7 +104,9 @@ void MenuNavigator::move(Vec2 direction) {
   Selectable* current = focus_.tryGet();
   if (!current || std::find(controls.begin(), controls.end(), current) == controls.end()) {
     // Start on the screen's main action: the biggest control, the first in reading order among equals.
-    auto area = [](Selectable* c) { return ui::screenRect(c->object()).size().x * ui::screenRect(c->object()).size().y; };
+    auto area = [](Selectable* c) {
+      return ui::screenRect(c->object()).size().x * ui::screenRect(c->object()).size().y;
+    };
     Selectable* biggest = controls.front();
     for (Selectable* c : controls)
       if (area(c) > area(biggest) + 1.0f) biggest = c;

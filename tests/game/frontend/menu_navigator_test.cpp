@@ -13,7 +13,8 @@ using namespace sr::game;
 std::string buttonAt(const char* name, int x, int y, bool interactable = true) {
   return std::string(R"({"name": ")") + name + R"(", "components": [{"type": "RectTransform", "anchoredPosition": [)" +
          std::to_string(x) + "," + std::to_string(y) + R"(], "sizeDelta": [160, 60]}, {"type": "Image"},
-         {"type": "Button", "interactable": )" + (interactable ? "true" : "false") + "}]}";
+         {"type": "Button", "interactable": )" +
+         (interactable ? "true" : "false") + "}]}";
 }
 
 // A, B, C in a row, D below B, E disabled; a dialog with its blocker and one button.
@@ -59,9 +60,8 @@ TEST_F(Navigation, ArrowsWalkTheScreenAndReturnPresses) {
   };
   // The first arrow takes the first control in reading order; the disabled one is skipped;
   // a control more than 45 degrees off the arrow is not that way.
-  const Step steps[] = {{Key::Right, "A"}, {Key::Right, "B"}, {Key::Down, "D"}, {Key::Right, "C"},
-                        {Key::Left, "B"},  {Key::Left, "A"},  {Key::Left, "A"}, {Key::Down, "A"},
-                        {Key::Right, "B"}, {Key::Down, "D"}};
+  const Step steps[] = {{Key::Right, "A"}, {Key::Right, "B"}, {Key::Down, "D"}, {Key::Right, "C"}, {Key::Left, "B"},
+                        {Key::Left, "A"},  {Key::Left, "A"},  {Key::Down, "A"}, {Key::Right, "B"}, {Key::Down, "D"}};
   for (const Step& s : steps) {
     tap(s.key);
     EXPECT_EQ(focused(), s.expected) << keyName(s.key);
