@@ -586,7 +586,10 @@ def level_selection():
             ]),
         ]))
     level_panel = obj("LevelSelectionPanel", [stretch()], [
-        label("Heading", "SELECT LEVEL", 44, WHITE, anchor=(0.5, 1), pos=(0, -60), size=(700, 60)),
+        label("Heading", "SELECT LEVEL", 44, WHITE, anchor=(0.5, 1), pos=(0, -52), size=(700, 60)),
+        obj("Map", [rect(anchor=(0.5, 1), pos=(0, -100), size=(700, 34)), text("", 24, GOLD),
+                    {"type": "ChoiceLabel", "label": {"ref": "Canvas/LevelSelectionPanel/Map"},
+                     "preferenceKey": "EnvironmentType", "names": ["VILLAGE", "RACE TRACK", "TERRAIN"]}]),
         obj("Levels", [rect(pos=(0, 10), size=(860, 320)),
                        {"type": "ChoiceHighlight",
                         "options": [{"ref": f"Canvas/LevelSelectionPanel/Levels/Level{i + 1}"} for i in range(10)]}],
