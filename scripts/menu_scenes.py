@@ -273,21 +273,6 @@ def env_card(index, caption, blurb, pos, sky):
 # ---------------------------------------------------------------------------
 # Scenes.
 
-def countdown_dialog():
-    # Counts 3, 2, 1 before a timed interstitial in free drive; the façade opens it.
-    d = canvas("CountdownDialog", [
-        dim_blocker(alpha=0.55),
-        panel("Panel", (420, 220), [
-            label("Title", "AD STARTS IN", 26, SOFT, pos=(0, 50), size=(400, 40)),
-            label("Count", "3", 84, GOLD, pos=(0, -28), size=(200, 110)),
-        ]),
-    ], sort=40)
-    d["components"].append({"type": "Adcountdown", "Countdown_panel": {"ref": "AdsManager/CountdownDialog"},
-                            "counting": {"ref": "AdsManager/CountdownDialog/Panel/Count"}})
-    d["active"] = False
-    return d
-
-
 def splash():
     menu_tracks = [{"asset": f"menu_track_{i}"} for i in (1, 2, 3)]
     drive_tracks = [{"asset": f"gameplay_track_{i}"} for i in (1, 2, 3)]
@@ -296,20 +281,14 @@ def splash():
         return obj(name, [{"type": "AudioSource", "clip": {"asset": clip}, "loop": loop, "volume": volume,
                            "playOnAwake": False}])
 
+    # P switches the music off and on (a development aid kept in the product).
+    music = source("Music", "menu_track_1", loop=True, volume=0.55)
+    music["components"].append({"type": "EnableSound"})
     write("Splash", [
         # Managers that live for the whole run: each keeps itself across scene loads.
         obj("GameSettings", [{"type": "GameSettings"}]),
-        obj("AdsManager", [{"type": "AdsHandler", "AppopenAdDialog": {"ref": "AdsManager/AppOpenDialog"},
-                            "countdownDialog": {"ref": "AdsManager/CountdownDialog"}}], [
-            canvas("AppOpenDialog", [
-                dim_blocker(alpha=0.8),
-                label("Text", "Your ad is about to start...", 30, WHITE, pos=(0, 0), size=(800, 60)),
-            ], sort=40) | {"active": False},
-            countdown_dialog(),
-        ]),
-        obj("AdmobAds", [{"type": "AdmobAds"}]),
-        obj("VantixAds", [{"type": "VantixAds"}]),
-        obj("RewardsScript", [{"type": "RewardsScript"}]),
+        # The ad façade, both adapters, the reward payer and their dialogs (the ads' own template).
+        {"name": "AdsManager", "template": "AdsManager"},
         obj("PushNotification", [{"type": "PushNotification"}]),
         obj("SoundAndMusicController", [{"type": "SoundAndMusicController", "mainMenuMusic": menu_tracks,
                                          "gameplayMusic": drive_tracks,
@@ -318,7 +297,7 @@ def splash():
                                          "buttonClick": {"ref": "SoundAndMusicController/ButtonClick"},
                                          "missionFailed": {"ref": "SoundAndMusicController/MissionFailed"},
                                          "missionCompleted": {"ref": "SoundAndMusicController/MissionCompleted"}}],
-            [source("Music", "menu_track_1", loop=True, volume=0.55), source("KeyHit", "pickup"),
+            [music, source("KeyHit", "pickup"),
              source("ButtonClick", "click"), source("MissionFailed", "mission_failed"),
              source("MissionCompleted", "mission_complete")]),
         obj("SoundManager", [{"type": "AudioSource", "clip": {"asset": "click"}, "playOnAwake": False},
