@@ -609,7 +609,10 @@ def level_selection():
                        "gameModePanel": {"ref": "Canvas/GameModePanel"}}]),
         obj(manager, [{"type": "LevelManager", "levelsParent": {"ref": "Canvas/LevelSelectionPanel/Levels"},
                        "screensManager": {"ref": screens}}]),
-        obj("MenuNavigator", [{"type": "MenuNavigator"}]),
+        # Escape closes the notice, else goes back from whichever panel shows.
+        obj("MenuNavigator", [{"type": "MenuNavigator", "backButtons": [
+            {"ref": "Canvas/Notice/Panel/Ok"}, {"ref": "Canvas/CarSelectionPanel/Back"},
+            {"ref": "Canvas/LevelSelectionPanel/Back"}]}]),
         canvas("Canvas", [backdrop(), level_panel, mode_panel, car_panel, notice]),
     ])
 

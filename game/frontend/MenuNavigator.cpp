@@ -140,6 +140,18 @@ void MenuNavigator::pressFocused() {
   else if (auto* toggle = dynamic_cast<Toggle*>(control)) toggle->press();
 }
 
+bool MenuNavigator::pressBack() {
+  const auto canvases = ui::layoutWorld(world());
+  for (const Ref<SceneObject>& candidate : backButtons) {
+    SceneObject* o = candidate.tryGet();
+    auto* button = o ? o->getComponent<Button>() : nullptr;
+    if (!button || !button->isInteractable() || !inFront(canvases, *button)) continue;
+    button->press();
+    return true;
+  }
+  return false;
+}
+
 bool MenuNavigator::stickEdge(float value, float& last, float sign) {
   const bool edge = value * sign >= kStickThreshold && last * sign < kStickThreshold;
   return edge;
@@ -176,7 +188,8 @@ void MenuNavigator::onUpdate() {
   const float padA = input.analog("GamepadBrake");
   const bool padPressed = padA >= kStickThreshold && lastPadA_ < kStickThreshold;
   lastPadA_ = padA;
-  if (input.getKeyDown(Key::Return) || padPressed) pressFocused();
+  if (input.getKeyDown(Key::Return) || input.getKeyDown(Key::Space) || padPressed) pressFocused();
+  if (input.getKeyDown(Key::Escape)) pressBack();
 
   placeRing();
 }
