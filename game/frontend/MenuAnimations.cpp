@@ -46,6 +46,8 @@ void UISliding::OpenWindow() {
 }
 
 void UISliding::onUpdate() {
+  // Without its element OpenWindow has reported it once; no line every frame.
+  if (!rectObject) return;
   const float s = std::clamp(smooth, 0.0f, 1.0f);
   const float f = 3.0f * s * s - 2.0f * s * s * s;
   switch (slideType) {

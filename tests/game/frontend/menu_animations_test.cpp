@@ -114,3 +114,18 @@ TEST_F(MenuAnimations, ClosingASidewaysPanelLeavesItInPlace) {
 
 }  // namespace
 }  // namespace sr::test
+
+namespace sr::test {
+namespace {
+
+TEST_F(MenuAnimations, APanelWithoutItsElementReportsOnceAndNeverEveryFrame) {
+  ASSERT_TRUE(loadText("Slide", R"({"format": 1, "scene": "Slide", "objects": [
+    {"name": "Panel", "components": [{"type": "UISliding", "smooth": 0.5}]}]})"));
+  frames(30);
+  const auto errors =
+      std::count_if(lines.begin(), lines.end(), [](const LogLine& l) { return l.level == LogLevel::Error; });
+  EXPECT_EQ(errors, 1);
+}
+
+}  // namespace
+}  // namespace sr::test
