@@ -509,15 +509,17 @@ def dialog_template(name, title, body, yes, no, sort=20, extra=()):
             label("Title", title, 38, WHITE, anchor=(0.5, 1), pos=(0, -56), size=(640, 56)),
             label("Body", body, 24, SOFT, bold=False, pos=(0, 20), size=(600, 90)),
         ] + list(extra) + [
-            button("Yes", yes[0], (-150, 70), (250, 72), yes[1], [binding(root, yes[2])], anchor=(0.5, 0), font=28),
-            button("No", no[0], (150, 70), (250, 72), no[1], [binding(root, no[2])], anchor=(0.5, 0), font=28),
+            # The main action is the bigger button, so a keyboard's first arrow lands on it.
+            button("Yes", yes[0], (-150, 70), yes[3], yes[1], [binding(root, yes[2])], anchor=(0.5, 0), font=28),
+            button("No", no[0], (150, 70), no[3], no[1], [binding(root, no[2])], anchor=(0.5, 0), font=28),
         ]),
     ], sort=sort)
 
 
 def exit_dialog():
     d = dialog_template("ExitDialog", "LEAVING SO SOON?", "Do you really want to end\nyour patrol?",
-                        ("YES, QUIT", RED, "ExitYesPressed"), ("NO, STAY", GREEN, "ExitNoPressed"))
+                        ("YES, QUIT", RED, "ExitYesPressed", (230, 66)),
+                        ("NO, STAY", GREEN, "ExitNoPressed", (270, 76)))
     d["components"].append({"type": "ExitDialogButtonHandler"})
     write("ExitDialog", [d], kind="template")
 
@@ -526,7 +528,7 @@ def rate_us_dialog():
     stars = [obj(f"Star{i}", [rect(pos=(-120 + i * 60, -40), size=(34, 34)) | {},
                               image(GOLD, sprite=None, raycast=False)], rotation=[0, 0, 45]) for i in range(5)]
     d = dialog_template("RateUsDialog", "ENJOYING SIREN ROUTE?",
-                        "", ("RATE NOW", GREEN, "RateUsYesPressed"), ("LATER", GREY, "RateUsNoPressed"),
+                        "", ("RATE NOW", GREEN, "RateUsYesPressed", (270, 76)), ("LATER", GREY, "RateUsNoPressed", (230, 66)),
                         extra=[label("Ask", "Tell us with five stars!", 24, SOFT, bold=False, pos=(0, 30),
                                      size=(600, 40))] + stars)
     d["components"].append({"type": "RateUsButtonsHandler"})
