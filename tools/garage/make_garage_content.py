@@ -267,7 +267,7 @@ def screen():
         obj("Icon", [rect((0, 0.5), (0, 0.5), (0, 0.5), (12, 0), (30, 30)), image("#ffd45c", "GarageLock", raycast=False)]),
         label("Label", "Locked: press the price to buy", 20, rect((0, 0), (1, 1), (0.5, 0.5), (22, 0), (-52, 0)), "#ffffff"),
     ])
-    hint = obj("Hint", [rect((1, 0), (1, 0), (1, 0), (-32, 40), (380, 40)), image("#0d1526d9", "RoundedRect", True, False)], [
+    hint = obj("Hint", [rect((1, 0), (1, 0), (1, 0), (-32, 40), (420, 40)), image("#0d1526d9", "RoundedRect", True, False)], [
         label("Label", "Drag to look, scroll to zoom, arrows to browse", 18, stretch(), "#e8ecf4"),
     ])
     sure = dialog("AreYouSureDialog", "Buy this vehicle?", "Its price comes off your coins, and it is yours to keep.", [
