@@ -1,14 +1,15 @@
 #include "app/game_setup.h"
 #include "app/settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/file_text.h"
 #include "engine/core/log.h"
 #include "engine/core/numbers.h"
 #include "engine/core/random.h"
@@ -50,6 +51,13 @@
 #endif
 
 namespace sr::app {
+
+namespace {
+// Engine settings kept in the preference store beside the game's "QualitySetting".
+constexpr const char* kMaxFpsKey = "MaxFps";
+constexpr const char* kFrameReadoutKey = "FrameReadout";
+constexpr int kDefaultMaxFps = 60;
+}  // namespace
 
 struct Game::Parts {
   std::unique_ptr<SqlitePrefStore> prefs;
@@ -223,9 +231,9 @@ void Game::openContent(const std::filesystem::path& dir) {
 }
 
 std::string Game::firstScene() const {
-  std::ifstream in(contentDir_ / "content.json");
-  if (in) {
-    auto doc = nlohmann::json::parse(in, nullptr, false);
+  std::string text;
+  if (readWholeFile(contentDir_ / "content.json", text, kMiB).empty()) {
+    auto doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_object() && doc.contains("firstScene") && doc["firstScene"].is_string())
       return doc["firstScene"].get<std::string>();
   }
@@ -322,6 +330,12 @@ int Game::runWindowed(const std::string& startScene, const WindowRequest& reques
   window.screenshotPath = request.screenshot;
   window.screenshotAfter = request.screenshotAfter;
   if (request.quality >= 0) QualitySettings::setLevel(request.quality, true);
+  // Kept with the graphics settings in the store: a cap given once lasts.
+  PrefStore* store = parts_->prefs.get();
+  if (request.maxFps >= 0) store->setInt(kMaxFpsKey, request.maxFps);
+  window.maxFps = std::clamp(store->getInt(kMaxFpsKey, kDefaultMaxFps), 0, kMaxMaxFps);
+  window.frameReadout = store->getInt(kFrameReadoutKey, 0) != 0;
+  window.frameReadoutToggled = [store](bool shown) { store->setInt(kFrameReadoutKey, shown ? 1 : 0); };
 #ifdef SR_HAS_UI
   auto uiRenderer = std::static_pointer_cast<UiRenderer>(makeUiRenderer(*world_));
   world_->addModule(uiRenderer);

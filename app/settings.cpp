@@ -25,6 +25,7 @@ Settings::Settings() {
   declare({"--size", "WxH", "1280x720", "window size, each side 64 to 8192"});
   declare({"--fullscreen", "", "", "start in full screen"});
   declare({"--quality", "N", "the stored choice", "graphics quality level 0, 1 or 2"});
+  declare({"--max-fps", "N", "60, or the stored choice", "most frames per second in a window, 0 for no cap; stored for later runs"});
   declare({"--screenshot", "FILE.png", "", "write a picture of the window after --after seconds, then quit"});
   declare({"--after", "SECONDS", "3", "seconds of play before --screenshot"});
   declare({"--mute", "", "", "play without sound"});
@@ -89,19 +90,11 @@ std::optional<std::string> Settings::parse(int argc, char** argv) {
   return std::nullopt;
 }
 
-namespace {
-std::string shown(double d) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%g", d);
-  return buf;
-}
-}  // namespace
-
 double Settings::number(const std::string& name, double min, double max) const {
   std::string text = get(name);
   auto v = parseFiniteNumber(text);
   if (!v || *v < min || *v > max)
-    throw SettingError(name + ": expected a number from " + shown(min) + " to " + shown(max) + ", got \"" + text + "\"");
+    throw SettingError(name + ": expected a number from " + formatNumber(min) + " to " + formatNumber(max) + ", got \"" + text + "\"");
   return *v;
 }
 

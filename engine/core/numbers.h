@@ -44,6 +44,9 @@ std::optional<T> narrowInteger(std::int64_t i) {
   return static_cast<T>(i);
 }
 
+// A number in its short readable form for messages: 3, 0.5, 1e+30 (six significant digits).
+std::string formatNumber(double d);
+
 // d as a float when it is finite and within float range (small values round towards 0).
 std::optional<float> floatInRange(double d);
 
@@ -51,7 +54,8 @@ std::optional<float> floatInRange(double d);
 template <class T>
   requires std::is_integral_v<T>
 std::string rangeText() {
-  return "from " + std::to_string(std::numeric_limits<T>::min()) + " to " + std::to_string(std::numeric_limits<T>::max());
+  return "from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+         std::to_string(std::numeric_limits<T>::max());
 }
 
 }  // namespace sr

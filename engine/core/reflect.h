@@ -619,6 +619,20 @@ std::string ValueTraits<R, std::enable_if_t<std::is_class_v<R> && HasBind<R> && 
 
 // --- reading and writing fields by name, for scenario words and inspectors ---
 
+// One step of a field path: a field name, or an index into a list.
+struct PathStep {
+  std::string name;  // empty for an index step
+  std::size_t index = 0;
+  bool isIndex() const { return name.empty(); }
+};
+// Splits "levelInfo[2].levelTime" into its steps; throws EngineError for an
+// unclosed [, a bad index or an empty path.
+std::vector<PathStep> parseFieldPath(std::string_view path);
+// The declared kind at the end of a field path of a type, checked without an
+// instance (a scenario line before it runs). Throws EngineError naming the
+// step that does not exist.
+TypeDesc describeFieldPath(const TypeInfo& type, std::string_view path);
+
 // Reads a field path such as "levelInfo[2].levelTime" or "TimerText.text" on a component.
 // Throws EngineError naming what is wrong.
 Value readPath(Component& component, std::string_view path);

@@ -65,12 +65,6 @@ std::string joinWords(const std::vector<std::string>& w, std::size_t from) {
   return out;
 }
 
-std::string formatNumber(double d) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6g", d);
-  return buf;
-}
-
 // "TYPE.REST" -> {TYPE, REST}
 std::pair<std::string, std::string> splitTypeMember(const std::string& word) {
   auto dot = word.find('.');
@@ -88,40 +82,11 @@ const TypeInfo& typeNamed(const std::string& name) {
 // The static type of a field path, for checking a script before it runs and
 // for reading words as the field's kind.
 TypeDesc descForPath(const TypeInfo& type, const std::string& path) {
-  const TypeInfo* current = &type;
-  TypeDesc desc;
-  bool first = true;
-  std::size_t i = 0;
-  while (i < path.size()) {
-    if (path[i] == '.') {
-      ++i;
-      continue;
-    }
-    if (path[i] == '[') {
-      auto close = path.find(']', i);
-      if (close == std::string::npos) throw ScriptError{"unclosed [ in \"" + path + "\""};
-      if (desc.kind != Kind::List) throw ScriptError{"\"" + path.substr(0, i) + "\" is not a list"};
-      desc = *desc.element;
-      i = close + 1;
-      continue;
-    }
-    std::size_t end = i;
-    while (end < path.size() && path[end] != '.' && path[end] != '[') ++end;
-    std::string name = path.substr(i, end - i);
-    if (!first) {
-      if (desc.kind == Kind::Record && desc.record) current = desc.record;
-      else if (desc.kind == Kind::Component) current = findTypeInfo(desc.target);
-      else current = nullptr;
-      if (!current) throw ScriptError{"\"" + path.substr(0, i) + "\" has no fields"};
-    }
-    const FieldInfo* f = current->findField(name);
-    if (!f) throw ScriptError{(first ? type.name : current->name) + " has no field \"" + name + "\""};
-    desc = f->type;
-    first = false;
-    i = end;
+  try {
+    return describeFieldPath(type, path);
+  } catch (const EngineError& e) {
+    throw ScriptError{e.what()};
   }
-  if (first) throw ScriptError{"empty field path"};
-  return desc;
 }
 
 class Runner {
@@ -473,7 +438,8 @@ class Runner {
       const OpInfo* o = comp->typeInfo().findOp(op);
       Value arg;
       if (o && o->argument) arg = wordToValue(*o->argument, l.w[2]);
-      World::guarded(comp, op, [&] { callOperation(*comp, op, o && o->argument ? &arg : nullptr); });
+      // The name is captured by copy: clang before 16 refuses a lambda that names a structured binding.
+      World::guarded(comp, op, [&, name = op] { callOperation(*comp, name, o && o->argument ? &arg : nullptr); });
     } else if (c == "set") {
       auto [type, field] = splitTypeMember(l.w[1]);
       Component* comp = world_.findComponentByType(type);

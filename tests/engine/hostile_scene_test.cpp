@@ -43,10 +43,12 @@ TEST(HostileScene, TemplateCyclesAreReportedWithTheirChainAndTheInstanceKeepsIts
   std::vector<LoadIssue> issues;
   buildTemplate(*Assets::find<Template>("Ping"), &issues);
   ASSERT_EQ(issues.size(), 1u);
-  EXPECT_EQ(issues[0].text(),
-            "Pong.json: object \"Pong/Q\", field \"template\": template \"Ping\" contains itself: Ping -> Pong -> Ping");
+  EXPECT_EQ(
+      issues[0].text(),
+      "Pong.json: object \"Pong/Q\", field \"template\": template \"Ping\" contains itself: Ping -> Pong -> Ping");
 
-  Built b = build(scene(R"({"name": "Bus", "template": "Loop", "components": [{"type": "Recorder", "label": "kept"}]})"));
+  Built b =
+      build(scene(R"({"name": "Bus", "template": "Loop", "components": [{"type": "Recorder", "label": "kept"}]})"));
   ASSERT_EQ(b.problems.size(), 1u);
   EXPECT_EQ(b.problems[0],
             "Loop.json: object \"Loop/Again\", field \"template\": template \"Loop\" contains itself: Loop -> Loop");
@@ -115,7 +117,8 @@ TEST(HostileScene, NumbersBeyondAFieldsRangeAreBadFieldsAndTheRestLoads) {
       {"counter", "18446744073709551615", at + "\"counter\": 18446744073709551615 is out of range"},
       {"counter", "1e30", at + "\"counter\": 1e+30 is out of range"},
       {"counter", "4.0e9", at + "\"counter\": 4000000000 is out of range (from -2147483648 to 2147483647)"},
-      {"numbers", "[1, 99999999999]", at + "\"numbers\": [1]: 99999999999 is out of range (from -2147483648 to 2147483647)"},
+      {"numbers", "[1, 99999999999]",
+       at + "\"numbers\": [1]: 99999999999 is out of range (from -2147483648 to 2147483647)"},
       {"label", "1e400", at + "\"label\": the number 1e400 is out of range"},
   };
   for (const Case& c : cases) {
@@ -128,7 +131,8 @@ TEST(HostileScene, NumbersBeyondAFieldsRangeAreBadFieldsAndTheRestLoads) {
     EXPECT_EQ(b.roots[0]->localPosition().z, 3.0f);
   }
   // In the object's own keys too, with the line the parser would have stopped at still right.
-  Built pose = build(scene(R"({"name": "A", "position": [1e400, 0, 0], "scale": [1e39, 1, 1]}, {"name": "B", "layer": 4294967297})"));
+  Built pose = build(
+      scene(R"({"name": "A", "position": [1e400, 0, 0], "scale": [1e39, 1, 1]}, {"name": "B", "layer": 4294967297})"));
   EXPECT_EQ(pose.problems, (std::vector<std::string>{
                                "bad.json: object \"A\", field \"position\": must be a list of 3 numbers within range",
                                "bad.json: object \"A\", field \"scale\": must be a list of 3 numbers within range",
@@ -186,7 +190,8 @@ TEST_F(ContentFolder, ATemplateNameDeclaredTwiceKeepsTheFirst) {
   write("templates/b.json", R"({"template": "Cone", "objects": [{"name": "Blue"}]})");
   auto got = check();
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0], (dir / "templates/b.json").string() + ": field \"template\": template \"Cone\" is declared again; the one in " +
+  EXPECT_EQ(got[0], (dir / "templates/b.json").string() +
+                        ": field \"template\": template \"Cone\" is declared again; the one in " +
                         (dir / "templates/a.json").string() + " is kept");
   EXPECT_EQ(buildTemplate(*Assets::find<Template>("Cone")).front()->name(), "Orange");
 }
@@ -203,7 +208,8 @@ TEST_F(ContentFolder, ASceneThatCannotBeLoadedSaysWhy) {
   EXPECT_FALSE(world.loadSceneNow("../escape"));
   auto lines = log.lines();
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0].text, "Scene 'Missing' couldn't be loaded: there is no scene file " + (dir / "scenes/Missing.json").string());
+  EXPECT_EQ(lines[0].text,
+            "Scene 'Missing' couldn't be loaded: there is no scene file " + (dir / "scenes/Missing.json").string());
   EXPECT_EQ(lines[1].text, "Scene 'Broken' couldn't be loaded: " + (dir / "scenes/Broken.json").string() +
                                ": not valid JSON at line 2, column 14");
   EXPECT_EQ(lines[2].text, "Scene '../escape' couldn't be loaded: \"../escape\" is not a scene name");

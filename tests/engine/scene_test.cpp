@@ -211,5 +211,29 @@ TEST(FieldPaths, ReadWriteAndCallByName) {
   EXPECT_THROW(callOperation(*r, "Nope", nullptr), EngineError);
 }
 
+// The same parser reads a path for a value and for its declared kind before anything runs.
+TEST(FieldPaths, DeclaredKindsAndWhatIsWrongWithAPath) {
+  registerTestTypes();
+  const TypeInfo& recorder = *Registry::instance().find("Recorder");
+  EXPECT_EQ(describeFieldPath(recorder, "numbers[4]").kind, Kind::Int);
+  EXPECT_EQ(describeFieldPath(recorder, "peer.speed").kind, Kind::Float);
+  const std::pair<const char*, const char*> wrong[] = {
+      {"peer.nothing", "Recorder has no field \"nothing\""},
+      {"label[0]", "\"label\" is not a list"},
+      {"counter.x", "\"counter\" has no fields"},
+      {"numbers[1", "unclosed [ in \"numbers[1\""},
+      {"numbers[x]", "bad index \"x\" in \"numbers[x]\""},
+      {"", "empty field path"},
+  };
+  for (const auto& [path, message] : wrong) {
+    try {
+      describeFieldPath(recorder, path);
+      ADD_FAILURE() << path;
+    } catch (const EngineError& e) {
+      EXPECT_STREQ(e.what(), message) << path;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sr::test

@@ -101,6 +101,28 @@ TEST_F(NotificationsTest, ACorruptFileIsMovedAsideNotLost) {
   EXPECT_EQ(LocalNotifications(dir, options()).pendingCount(), 1);
 }
 
+TEST_F(NotificationsTest, EntriesWithWrongKindsOrNumbersBeyondRangeAreSkippedOneByOne) {
+  fs::create_directories(dir);
+  const std::int64_t due = clock + 600;
+  const std::string d = std::to_string(due);
+  std::ofstream(dir / "notifications.json") << R"({"nextId": 99999999999, "pending": [
+    {"id": 1, "dueAt": )" << d << R"(, "title": "kept", "smallIconColor": [1e300, 0, 0, 1]},
+    {"id": 2, "dueAt": )" << d << R"(, "title": 5},
+    {"id": 4294967297, "dueAt": )" << d << R"(, "title": "wraps to 1"},
+    {"id": 2147483647, "dueAt": )" << d << R"(, "title": "would overflow the next id"},
+    {"id": 3, "dueAt": 18446744073709551615, "title": "beyond 64 bits"}
+  ]})";
+  LogCapture log;
+  LocalNotifications service(dir, options());
+  auto list = service.pending();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].request.title, "kept");
+  EXPECT_EQ(list[0].request.smallIconColor, (NotificationColor{}));  // the colour alone fell back
+  EXPECT_EQ(list[1].request.title, "");                               // a title that is no text
+  EXPECT_TRUE(log.contains((dir / "notifications.json").string() + ": 3 unreadable entries skipped"));
+  EXPECT_EQ(service.schedule(5, reminder("next")), 3);
+}
+
 TEST_F(NotificationsTest, DesktopHandOverUsesArgumentVectorsAndCancelStopsTheTimers) {
   auto o = options();
   o.useDesktop = true;

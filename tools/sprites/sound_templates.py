@@ -80,13 +80,14 @@ def sound_toggle():
     n = "SoundToggle"
     return {
         "name": n,
-        "components": [rect(size=(96, 96)), {"type": "MuteAudio", "HighSound": {"asset": "SoundOnIcon"},
+        # Sits in the top-right corner of the panel that holds it.
+        "components": [rect(anchor=(1, 1), pivot=(1, 1), pos=(-16, -16), size=(72, 72)), {"type": "MuteAudio", "HighSound": {"asset": "SoundOnIcon"},
                                              "MuteSound": {"asset": "SoundMutedIcon"},
                                              "SoundBtn": {"ref": f"{n}/Icon"}}],
         "children": [
             {"name": "Back", "components": [rect(stretch=True), image(NAVY_LIGHT),
                                            button(n, "ChangeSoundSettings", "MuteAudio")]},
-            {"name": "Icon", "components": [rect(size=(64, 64)), image(WHITE, "SoundOnIcon", raycastTarget=False)]},
+            {"name": "Icon", "components": [rect(size=(50, 50)), image(WHITE, "SoundOnIcon", raycastTarget=False)]},
         ],
     }
 

@@ -8,6 +8,7 @@
 
 #include "ads_fixture.h"
 #include "game/ads/AdvirtismentTimer.h"
+#include "game/gameplay/GameController.h"
 
 namespace sr::test {
 namespace {
@@ -212,21 +213,15 @@ TEST_F(PrimaryAdapter, AnAnswerAfterTheAdapterHasGoneReachesNothing) {
   EXPECT_TRUE(answered);
 }
 
-// A level controller stand-in: the pacing timer the adapter drives.
-class PacingProbe : public Component {
- public:
-  game::AdvirtismentTimer advirtismentTimer{60.0f};
-  static void bind(Binder<PacingProbe>& b) { b.field("advirtismentTimer", &PacingProbe::advirtismentTimer); }
-};
-
+// The level controller's pacing timer: stopped while a primary interstitial
+// shows, restarted when it closes. The controller is kept disabled so that
+// no level starts around it.
 TEST_F(PrimaryAdapter, AnInterstitialStopsThePacingTimerWhileItShows) {
-  if (!Registry::instance().find("GameController")) {
-    Registry::instance().registerModule("ads_tests_pacing", [](Registry& r) { r.add<PacingProbe>("GameController"); });
-  }
-  if (Registry::instance().find("GameController")->type != typeid(PacingProbe)) GTEST_SKIP() << "the level controller is covered by its own tests";
-  loadAdsScene(R"({"name": "Level", "components": [{"type": "GameController"}]})");
-  auto* level = world.find<PacingProbe>(true);
+  loadAdsScene(R"({"name": "Level", "components": [{"type": "GameController", "enabled": false}]})");
+  game::GameController* level = game::GameController::Instance.tryGet();
+  ASSERT_NE(level, nullptr);
   advance(1.0);
+  level->advirtismentTimer = game::AdvirtismentTimer(60.0f);
   level->advirtismentTimer.Start();
   admob()->ShowInterstitialAd();
   advance(1.0);
@@ -235,8 +230,16 @@ TEST_F(PrimaryAdapter, AnInterstitialStopsThePacingTimerWhileItShows) {
   advance(5.0);
   EXPECT_TRUE(level->advirtismentTimer.isRunning);
   EXPECT_TRUE(logged("Avertisment timer has started!"));
-  EXPECT_NEAR(level->advirtismentTimer.startTime, world.clock().realTime, 5.0);
   EXPECT_GT(level->advirtismentTimer.startTime, 5.5f);  // restarted at the close, not at the opening
+  // Without a level controller the adapter leaves the timer alone.
+  world.destroyImmediate(&level->object());
+  lines.clear();
+  admob()->RequestAndLoadInterstitialAd();
+  advance(1.0);
+  admob()->ShowInterstitialAd();
+  advance(6.0);
+  EXPECT_TRUE(logged("Interstitial ad closed."));
+  EXPECT_FALSE(logged("Avertisment timer has started!"));
 }
 
 TEST_F(SecondAdapter, StartsWithThePlatformsGameIdAndLoadsItsUnits) {
@@ -263,6 +266,11 @@ TEST_F(SecondAdapter, StartsWithThePlatformsGameIdAndLoadsItsUnits) {
 
 TEST_F(SecondAdapter, WithTheDefaultUnitsEveryLoadCountsAsTheRewardedOne) {
   loadAdsScene();
+  game::VantixAds defaults;
+  vantix()->_InterstitialAndroidAdUnitId = defaults._InterstitialAndroidAdUnitId;
+  vantix()->_BannerAndroidAdUnitId = defaults._BannerAndroidAdUnitId;
+  ASSERT_EQ(vantix()->_RewardedAndroidAdUnitId, "rewardedVideo");
+  ASSERT_EQ(defaults._InterstitialAndroidAdUnitId, "rewardedVideo");
   advance(0.6);
   EXPECT_FALSE(logged("Loading Ad: rewardedVideo"));
   advance(1.0);

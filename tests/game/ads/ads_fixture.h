@@ -43,10 +43,10 @@ struct AdsWorld : GameWorld {
     ASSERT_NE(handler(), nullptr);
   }
 
-  // Second-network unit names that tell the interstitial apart from the rewarded video.
+  // The shipped unit names tell the interstitial apart from the rewarded video.
   void distinctSecondUnits() {
-    vantix()->_InterstitialAndroidAdUnitId = "video";
-    vantix()->_BannerAndroidAdUnitId = "banner";
+    ASSERT_EQ(vantix()->_InterstitialAndroidAdUnitId, "video");
+    ASSERT_EQ(vantix()->_BannerAndroidAdUnitId, "banner");
   }
 
   game::AdsHandler* handler() const { return game::AdsHandler::Instance(); }

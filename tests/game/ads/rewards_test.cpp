@@ -28,10 +28,15 @@ struct Rewards : AdsWorld {
     Registry::instance().registerModule("ads_tests_rewards", [](Registry& r) { r.add<RewardProbe>("RewardProbe"); });
   }
   RewardProbe* probe = nullptr;
-  void offer() {
+  // sharedUnitNames: the second network's units all carry its default name.
+  void offer(bool sharedUnitNames = false) {
     loadAdsScene(R"({"name": "Garage", "components": [{"type": "RewardProbe"}]})");
     probe = world.find<RewardProbe>(true);
     ASSERT_NE(probe, nullptr);
+    if (sharedUnitNames) {
+      vantix()->_InterstitialAndroidAdUnitId = vantix()->_RewardedAndroidAdUnitId;
+      vantix()->_BannerAndroidAdUnitId = vantix()->_RewardedAndroidAdUnitId;
+    }
     advance(2.0);
     handler()->AsssignandGiveReward(AdCallback::of(probe, &RewardProbe::Pay, "Pay"));
   }
@@ -135,7 +140,7 @@ TEST_F(Rewards, ARepeatedCompletionPaysOnce) {
 // With every unit named alike, an interstitial show of the second network
 // completes under the rewarded name: it reloads and pays nothing.
 TEST_F(Rewards, ACompletedInterstitialNeverPays) {
-  offer();
+  offer(true);
   vantix()->isAdLoaded = true;
   handler()->ShowLevelFailedAd();
   advance(7.0);
