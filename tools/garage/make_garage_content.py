@@ -164,6 +164,12 @@ def display_template(v):
         with open(gameplay) as f:
             source = json.load(f)["objects"][0]
         root = drawn_only(source)
+        # A wheel whose outer face is flush with the body's side flickers where the two meet;
+        # the display version sets the wheels 3 cm out.
+        for part in root.get("children", []):
+            if part["name"].startswith("Wheel") and part.get("position"):
+                x = part["position"][0]
+                part["position"] = [x + (0.03 if x > 0 else -0.03)] + part["position"][1:]
         root.pop("position", None)
         root.pop("rotation", None)
         root.update({"name": "Garage" + name, "tag": "PlayerCar"})
