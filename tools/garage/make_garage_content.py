@@ -305,17 +305,17 @@ def screen():
     next_btn = button("NextBtn", rect((1, 0.5), (1, 0.5), (0.5, 0.5), (-72, 30), (96, 96)), "#0d1526d9",
                       click(binding("GarageManager", "NextVehicle")),
                       [arrow("Icon", rect(size=(44, 44)), -90)], sprite="Circle", sliced=False)
-    select_btn = button("SelectBtn", rect((0.5, 0), (0.5, 0), (0.5, 0), (0, 40), (340, 84)), "#2fa84f",
+    select_btn = button("SelectBtn", rect((1, 0), (1, 0), (1, 0), (-32, 40), (340, 84)), "#2fa84f",
                         click(binding("GarageManager", "SelectBtnClick")), [
                             obj("PriceMarker", [rect((0, 0.5), (0, 0.5), (0, 0.5), (26, 0), (48, 48)),
                                                 image("#ffffff", "GarageCoin", raycast=False)]),
                             label("Label", "Select", 34, stretch(), bold=True),
                         ])
-    lock_badge = obj("LockBadge", [rect((0.5, 0), (0.5, 0), (0.5, 0), (0, 146), (380, 44)), image("#0d1526d9", "RoundedRect", True, False)], [
+    lock_badge = obj("LockBadge", [rect((1, 0), (1, 0), (1, 0), (-32, 140), (340, 44)), image("#0d1526d9", "RoundedRect", True, False)], [
         obj("Icon", [rect((0, 0.5), (0, 0.5), (0, 0.5), (12, 0), (30, 30)), image("#ffd45c", "GarageLock", raycast=False)]),
         label("Label", "Locked: press the price to buy", 20, rect((0, 0), (1, 1), (0.5, 0.5), (22, 0), (-52, 0)), "#ffffff"),
     ])
-    hint = obj("Hint", [rect((1, 0), (1, 0), (1, 0), (-32, 40), (420, 40)), image("#0d1526d9", "RoundedRect", True, False)], [
+    hint = obj("Hint", [rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -100), (420, 36)), image("#0d1526d9", "RoundedRect", True, False)], [
         label("Label", "Drag to look, scroll to zoom, arrows to browse", 18, stretch(), "#e8ecf4"),
     ])
     sure = dialog("AreYouSureDialog", "Buy this vehicle?", "Its price comes off your coins, and it is yours to keep.", [
