@@ -316,7 +316,7 @@ def screen():
         label("Label", "Locked: press the price to buy", 20, rect((0, 0), (1, 1), (0.5, 0.5), (22, 0), (-52, 0)), "#ffffff"),
     ])
     hint = obj("Hint", [rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -100), (420, 36)), image("#0d1526d9", "RoundedRect", True, False)], [
-        label("Label", "Drag to look, scroll to zoom, arrows to browse", 18, stretch(), "#e8ecf4"),
+        label("Label", "Drag to look around, scroll to zoom, A/D to browse", 18, stretch(), "#e8ecf4"),
     ])
     sure = dialog("AreYouSureDialog", "Buy this vehicle?", "Its price comes off your coins, and it is yours to keep.", [
         text_button("YesBtn", "YES", bottom_button(-130), "#2fa84f", click(binding("GarageManager", "YesClick"))),
@@ -375,6 +375,8 @@ def scene():
              "yMinLimit": 2, "yMaxLimit": 60, "distanceMin": 5, "distanceMax": 19, "smoothTime": 8,
              "Layermask": 1 << WALL_LAYER},
         ], position=[6, 3, 8], rotation=[10, 215, 0]),
+        # Arrows (or the stick) move a focus ring between the buttons in front, Return (or A) presses.
+        obj("MenuNavigator", [{"type": "MenuNavigator"}]),
         screen(),
         obj("GameSounds", [{"type": "GarageSounds"}]),
         obj("GarageManager", [garage, {"type": "GarageKeys", "garage": ref("GarageManager")}]),
