@@ -67,7 +67,7 @@ class AdmobAds : public PersistentSingleton<AdmobAds> {
   std::vector<Binding> OnAdLoadedEvent;
   std::vector<Binding> OnAdFailedToLoadEvent;
   std::vector<Binding> OnAdOpeningEvent;
-  std::vector<Binding> OnAdFailedToShowEvent;  // never raised
+  std::vector<Binding> OnAdFailedToShowEvent;    // never raised
   std::vector<Binding> OnUserEarnedRewardEvent;  // never raised
   std::vector<Binding> OnAdClosedEvent;
 
@@ -141,8 +141,8 @@ namespace sr {
 // Scenarios read a held ad as its state: "none", "ready", "used" or "released"
 // (a banner: "none", "visible", "hidden" or "released").
 template <class T>
-  requires(std::is_base_of_v<FullScreenAd, T> || std::is_base_of_v<BannerView, T>)
-struct ValueTraits<std::shared_ptr<T>> {
+requires(std::is_base_of_v<FullScreenAd, T> ||
+         std::is_base_of_v<BannerView, T>) struct ValueTraits<std::shared_ptr<T>> {
   static TypeDesc desc() { return {Kind::Text}; }
   static Value to(const std::shared_ptr<T>& ad) {
     if (!ad) return "none";

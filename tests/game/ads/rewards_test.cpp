@@ -85,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(BothNetworks, RewardedShow,
                                            Case{"primary_failed", AdNetworkId::Primary, ShowOutcome::Failed, 0},
                                            Case{"second_completed", AdNetworkId::Second, ShowOutcome::Completed, 500},
                                            Case{"second_skipped", AdNetworkId::Second, ShowOutcome::Skipped, 0},
-                                           Case{"second_indeterminate", AdNetworkId::Second,
-                                                ShowOutcome::Indeterminate, 0},
+                                           Case{"second_indeterminate", AdNetworkId::Second, ShowOutcome::Indeterminate,
+                                                0},
                                            Case{"second_failed", AdNetworkId::Second, ShowOutcome::Failed, 0}),
                          [](const auto& param) { return std::string(param.param.name); });
 
