@@ -1,6 +1,7 @@
 #include "app/game_setup.h"
 #include "app/settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -50,6 +51,13 @@
 #endif
 
 namespace sr::app {
+
+namespace {
+// Engine settings kept in the preference store beside the game's "QualitySetting".
+constexpr const char* kMaxFpsKey = "MaxFps";
+constexpr const char* kFrameReadoutKey = "FrameReadout";
+constexpr int kDefaultMaxFps = 60;
+}  // namespace
 
 struct Game::Parts {
   std::unique_ptr<SqlitePrefStore> prefs;
@@ -322,6 +330,12 @@ int Game::runWindowed(const std::string& startScene, const WindowRequest& reques
   window.screenshotPath = request.screenshot;
   window.screenshotAfter = request.screenshotAfter;
   if (request.quality >= 0) QualitySettings::setLevel(request.quality, true);
+  // Kept with the graphics settings in the store: a cap given once lasts.
+  PrefStore* store = parts_->prefs.get();
+  if (request.maxFps >= 0) store->setInt(kMaxFpsKey, request.maxFps);
+  window.maxFps = std::clamp(store->getInt(kMaxFpsKey, kDefaultMaxFps), 0, kMaxMaxFps);
+  window.frameReadout = store->getInt(kFrameReadoutKey, 0) != 0;
+  window.frameReadoutToggled = [store](bool shown) { store->setInt(kFrameReadoutKey, shown ? 1 : 0); };
 #ifdef SR_HAS_UI
   auto uiRenderer = std::static_pointer_cast<UiRenderer>(makeUiRenderer(*world_));
   world_->addModule(uiRenderer);

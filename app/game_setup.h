@@ -55,6 +55,9 @@ class Game {
 // Lists the modules' own NAME=VALUE settings in --help.
 void declareModuleSettings(Settings& settings, const AppIdentity& identity = {});
 
+// The highest frame-rate cap --max-fps takes.
+inline constexpr int kMaxMaxFps = 1000;
+
 struct WindowRequest {
   int width = 1280;
   int height = 720;
@@ -62,6 +65,7 @@ struct WindowRequest {
   std::string screenshot;
   double screenshotAfter = 3.0;
   int quality = -1;
+  int maxFps = -1;  // -1: the stored choice (60 when none); 0: uncapped
 };
 
 }  // namespace sr::app

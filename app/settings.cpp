@@ -25,6 +25,7 @@ Settings::Settings() {
   declare({"--size", "WxH", "1280x720", "window size, each side 64 to 8192"});
   declare({"--fullscreen", "", "", "start in full screen"});
   declare({"--quality", "N", "the stored choice", "graphics quality level 0, 1 or 2"});
+  declare({"--max-fps", "N", "60, or the stored choice", "most frames per second in a window, 0 for no cap; stored for later runs"});
   declare({"--screenshot", "FILE.png", "", "write a picture of the window after --after seconds, then quit"});
   declare({"--after", "SECONDS", "3", "seconds of play before --screenshot"});
   declare({"--mute", "", "", "play without sound"});

@@ -12,7 +12,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # Palette: navy and white of the police bus, red and blue of its lights.
 NAVY = "#12213f"
 NAVY_DEEP = "#0a1428"
-PANEL = [0.06, 0.1, 0.2, 0.92]
+PANEL = [0.06, 0.1, 0.2, 0.98]
 WHITE = "#ffffff"
 SOFT = "#dfe6f3"
 RED = "#e0343c"
@@ -116,10 +116,35 @@ def canvas(name, children, sort=0):
                        "sortOrder": sort}, {"type": "RectTransform"}], children, layer=5)
 
 
-def backdrop(stripe=True):
+def bus(pos):
+    """The white and navy police bus, side on, parked on the backdrop's road."""
+    dark = [0.08, 0.1, 0.16, 1]
+    parts = [
+        obj("Body", [rect(size=(300, 74)), image(WHITE, raycast=False)]),
+        obj("Stripe", [rect(pos=(0, -14), size=(300, 14)), image(NAVY, sprite=None, raycast=False)]),
+        obj("Windscreen", [rect(pos=(136, 12), size=(22, 34)), image([0.2, 0.3, 0.45, 1], raycast=False)]),
+    ]
+    parts += [obj(f"Window{i}", [rect(pos=(-118 + i * 46, 14), size=(38, 26)),
+                                 image([0.16, 0.24, 0.38, 1], raycast=False)]) for i in range(6)]
+    parts += [
+        obj("Label", [rect(pos=(-20, -14), size=(160, 14)), text("POLICE", 12, WHITE)]),
+        obj("LightRed", [rect(pos=(-16, 40), size=(30, 10)), image(RED, raycast=False)]),
+        obj("LightBlue", [rect(pos=(16, 40), size=(30, 10)), image(BLUE, raycast=False)]),
+        obj("Headlight", [rect(pos=(146, -24), size=(8, 12)), image(GOLD, sprite=None, raycast=False)]),
+    ]
+    for name, x in (("WheelRear", -95), ("WheelFront", 95)):
+        parts.append(obj(name, [rect(pos=(x, -38), size=(44, 44)), image(dark, sprite="Circle", sliced=False,
+                                                                           raycast=False)], [
+            obj("Rim", [rect(size=(20, 20)), image([0.7, 0.72, 0.78, 1], sprite="Circle", sliced=False,
+                                                   raycast=False)]),
+        ]))
+    return obj("Bus", [rect(anchor=(0.5, 0), pos=pos, size=(300, 74))], parts)
+
+
+def backdrop(stripe=True, with_bus=False):
     kids = [obj("Sky", [stretch(), image(NAVY, sprite=None)])]
     # Soft diagonal bands and the light bar give the screens the police look.
-    kids.append(obj("Glow", [rect(anchor=(0.5, 0), pos=(0, 0), size=(1800, 520), pivot=(0.5, 0)),
+    kids.append(obj("Glow", [rect(anchor=(0.5, 0), pos=(0, -420), size=(2400, 1000), pivot=(0.5, 0)),
                              image([0.18, 0.32, 0.62, 0.35], sprite="Circle", sliced=False, raycast=False)]))
     if stripe:
         kids.append(obj("StripeRed", [rect(anchor=(0, 1), anchor_max=(0.5, 1), pivot=(0.5, 1), size=(0, 10)),
@@ -130,6 +155,8 @@ def backdrop(stripe=True):
                                  image([0.09, 0.1, 0.13, 1], sprite=None, raycast=False)],
                         [obj("Line", [rect(anchor=(0, 0.5), anchor_max=(1, 0.5), size=(0, 6)),
                                       image([0.95, 0.85, 0.3, 0.8], sprite=None, raycast=False)])]))
+    if with_bus:
+        kids.append(bus((0, 96)))
     for o in kids:
         for c in o["components"]:
             if c["type"] == "Image":
@@ -246,6 +273,21 @@ def env_card(index, caption, blurb, pos, sky):
 # ---------------------------------------------------------------------------
 # Scenes.
 
+def countdown_dialog():
+    # Counts 3, 2, 1 before a timed interstitial in free drive; the façade opens it.
+    d = canvas("CountdownDialog", [
+        dim_blocker(alpha=0.55),
+        panel("Panel", (420, 220), [
+            label("Title", "AD STARTS IN", 26, SOFT, pos=(0, 50), size=(400, 40)),
+            label("Count", "3", 84, GOLD, pos=(0, -28), size=(200, 110)),
+        ]),
+    ], sort=40)
+    d["components"].append({"type": "Adcountdown", "Countdown_panel": {"ref": "AdsManager/CountdownDialog"},
+                            "counting": {"ref": "AdsManager/CountdownDialog/Panel/Count"}})
+    d["active"] = False
+    return d
+
+
 def splash():
     menu_tracks = [{"asset": f"menu_track_{i}"} for i in (1, 2, 3)]
     drive_tracks = [{"asset": f"gameplay_track_{i}"} for i in (1, 2, 3)]
@@ -263,13 +305,7 @@ def splash():
                 dim_blocker(alpha=0.8),
                 label("Text", "Your ad is about to start...", 30, WHITE, pos=(0, 0), size=(800, 60)),
             ], sort=40) | {"active": False},
-            canvas("CountdownDialog", [
-                dim_blocker(alpha=0.55),
-                panel("Panel", (420, 220), [
-                    label("Title", "AD STARTS IN", 26, SOFT, pos=(0, 50), size=(400, 40)),
-                    label("Count", "3", 84, GOLD, pos=(0, -28), size=(200, 110)),
-                ]),
-            ], sort=40) | {"active": False},
+            countdown_dialog(),
         ]),
         obj("AdmobAds", [{"type": "AdmobAds"}]),
         obj("VantixAds", [{"type": "VantixAds"}]),
@@ -289,10 +325,10 @@ def splash():
                              {"type": "SoundManager"}]),
         obj("SplashHandler", [{"type": "SplashHandler"}]),
         canvas("Canvas", [
-            backdrop(),
+            backdrop(with_bus=True),
             title_block(pos=(0, -230), font=80),
             label("Made", "a patrol on every road", 22, SOFT, bold=False,
-                  anchor=(0.5, 0), pos=(0, 140), size=(800, 40)),
+                  anchor=(0.5, 0), pos=(0, 230), size=(800, 40)),
         ]),
     ])
 
@@ -304,16 +340,16 @@ def loading():
                                 "LoadingLine": {"ref": "Canvas/LoadingScreen/LineBack/Line"}}]),
         canvas("Canvas", [
             obj("LoadingScreen", [stretch()], [
-                backdrop(),
+                backdrop(with_bus=True),
                 title_block(pos=(0, -60), font=56),
-                label("LoadingText", "LOADING...", 34, WHITE, anchor=(0.5, 0), pos=(0, 210), size=(600, 50)),
-                obj("LineBack", [rect(anchor=(0.5, 0), pos=(0, 160), size=(760, 30)),
+                label("LoadingText", "LOADING...", 34, WHITE, anchor=(0.5, 0), pos=(0, 290), size=(600, 50)),
+                obj("LineBack", [rect(anchor=(0.5, 0), pos=(0, 240), size=(760, 30)),
                                  image([0, 0, 0, 0.55], raycast=False)], [
                     obj("Line", [rect(anchor=(0, 0), anchor_max=(1, 1), size=(-8, -8)),
                                  image(GOLD, sprite="RoundedRect", raycast=False, fillMethod="Horizontal")]),
                 ]),
                 label("Tip", "Tip: slow down before the checkpoints - the bus is long!", 22, SOFT, bold=False,
-                      anchor=(0.5, 0), pos=(0, 110), size=(1000, 36)),
+                      anchor=(0.5, 0), pos=(0, 195), size=(1000, 36)),
             ]),
         ]),
     ])
@@ -454,7 +490,8 @@ def main_menu():
                        "btns": [{"ref": f"Canvas/MainMenuScreen/{b['name']}"} for b in main_buttons]}]),
         obj("BackHandler", [{"type": "MainMenuBackHandler", "exitDialogTemplate": {"template": "ExitDialog"}}]),
         obj("RateUsHandler", [{"type": "MainMenuRateUsHandler", "RateUsPrefeb": {"template": "RateUsDialog"}}]),
-        canvas("Canvas", [backdrop(), main_screen, mode_screen, env_screen, settings_dialog()]),
+        obj("MenuNavigator", [{"type": "MenuNavigator"}]),
+        canvas("Canvas", [backdrop(with_bus=True), main_screen, mode_screen, env_screen, settings_dialog()]),
     ])
 
 
@@ -508,7 +545,7 @@ def exit_dialog():
 
 def rate_us_dialog():
     stars = [obj(f"Star{i}", [rect(pos=(-120 + i * 60, -40), size=(34, 34)) | {},
-                              image(GOLD, raycast=False)], rotation=[0, 0, 45]) for i in range(5)]
+                              image(GOLD, sprite=None, raycast=False)], rotation=[0, 0, 45]) for i in range(5)]
     d = dialog_template("RateUsDialog", "ENJOYING SIREN ROUTE?",
                         "", ("RATE NOW", GREEN, "RateUsYesPressed"), ("LATER", GREY, "RateUsNoPressed"),
                         extra=[label("Ask", "Tell us with five stars!", 24, SOFT, bold=False, pos=(0, 30),
@@ -590,6 +627,7 @@ def level_selection():
                        "gameModePanel": {"ref": "Canvas/GameModePanel"}}]),
         obj(manager, [{"type": "LevelManager", "levelsParent": {"ref": "Canvas/LevelSelectionPanel/Levels"},
                        "screensManager": {"ref": screens}}]),
+        obj("MenuNavigator", [{"type": "MenuNavigator"}]),
         canvas("Canvas", [backdrop(), level_panel, mode_panel, car_panel, notice]),
     ])
 

@@ -770,10 +770,14 @@ struct RenderModule::Impl {
   }
 
   void setMaterialUniforms(Program& p, const Material& m) {
-    if (p.lastMaterial == &m && p.lastMaterialVersion == m.version()) return;
+    // Uniform values live in the program, but texture units are shared by every
+    // program: another program's draw since this material was set may have
+    // rebound them, so samplers are bound again even when the values are cached.
+    bool cached = p.lastMaterial == &m && p.lastMaterialVersion == m.version();
     p.lastMaterial = &m;
     p.lastMaterialVersion = m.version();
     for (const MaterialUniform& u : p.material) {
+      if (cached && u.type != GL_SAMPLER_2D) continue;
       switch (u.type) {
         case GL_FLOAT:
           glUniform1f(u.location, m.getFloat(u.name));
@@ -1319,6 +1323,13 @@ void RenderModule::render() {
     if (!c.isActiveAndEnabled()) return;
     World::guarded(&c, "onOverlay", [&c] { c.onOverlay(); });
   });
+  if (!readout_.empty()) {
+    overlay::TextStyle style;
+    style.fontSize = 18;
+    style.alignment = overlay::TextAnchor::UpperRight;
+    style.color = Color(1.0f, 1.0f, 0.6f, 1.0f);
+    overlay::label({0, 4, static_cast<float>(world->screenWidth()) - 8, 24}, readout_, style);
+  }
   overlay::detail::endFrame();
 }
 

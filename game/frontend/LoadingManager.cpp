@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/tween.h"
+#include "engine/prefs/pref_store.h"
 #include "game/core/prefs_keys.h"
 #include "game/frontend/ad_calls.h"
 #include "game/frontend/scene_names.h"
@@ -16,7 +17,15 @@ double LoadingManager::waitFor(std::string_view sceneName) {
   return -1.0;
 }
 
-void LoadingManager::onFirstFrame() { LoadScene(keys::SceneToLoad.get()); }
+void LoadingManager::onFirstFrame() {
+  // A hand-edited store may hold a number here; the store answers the default then, and we say so.
+  const auto kind = Prefs::current().kindOf(keys::SceneToLoad.name);
+  if (kind && *kind != PrefKind::Text) {
+    Log::warning("Stored SceneToLoad is of kind " + std::string(prefKindName(*kind)) + ", not text; read as " +
+                 std::string(keys::SceneToLoad.fallback));
+  }
+  LoadScene(keys::SceneToLoad.get());
+}
 
 void LoadingManager::LoadScene(std::string sceneName) {
   // One hand-over per visit: a second request replaces the first, whose

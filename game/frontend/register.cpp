@@ -8,6 +8,7 @@
 #include "game/frontend/MainMenuDialogs.h"
 #include "game/frontend/MainmenuSettingsHandler.h"
 #include "game/frontend/MenuAnimations.h"
+#include "game/frontend/MenuNavigator.h"
 #include "game/frontend/MyUtilityFunctionsHandler.h"
 #include "game/frontend/SelectionScreensManager.h"
 #include "game/frontend/SplashHandler.h"
@@ -33,6 +34,7 @@ void registerFrontendComponents(Registry& registry) {
     r.add<animatebtns>("animatebtns");
     r.add<UISliding>("UISliding");
     r.add<ChoiceHighlight>("ChoiceHighlight");
+    r.add<MenuNavigator>("MenuNavigator");
   });
 }
 

@@ -196,14 +196,16 @@ void DemoPathShowing::onFirstFrame() {
 }
 
 Sequence DemoPathShowing::walk() {
-  // Without arrows there is nothing to walk (and no wait to yield on).
-  if (LengthofPatharrows == 0) co_return;
   while (true) {
+    // Without arrows there is nothing to walk (and no wait to yield on).
+    if (LengthofPatharrows <= 0 || PathArrows.empty()) co_return;
     while (i < LengthofPatharrows) {
-      const Ref<SceneObject>& arrow = PathArrows[static_cast<std::size_t>(i)];
-      if (GlowingArrow && arrow) {
-        GlowingArrow->setPosition(arrow->position() + Vec3(0.0f, 0.001f, 0.0f));
-        GlowingArrow->setRotation(arrow->rotation());
+      if (static_cast<std::size_t>(i) < PathArrows.size()) {
+        const Ref<SceneObject>& arrow = PathArrows[static_cast<std::size_t>(i)];
+        if (GlowingArrow && arrow) {
+          GlowingArrow->setPosition(arrow->position() + Vec3(0.0f, 0.001f, 0.0f));
+          GlowingArrow->setRotation(arrow->rotation());
+        }
       }
       ++i;
       co_await seconds(1.0);

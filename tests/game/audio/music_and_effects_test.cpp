@@ -29,7 +29,7 @@ TEST_F(Controller, EffectsPlayOnlyWhileTheStoredSwitchIsExactlyOne) {
     bool plays;
   };
   const Case cases[] = {
-      {"absent", false, 0, true}, {"1", true, 1, true}, {"0", true, 0, false},
+      {"absent", false, 0, true}, {"1", true, 1, true},    {"0", true, 0, false},
       {"2", true, 2, false},      {"-1", true, -1, false},
   };
   SoundAndMusicController* c = load();
@@ -130,7 +130,7 @@ TEST_F(Controller, TheStoredLoudnessHoldsFromLaunch) {
     MemoryPrefStore store;
     Prefs::Scope scope(store);
     lines.clear();
-    AudioListener::setVolume(0.25f);
+    AudioListener::setVolume(1.0f);
     k.store(store);
     load();
     EXPECT_FLOAT_EQ(AudioListener::volume(), k.volume) << k.what;
@@ -139,6 +139,13 @@ TEST_F(Controller, TheStoredLoudnessHoldsFromLaunch) {
     });
     EXPECT_EQ(warned, k.warns) << k.what;
   }
+}
+
+TEST_F(Controller, ARunStartedMutedStaysMuted) {
+  prefs.setFloat("AudioState", 0.6f);
+  AudioListener::setVolume(0.0f);  // what a muted launch does
+  load();
+  EXPECT_FLOAT_EQ(AudioListener::volume(), 0.0f);
 }
 
 // --- the sound manager ---
@@ -180,7 +187,8 @@ TEST_F(SoundWorld, SoundManagerLeavesAMainMenuThatIsAlreadyShowing) {
 }
 
 TEST_F(SoundWorld, SoundManagerWithoutASourceWarnsOnce) {
-  ASSERT_TRUE(loadText("S", R"({"scene": "S", "objects": [{"name": "Bare", "components": [{"type": "SoundManager"}]}]})"));
+  ASSERT_TRUE(
+      loadText("S", R"({"scene": "S", "objects": [{"name": "Bare", "components": [{"type": "SoundManager"}]}]})"));
   auto* manager = world.find<game::SoundManager>();
   manager->PlayButtonClickedSound();
   manager->PlayButtonClickedSound();

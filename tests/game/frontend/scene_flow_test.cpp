@@ -63,6 +63,14 @@ TEST_F(SceneFlow, WithNothingStoredTheLoadingSceneLoadsGamePlay) {
   EXPECT_EQ(world.sceneName(), "GamePlay");
 }
 
+TEST_F(SceneFlow, ATargetStoredAsANumberIsReadAsGamePlayWithAWarning) {
+  prefs.setInt("SceneToLoad", 3);
+  ASSERT_TRUE(world.loadSceneNow("Loading"));
+  advance(12.2);
+  EXPECT_EQ(world.sceneName(), "GamePlay");
+  EXPECT_TRUE(logged(LogLevel::Warning, "Stored SceneToLoad is of kind int, not text; read as GamePlay"));
+}
+
 TEST_F(SceneFlow, AnUnknownTargetKeepsTheLoadingSceneWithAnEmptyLine) {
   // Names the loading scene refuses, a scene that exists among them.
   for (const char* target : {"Splash2", "gameplay", "", "Loading", "../MainMenu"}) {

@@ -1,6 +1,11 @@
 // The settings dialog: quality by number through the renderer's presets, and the driving controls.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/prefs/sqlite_pref_store.h"
 #include "engine/render/render_settings.h"
 #include "game/core/prefs_keys.h"
 #include "game/frontend/MainmenuSettingsHandler.h"
@@ -111,6 +116,54 @@ TEST_F(SettingsDialog, BothCloseButtonsHideTheDialog) {
   find("Dialog")->setActive(true);
   dialog().CloseDialogue();
   EXPECT_FALSE(find("Dialog")->activeSelf());
+}
+
+}  // namespace
+}  // namespace sr::test
+
+namespace sr::test {
+namespace {
+
+// The shipped dialog, through a real store on disk, across two runs.
+TEST(SettingsAcrossRuns, ChoicesAreReadBackAfterARestart) {
+  const auto dir = std::filesystem::temp_directory_path() / ("sr_settings_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  const char* dialog = "Canvas/SettingsDialog";
+  {
+    struct Run : GameWorld {
+      void TestBody() override {}
+    } run;
+    // After the world, whose own scope holds a memory store.
+    SqlitePrefStore store(dir);
+    Prefs::Scope scope(store);
+    ASSERT_TRUE(run.loadShipped("MainMenu"));
+    run.frames(2);
+    run.find(dialog)->setActive(true);
+    run.frames(1);
+    auto* settings = run.find(dialog)->getComponent<game::MainmenuSettingsHandler>();
+    settings->QualitySettingsFunctions(3);
+    settings->SelectCarControls(1);
+  }
+  QualitySettings::setLevel(2);
+  {
+    struct Run : GameWorld {
+      void TestBody() override {}
+    } run;
+    // After the world, whose own scope holds a memory store.
+    SqlitePrefStore store(dir);
+    Prefs::Scope scope(store);
+    ASSERT_TRUE(run.loadShipped("MainMenu"));
+    run.frames(2);
+    run.find(dialog)->setActive(true);
+    run.frames(1);
+    EXPECT_EQ(QualitySettings::level(), 0);
+    EXPECT_TRUE(run.find("Canvas/SettingsDialog/Panel/Graphics/Options/Quality3/Selected")->activeSelf());
+    EXPECT_TRUE(run.find("Canvas/SettingsDialog/Panel/Controls/Options/Wheel/Frame/Selected")->activeSelf());
+    EXPECT_FALSE(run.find("Canvas/SettingsDialog/Panel/Controls/Options/Arrows/Frame/Selected")->activeSelf());
+    EXPECT_EQ(game::keys::CarControls.get(), 1);
+  }
+  QualitySettings::setLevel(1);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "game/garage/CameraMovement.h"
 #include "game/garage/DragMouseOrbitDefault.h"
 #include "game/garage/GarageCameraMovement.h"
+#include "game/garage/VehicleViewDistance.h"
 #include "garage_fixture.h"
 
 namespace sr::test {
@@ -327,6 +328,67 @@ TEST_F(Orbit, StartsFromTheCamerasOwnAnglesWithASignedPitch) {
   bodied->addComponent<DragMouseOrbitDefault>();
   frames(1);
   EXPECT_TRUE(body->freezeRotation);
+}
+
+}  // namespace
+}  // namespace sr::test
+
+// --- VehicleViewDistance: each vehicle framed at its own distance ---
+
+namespace sr::test {
+namespace {
+
+struct ViewDistance : GarageTest {
+  DragMouseOrbitDefault* orbit = nullptr;
+  game::VehicleViewDistance* framing = nullptr;
+  game::Carselection* garage = nullptr;
+
+  void build() {
+    garage = open(0);
+    SceneObject* pivot = world.createObject("Pivot");
+    orbit = world.createObject("Cam")->addComponent<DragMouseOrbitDefault>();
+    orbit->target = pivot;
+    orbit->distanceMin = 4;
+    orbit->distanceMax = 20;
+    framing = world.createObject("Framing")->addComponent<game::VehicleViewDistance>();
+    framing->orbit = orbit;
+    framing->garage = garage;
+    framing->distances = {15, 12, 25};
+    frames(1);
+  }
+};
+
+TEST_F(ViewDistance, OpensAtTheFirstVehiclesDistanceThenGlidesOnEachChange) {
+  build();
+  EXPECT_FLOAT_EQ(orbit->distance, 15.0f);
+  garage->NextVehicle();
+  frames(1);
+  EXPECT_LT(orbit->distance, 15.0f);
+  EXPECT_GT(orbit->distance, 12.0f) << "a glide, not a jump";
+  advance(5.0);
+  EXPECT_FLOAT_EQ(orbit->distance, 12.0f);
+
+  world.input().feedScroll(-1);
+  frames(1);
+  advance(1.0);
+  EXPECT_FLOAT_EQ(orbit->distance, 17.0f) << "the player's zoom stays between changes";
+
+  garage->NextVehicle();
+  advance(5.0);
+  EXPECT_FLOAT_EQ(orbit->distance, 20.0f) << "kept within the camera's zoom range";
+}
+
+TEST_F(ViewDistance, AVehicleWithoutADistanceIsOneErrorAndChangesNothing) {
+  build();
+  framing->distances = {15, 12};
+  garage->NextVehicle();
+  garage->NextVehicle();
+  lines.clear();
+  frames(1);
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const LogLine& l) {
+    return l.level == LogLevel::Error && l.text.find("distances has no entry 2 (it holds 2)") != std::string::npos;
+  }));
+  EXPECT_FLOAT_EQ(orbit->distance, 15.0f);
 }
 
 }  // namespace

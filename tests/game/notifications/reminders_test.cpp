@@ -84,6 +84,9 @@ TEST_F(Reminders, WithoutAServiceTheGameGoesOnWithAnErrorLine) {
   identity.productName = "Siren Route";
   Device::configure(identity);
   Notifications::uninstall();
+  DeviceSettings device;
+  device.productName = "Siren Route";
+  Device::configure(device);
   launchGame();
   world.setAppPaused(true);
   frames(1);

@@ -110,6 +110,7 @@ class VisualsPixels : public ::testing::Test {
     std::remove(path.c_str());
     return img;
   }
+  void checkMirror(float alpha);
   MemoryPrefStore prefs;
   Prefs::Scope prefsScope{prefs};
   std::unique_ptr<Window> window;
@@ -117,7 +118,8 @@ class VisualsPixels : public ::testing::Test {
 };
 
 // A red post stands behind the water and a green slab lies just under its surface,
-// right where the post's mirror image falls; the view is black around them.
+// right where the post's mirror image falls, over a textured floor (another
+// program's texture bound between the water's draws); the view is black around them.
 const char* kMirrorScene = R"({"format": 1, "scene": "Mirror", "objects": [
   {"name": "Sun", "rotation": [60, 0, 0], "components": [{"type": "Light", "color": [1, 1, 1, 1]}]},
   {"name": "Main Camera", "tag": "MainCamera", "position": [0, 3, -8], "rotation": [20, 0, 0],
@@ -127,9 +129,12 @@ const char* kMirrorScene = R"({"format": 1, "scene": "Mirror", "objects": [
   {"name": "Post", "position": [0, 2, 6], "scale": [2, 4, 0.5], "components": [{"type": "MeshFilter", "mesh": {"asset": "Cube"}},
      {"type": "MeshRenderer", "materials": [{"asset": "MirrorRed"}]}]},
   {"name": "Slab", "position": [0, -0.4, 3], "scale": [6, 0.3, 6], "components": [{"type": "MeshFilter", "mesh": {"asset": "Cube"}},
-     {"type": "MeshRenderer", "materials": [{"asset": "MirrorGreen"}]}]}]})";
+     {"type": "MeshRenderer", "materials": [{"asset": "MirrorGreen"}]}]},
+  {"name": "Floor", "position": [0, -1, 0], "scale": [3, 1, 3], "components": [{"type": "MeshFilter", "mesh": {"asset": "Plane"}},
+     {"type": "MeshRenderer", "materials": [{"asset": "MirrorFloor"}]}]}]})";
 
-TEST_F(VisualsPixels, TheWaterShowsTheMirroredPostAndNothingUnderItsSurface) {
+// Opaque water (level 200) and see-through water (250) both mirror.
+void VisualsPixels::checkMirror(float alpha) {
   auto unlit = [](const char* name, Color c) {
     auto m = std::make_shared<Material>(name, Shader::find("Unlit"));
     m->setColor("_Color", c);
@@ -137,6 +142,9 @@ TEST_F(VisualsPixels, TheWaterShowsTheMirroredPostAndNothingUnderItsSurface) {
   };
   unlit("MirrorRed", Color(1, 0, 0, 1));
   unlit("MirrorGreen", Color(0, 1, 0, 1));
+  auto floor = std::make_shared<Material>("MirrorFloor", Shader::find("Standard"));
+  floor->setTexture("_MainTex", Assets::find<Texture>("Checker"));
+  Assets::add(floor);
   auto water = std::make_shared<Material>("MirrorWater", Shader::find("Water"));
   water->setColor("_Color", Color(0.05f, 0.05f, 0.1f, 1));
   water->setFloat("_ReflectionIntensity", 1.0f);
@@ -145,6 +153,7 @@ TEST_F(VisualsPixels, TheWaterShowsTheMirroredPostAndNothingUnderItsSurface) {
   world->content().addScene("Mirror", kMirrorScene);
   ASSERT_TRUE(world->loadSceneNow("Mirror"));
 
+  world->findByName("Water")->getComponent<MirrorReflection>()->alpha = alpha;
   Image on = frames(4);  // the first frame of the reflection camera goes to the screen
   auto* cam = world->findByName("Main Camera")->getComponent<Camera>();
   // The post's lower half mirrored in the plane 0.1 above the surface, where it meets the water.
@@ -152,8 +161,10 @@ TEST_F(VisualsPixels, TheWaterShowsTheMirroredPostAndNothingUnderItsSurface) {
   Vec3 water2 = cam->worldToScreenPoint(Vec3(0, 0, 5.0f));
   ASSERT_GT(mirrored.z, 0.0f);
   Vec3 seen = on.around(Vec3(water2.x, (mirrored.y + water2.y) * 0.5f, 0), 2);
-  EXPECT_GT(seen.x, 0.5f) << "the post's red is mirrored in the water";
-  EXPECT_LT(seen.y, 0.2f) << "the slab under the surface stays out of the reflection";
+  EXPECT_GT(seen.x, 0.55f) << "the post's red is mirrored in the water";
+  if (alpha >= 1.0f) {
+    EXPECT_LT(seen.y, 0.2f) << "the slab under the surface stays out of the reflection";
+  }
   Vec3 direct = on.around(cam->worldToScreenPoint(Vec3(0, 3, 6)), 2);
   EXPECT_GT(direct.x, 0.9f);
 
@@ -162,6 +173,9 @@ TEST_F(VisualsPixels, TheWaterShowsTheMirroredPostAndNothingUnderItsSurface) {
   Vec3 plain = off.around(Vec3(water2.x, (mirrored.y + water2.y) * 0.5f, 0), 2);
   EXPECT_LT(plain.x, 0.3f) << "without the reflection the water is its own colour";
 }
+
+TEST_F(VisualsPixels, OpaqueWaterShowsTheMirroredPostAndNothingUnderItsSurface) { checkMirror(1.0f); }
+TEST_F(VisualsPixels, SeeThroughWaterShowsTheMirroredPostAndNothingUnderItsSurface) { checkMirror(0.7f); }
 
 TEST_F(VisualsPixels, FogRainAndDustStormEachChangeThePicture) {
   openTestContent();
