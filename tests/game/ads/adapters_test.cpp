@@ -66,6 +66,8 @@ struct LoadCase {
   const char* line;  // what the interstitial load writes
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
 class PrimaryLoad : public AdsWorld, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(PrimaryLoad, AFailedLoadIsLoggedAndLeavesNothingShowable) {

@@ -13,6 +13,7 @@ using game::AdsHandler;
 
 enum class Net { Ready, NotReady, Failing };
 const char* netName(Net n) { return n == Net::Ready ? "ready" : n == Net::NotReady ? "notready" : "failing"; }
+void PrintTo(Net n, std::ostream* os) { *os << netName(n); }
 
 struct Request {
   const char* name;

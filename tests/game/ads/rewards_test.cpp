@@ -51,6 +51,8 @@ struct Case {
   int coins;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class RewardedShow : public Rewards, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(RewardedShow, PaysOnlyForAVideoWatchedToTheEnd) {
