@@ -66,6 +66,11 @@ void AdmobAds::bind(Binder<AdmobAds>& b) {
       .field("IOSAppOpenID", &AdmobAds::IOSAppOpenID)
       .field("testDeviceId", &AdmobAds::testDeviceId)
       .field("requestKeyword", &AdmobAds::requestKeyword)
+      .field("testBannerId", &AdmobAds::testBannerId)
+      .field("testInterstitialId", &AdmobAds::testInterstitialId)
+      .field("testRewardedId", &AdmobAds::testRewardedId)
+      .field("testRewardedInterstitialId", &AdmobAds::testRewardedInterstitialId)
+      .field("testAppOpenId", &AdmobAds::testAppOpenId)
       .readOnly("APPOPEN_TIMEOUT", &AdmobAds::APPOPEN_TIMEOUT)
       .readOnly("appOpenExpireTime", &AdmobAds::appOpenExpireTime)
       .readOnly("appOpenAd", &AdmobAds::appOpenAd)
@@ -120,11 +125,11 @@ void AdmobAds::onFirstFrame() {
 
 void AdmobAds::startUp() {
   if (isTestAdsEnabled) {
-    BannerID = LargeBannerID = IOSBannerID = kTestBannerId;
-    AndroidInterstitalID = IOSInterstitalID = kTestInterstitialId;
-    AndroidRewardedVideoID = IOSRewardedVideoID = kTestRewardedId;
-    AndroidRewarededInterstitalID = IOSRewarededInterstitalID = kTestRewardedInterstitialId;
-    AndroidAppOpenID = IOSAppOpenID = kTestAppOpenId;
+    BannerID = LargeBannerID = IOSBannerID = testBannerId;
+    AndroidInterstitalID = IOSInterstitalID = testInterstitialId;
+    AndroidRewardedVideoID = IOSRewardedVideoID = testRewardedId;
+    AndroidRewarededInterstitalID = IOSRewarededInterstitalID = testRewardedInterstitialId;
+    AndroidAppOpenID = IOSAppOpenID = testAppOpenId;
   }
   logIdentifiers();
   PrimaryAds::setPauseAppOnBackground(true);

@@ -27,7 +27,7 @@ using LocalTime = std::chrono::system_clock::time_point;
 
 class AdmobAds : public PersistentSingleton<AdmobAds> {
  public:
-  // The network's published test identifiers, used for the whole run in test mode.
+  // The network's published test identifiers: the defaults of the test-mode settings below.
   static constexpr const char* kTestBannerId = "ca-app-pub-3940256099942544/6300978111";
   static constexpr const char* kTestInterstitialId = "ca-app-pub-3940256099942544/1033173712";
   static constexpr const char* kTestRewardedId = "ca-app-pub-3940256099942544/5224354917";
@@ -51,6 +51,12 @@ class AdmobAds : public PersistentSingleton<AdmobAds> {
   // Request configuration (scene data): our test device, 32 upper-case hex digits, and the request keyword.
   std::string testDeviceId;
   std::string requestKeyword = "vantix-admob-sample";
+  // What test mode puts in place of the identifiers above, for the whole run.
+  std::string testBannerId = kTestBannerId;
+  std::string testInterstitialId = kTestInterstitialId;
+  std::string testRewardedId = kTestRewardedId;
+  std::string testRewardedInterstitialId = kTestRewardedInterstitialId;
+  std::string testAppOpenId = kTestAppOpenId;
 
   double APPOPEN_TIMEOUT = 4.0 * 60.0 * 60.0;  // seconds a loaded app-open ad stays usable
   LocalTime appOpenExpireTime{};
