@@ -1,15 +1,17 @@
 #include "app/game_setup.h"
 #include "app/settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/file_text.h"
 #include "engine/core/log.h"
+#include "engine/core/numbers.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_file.h"
 #include "engine/prefs/pref_store.h"
@@ -45,10 +47,17 @@
 #ifdef SR_HAS_AUDIO
 #include "engine/audio/audio_module.h"
 #include "engine/audio/audio_source.h"
-#include "engine/audio/game_sounds.h"
+#include "engine/audio/clip_library.h"
 #endif
 
 namespace sr::app {
+
+namespace {
+// Engine settings kept in the preference store beside the game's "QualitySetting".
+constexpr const char* kMaxFpsKey = "MaxFps";
+constexpr const char* kFrameReadoutKey = "FrameReadout";
+constexpr int kDefaultMaxFps = 60;
+}  // namespace
 
 struct Game::Parts {
   std::unique_ptr<SqlitePrefStore> prefs;
@@ -61,6 +70,22 @@ struct Game::Parts {
 namespace {
 // Rebuildable data (the synthesized clips) for runs whose data directory is a
 // throw-away one: the user's cache folder, so a scenario run starts fast.
+// Every text value of a scene's objects: among them the names of the clips it plays.
+[[maybe_unused]] std::vector<std::string> stringsIn(const std::shared_ptr<SceneDocument>& scene) {
+  std::vector<std::string> out;
+  if (!scene) return out;
+  std::vector<const nlohmann::json*> stack{&scene->objects};
+  while (!stack.empty()) {
+    const nlohmann::json* j = stack.back();
+    stack.pop_back();
+    if (j->is_string()) out.push_back(j->get<std::string>());
+    else if (j->is_structured()) {
+      for (const auto& child : *j) stack.push_back(&child);
+    }
+  }
+  return out;
+}
+
 std::filesystem::path userCacheDir() {
   const char* xdg = std::getenv("XDG_CACHE_HOME");
   if (xdg && *xdg == '/') return std::filesystem::path(xdg) / "sirenroute";
@@ -101,8 +126,12 @@ void registerAssets(const RunOptions& options) {
   if (done) return;
   done = true;
 #ifdef SR_HAS_AUDIO
+  // Only names here: the clips are made when a run starts (Game::runWindowed, the scenario start).
   std::filesystem::path cache = options.temporaryDataDir ? userCacheDir() : options.dataDir;
-  registerGameClips(cache.empty() ? cache : cache / "audio");
+  ClipLibrary::shared().setCacheDir(cache.empty() ? cache : cache / "audio");
+#ifdef SR_HAS_GAME
+  ClipLibrary::shared().add(game::gameClips());
+#endif
 #endif
 #ifdef SR_HAS_RENDER
   registerRenderAssets();
@@ -118,6 +147,8 @@ Game::Game(const RunOptions& options) : options_(options), world_(std::make_uniq
 #ifdef SR_HAS_SERVICES
   {
     DeviceSettings device = Device::settings();
+    device.identifier = options.identity.identifier;
+    device.productName = options.identity.productName;
     NotificationOptions notify;
     notify.useDesktop = !options.headless;
     parts_->ads = std::make_shared<AdServices>(world_->mainQueue());
@@ -136,6 +167,8 @@ Game::Game(const RunOptions& options) : options_(options), world_(std::make_uniq
     parts_->ads->install();
     world_->addModule(std::make_shared<AdServicesModule>(*world_, parts_->ads));
     Device::configure(device);
+    notify.appIdentifier = device.identifier;
+    notify.appName = device.productName;
     World* world = world_.get();
     Device::setQuitHook([world] { world->requestQuit(); });
     parts_->notifications = std::make_shared<LocalNotifications>(options.dataDir, notify);
@@ -160,6 +193,10 @@ Game::Game(const RunOptions& options) : options_(options), world_(std::make_uniq
 }
 
 Game::~Game() {
+#ifdef SR_HAS_AUDIO
+  // The clip worker posts to this world's queue: it stops before the world goes.
+  ClipLibrary::shared().stop();
+#endif
   // Scene objects go before the services they may still call on teardown.
   world_.reset();
 #ifdef SR_HAS_SERVICES
@@ -194,9 +231,9 @@ void Game::openContent(const std::filesystem::path& dir) {
 }
 
 std::string Game::firstScene() const {
-  std::ifstream in(contentDir_ / "content.json");
-  if (in) {
-    auto doc = nlohmann::json::parse(in, nullptr, false);
+  std::string text;
+  if (readWholeFile(contentDir_ / "content.json", text, kMiB).empty()) {
+    auto doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_object() && doc.contains("firstScene") && doc["firstScene"].is_string())
       return doc["firstScene"].get<std::string>();
   }
@@ -215,8 +252,10 @@ scenario::Hooks Game::scenarioHooks() {
   scenario::Hooks h;
   PrefStore* store = parts_->prefs.get();
   h.prefSet = [store](const std::string& key, const std::string& kind, const std::string& value) {
-    if (kind == "int") store->setInt(key, static_cast<std::int32_t>(std::stoll(value)));
-    else if (kind == "float") store->setFloat(key, std::stof(value));
+    // The runner checked the word and its range before the script started.
+    auto number = [&] { return parseFiniteNumber(value).value(); };
+    if (kind == "int") store->setInt(key, narrowInteger<std::int32_t>(parseWholeInteger(value).value()).value());
+    else if (kind == "float") store->setFloat(key, floatInRange(number()).value());
     else store->setString(key, value);
   };
   h.prefGet = [store](const std::string& key) -> std::optional<std::pair<std::string, std::string>> {
@@ -268,6 +307,10 @@ scenario::Hooks Game::scenarioHooks() {
 #endif
   World* world = world_.get();
   h.start = [this, world](const std::string& scene) {
+#ifdef SR_HAS_AUDIO
+    // The virtual clock waits for nothing: every clip is made before the first frame.
+    ClipLibrary::shared().finishAll();
+#endif
     return world->loadSceneNow(scene.empty() ? firstScene() : scene);
   };
   return h;
@@ -276,12 +319,23 @@ scenario::Hooks Game::scenarioHooks() {
 int Game::runWindowed(const std::string& startScene, const WindowRequest& request) {
 #ifdef SR_HAS_RENDER
   WindowOptions window;
+#ifdef SR_HAS_SERVICES
+  window.title = Device::productName();
+#else
+  window.title = options_.identity.productName;
+#endif
   window.width = request.width;
   window.height = request.height;
   window.fullscreen = request.fullscreen;
   window.screenshotPath = request.screenshot;
   window.screenshotAfter = request.screenshotAfter;
   if (request.quality >= 0) QualitySettings::setLevel(request.quality, true);
+  // Kept with the graphics settings in the store: a cap given once lasts.
+  PrefStore* store = parts_->prefs.get();
+  if (request.maxFps >= 0) store->setInt(kMaxFpsKey, request.maxFps);
+  window.maxFps = std::clamp(store->getInt(kMaxFpsKey, kDefaultMaxFps), 0, kMaxMaxFps);
+  window.frameReadout = store->getInt(kFrameReadoutKey, 0) != 0;
+  window.frameReadoutToggled = [store](bool shown) { store->setInt(kFrameReadoutKey, shown ? 1 : 0); };
 #ifdef SR_HAS_UI
   auto uiRenderer = std::static_pointer_cast<UiRenderer>(makeUiRenderer(*world_));
   world_->addModule(uiRenderer);
@@ -292,6 +346,10 @@ int Game::runWindowed(const std::string& startScene, const WindowRequest& reques
   SceneObject* adLayer = world_->createObject("Ad Screen");
   world_->keepAcrossScenes(adLayer);
   adLayer->addComponent<AdScreen>()->display = &parts_->ads->display();
+#endif
+#ifdef SR_HAS_AUDIO
+  // The first scene's own sounds now; everything else, the music too, on the clip worker.
+  ClipLibrary::shared().start(world_->mainQueue(), stringsIn(world_->content().scene(startScene)));
 #endif
   if (!world_->loadSceneNow(startScene)) {
     std::fprintf(stderr, "sirenroute: the scene \"%s\" could not be loaded\n", startScene.c_str());
@@ -322,13 +380,19 @@ std::vector<std::string> Game::pendingNotifications() {
   return lines;
 }
 
-void declareModuleSettings(Settings& settings) {
+void declareModuleSettings(Settings& settings, const AppIdentity& identity) {
 #ifdef SR_HAS_SERVICES
   for (const auto& list : {adFlagHelp(), deviceFlagHelp(), notificationFlagHelp()}) {
-    for (const FlagHelp& f : list) settings.declareModuleFlag(f.flag, f.help);
+    for (const FlagHelp& f : list) {
+      std::string help = f.help;
+      if (f.flag == "--app-id=ID") help += " (default " + identity.identifier + ")";
+      if (f.flag == "--product-name=NAME") help += " (default " + identity.productName + ")";
+      settings.declareModuleFlag(f.flag, help);
+    }
   }
 #endif
   (void)settings;
+  (void)identity;
 }
 
 }  // namespace sr::app

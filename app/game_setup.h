@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/settings.h"
 #include "engine/core/world.h"
 #include "engine/scenario/scenario.h"
 
@@ -17,6 +18,7 @@ struct RunOptions {
   bool temporaryDataDir = false;  // a fresh folder for this run only
   std::vector<std::string> moduleFlags;  // --ads-... settings
   bool mute = false;
+  AppIdentity identity;
 };
 
 // Registers every component type once per process.
@@ -50,9 +52,11 @@ class Game {
   std::filesystem::path contentDir_;
 };
 
-class Settings;
 // Lists the modules' own NAME=VALUE settings in --help.
-void declareModuleSettings(Settings& settings);
+void declareModuleSettings(Settings& settings, const AppIdentity& identity = {});
+
+// The highest frame-rate cap --max-fps takes.
+inline constexpr int kMaxMaxFps = 1000;
 
 struct WindowRequest {
   int width = 1280;
@@ -61,6 +65,7 @@ struct WindowRequest {
   std::string screenshot;
   double screenshotAfter = 3.0;
   int quality = -1;
+  int maxFps = -1;  // -1: the stored choice (60 when none); 0: uncapped
 };
 
 }  // namespace sr::app

@@ -1,11 +1,11 @@
 // sirenroute: the game binary. Plays in a window, runs scenarios headless,
 // validates content, lists pending reminders.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <limits>
 
 #include "app/game_setup.h"
 #include "app/settings.h"
+#include "engine/core/file_text.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_file.h"
@@ -14,6 +14,19 @@
 #include "engine/scenario/scenario.h"
 
 namespace {
+
+// Exit codes besides the scenario runner's 0, 1 and 2.
+constexpr int kExitStoreUnusable = 3;  // the data directory is in use by another instance, or cannot be used
+// A script is text a person wrote; anything larger is the wrong file.
+constexpr std::size_t kMaxScriptBytes = 8 * sr::kMiB;
+constexpr int kMinWindowSide = 64;
+constexpr int kMaxWindowSide = 8192;
+constexpr double kMaxScreenshotAfter = 86400.0;
+
+int fail(int code, const std::string& message) {
+  std::fprintf(stderr, "sirenroute: %s\n", message.c_str());
+  return code;
+}
 
 // An installed game keeps its content beside the binary's prefix
 // (<prefix>/share/sirenroute/content); a build runs on the source tree's.
@@ -48,24 +61,74 @@ int checkContent(const sr::app::Settings& s) {
   return 0;
 }
 
-bool readText(const std::string& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+// What the numeric settings say, checked before anything starts.
+struct Numbers {
+  std::optional<std::uint64_t> seed;
+  double fps = 60.0;
+  sr::app::WindowRequest window;
+};
+
+Numbers readNumbers(const sr::app::Settings& s) {
+  Numbers n;
+  if (s.has("--seed"))
+    n.seed = static_cast<std::uint64_t>(s.wholeNumber("--seed", 0, std::numeric_limits<std::int64_t>::max()));
+  if (s.has("--fps")) n.fps = s.number("--fps", 1, sr::scenario::kMaxFps);
+  if (s.has("--size")) {
+    auto [w, h] = s.size("--size", kMinWindowSide, kMaxWindowSide);
+    n.window.width = w;
+    n.window.height = h;
+  }
+  if (s.has("--after")) n.window.screenshotAfter = s.number("--after", 0, kMaxScreenshotAfter);
+  if (s.has("--quality")) n.window.quality = static_cast<int>(s.wholeNumber("--quality", 0, 2));
+  if (s.has("--max-fps")) n.window.maxFps = static_cast<int>(s.wholeNumber("--max-fps", 0, sr::app::kMaxMaxFps));
+  return n;
+}
+
+// A data folder made for this run only goes however the run ends.
+struct TemporaryFolder {
+  std::filesystem::path path;
+  ~TemporaryFolder() {
+    if (path.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+// The player's store is used only when no folder is named and the run is not headless.
+int chooseDataDir(const sr::app::Settings& s, bool headless, sr::app::RunOptions& options, TemporaryFolder& temp) {
+  try {
+    if (s.has("--data-dir")) {
+      options.dataDir = sr::resolveDataDir(s.get("--data-dir"));
+    } else if (headless) {
+      options.dataDir = sr::makeTempDataDir();
+      options.temporaryDataDir = true;
+      temp.path = options.dataDir;
+    } else {
+      options.dataDir = sr::resolveDataDir();
+    }
+  } catch (const std::exception& e) {
+    return fail(kExitStoreUnusable, e.what());
+  }
+  return 0;
+}
+
+int runScenario(sr::app::Game& game, const sr::app::Settings& s, double fps) {
+  const std::string file = s.get("--scenario");
+  std::string script;
+  if (std::string why = sr::readWholeFile(file, script, kMaxScriptBytes); !why.empty())
+    return fail(2, "scenario " + file + " " + why);
+  sr::scenario::Options run;
+  run.fps = fps;  // the script's own `fps` overrides it
+  return sr::scenario::run(game.world(), script, game.scenarioHooks(), stdout, stderr, run).exitCode;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   sr::app::Settings settings;
-  sr::app::declareModuleSettings(settings);
-  if (auto error = settings.parse(argc, argv)) {
-    std::fprintf(stderr, "sirenroute: %s\n", error->c_str());
-    return 2;
-  }
+  sr::app::AppIdentity identity;
+  sr::app::declareModuleSettings(settings, identity);
+  if (auto error = settings.parse(argc, argv)) return fail(2, *error);
   if (settings.has("--help")) {
     std::printf("%s\n%s", settings.help().c_str(), sr::scenario::scenarioHelp().c_str());
     return 0;
@@ -78,85 +141,52 @@ int main(int argc, char** argv) {
 
   bool headless = settings.has("--headless");
   bool listOnly = settings.has("--notifications");
-  if (headless && !settings.has("--scenario")) {
-    std::fprintf(stderr, "sirenroute: --headless needs --scenario FILE\n");
-    return 2;
+  if (headless && !settings.has("--scenario")) return fail(2, "--headless needs --scenario FILE");
+  Numbers numbers;
+  try {
+    numbers = readNumbers(settings);
+  } catch (const sr::app::SettingError& e) {
+    return fail(2, e.what());
   }
-  if (settings.has("--seed")) {
-    try {
-      sr::Random::seed(std::stoull(settings.get("--seed")));
-    } catch (const std::exception&) {
-      std::fprintf(stderr, "sirenroute: --seed needs a whole number\n");
-      return 2;
-    }
-  }
+  std::filesystem::path content = contentDir(settings);
+  std::error_code ec;
+  if (!listOnly && !std::filesystem::is_directory(content, ec))
+    return fail(2, "--content: " + content.string() + " is not a folder");
+  if (numbers.seed) sr::Random::seed(*numbers.seed);
 
   sr::app::RunOptions options;
   options.headless = headless || listOnly;
   options.moduleFlags = settings.passthrough();
   options.mute = settings.has("--mute");
-  try {
-    if (settings.has("--data-dir")) options.dataDir = sr::resolveDataDir(settings.get("--data-dir"));
-    else if (headless) {
-      options.dataDir = sr::makeTempDataDir();
-      options.temporaryDataDir = true;
-    }
-    else options.dataDir = sr::resolveDataDir();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "sirenroute: %s\n", e.what());
-    return 1;
-  }
+  options.identity = identity;
+  TemporaryFolder temp;
+  if (int code = chooseDataDir(settings, headless, options, temp)) return code;
 
   int stdoutSink = sr::Log::addStdoutSink();
   int code = 0;
   try {
     sr::app::Game game(options);
-    if (settings.has("--notifications")) {
+    if (listOnly) {
       auto lines = game.pendingNotifications();
       if (lines.empty()) std::printf("no pending notifications\n");
       for (const auto& l : lines) std::printf("%s\n", l.c_str());
-      sr::Log::removeSink(stdoutSink);
-      return 0;
-    }
-    game.openContent(contentDir(settings));
-    if (headless) {
-      std::string script;
-      if (!readText(settings.get("--scenario"), script)) {
-        std::fprintf(stderr, "sirenroute: cannot read scenario %s\n", settings.get("--scenario").c_str());
-        sr::Log::removeSink(stdoutSink);
-        return 2;
-      }
-      if (settings.has("--fps")) {
-        // The runner's own `fps` command overrides this.
-        script = "fps " + settings.get("--fps") + "\n" + script;
-      }
-      auto result = sr::scenario::run(game.world(), script, game.scenarioHooks());
-      code = result.exitCode;
     } else {
-      sr::app::WindowRequest request;
-      std::string size = settings.get("--size");
-      if (!size.empty() && std::sscanf(size.c_str(), "%dx%d", &request.width, &request.height) != 2) {
-        std::fprintf(stderr, "sirenroute: --size needs WxH, like 1280x720\n");
-        return 2;
+      game.openContent(content);
+      if (headless) {
+        code = runScenario(game, settings, numbers.fps);
+      } else {
+        sr::app::WindowRequest request = numbers.window;
+        request.fullscreen = settings.has("--fullscreen");
+        request.screenshot = settings.get("--screenshot");
+        std::string scene = settings.has("--scene") ? settings.get("--scene") : game.firstScene();
+        code = game.runWindowed(scene, request);
       }
-      request.fullscreen = settings.has("--fullscreen");
-      request.screenshot = settings.get("--screenshot");
-      if (settings.has("--after")) request.screenshotAfter = std::atof(settings.get("--after").c_str());
-      if (settings.has("--quality")) request.quality = std::atoi(settings.get("--quality").c_str());
-      std::string scene = settings.has("--scene") ? settings.get("--scene") : game.firstScene();
-      code = game.runWindowed(scene, request);
     }
   } catch (const sr::PrefStoreError& e) {
-    std::fprintf(stderr, "sirenroute: %s\n", e.what());
-    code = 1;
+    code = fail(kExitStoreUnusable, e.what());
   } catch (const std::invalid_argument& e) {
-    std::fprintf(stderr, "sirenroute: %s\n", e.what());
-    code = 2;
+    code = fail(2, e.what());
   }
   sr::Log::removeSink(stdoutSink);
-  if (options.temporaryDataDir) {
-    std::error_code ec;
-    std::filesystem::remove_all(options.dataDir, ec);
-  }
   return code;
 }

@@ -1,6 +1,9 @@
 #include "app/settings.h"
 
+#include <cstdio>
 #include <sstream>
+
+#include "engine/core/numbers.h"
 
 namespace sr::app {
 
@@ -8,7 +11,9 @@ Settings::Settings() {
   declare({"--help", "", "", "print this help and exit"});
   declare({"--version", "", "", "print the game's version and exit"});
   declare({"--headless", "", "", "run without a window on the virtual clock (needs --scenario)"});
-  declare({"--scenario", "FILE", "", "run a scenario script headless; exit 0 passed, 1 failed, 2 bad script"});
+  declare({"--scenario", "FILE", "",
+           "run a scenario script headless; exit 0 passed, 1 failed, 2 bad script or setting, 3 data directory in use "
+           "or unusable"});
   declare({"--check-content", "DIR", "the shipped content", "validate every scene and template file and exit", true});
   declare({"--notifications", "", "", "list the pending local notifications and exit"});
   declare({"--data-dir", "DIR", "$XDG_DATA_HOME/sirenroute or ~/.local/share/sirenroute (headless: a fresh temporary folder)",
@@ -16,10 +21,11 @@ Settings::Settings() {
   declare({"--content", "DIR", "the shipped content folder", "load scene and template files from another folder"});
   declare({"--scene", "NAME", "the first scene of the content", "start with this scene instead"});
   declare({"--seed", "N", "the clock", "seed of the shared random generator"});
-  declare({"--fps", "N", "60", "frames per second of the headless virtual clock"});
-  declare({"--size", "WxH", "1280x720", "window size"});
+  declare({"--fps", "N", "60", "frames per second of the headless virtual clock, 1 to 10000"});
+  declare({"--size", "WxH", "1280x720", "window size, each side 64 to 8192"});
   declare({"--fullscreen", "", "", "start in full screen"});
   declare({"--quality", "N", "the stored choice", "graphics quality level 0, 1 or 2"});
+  declare({"--max-fps", "N", "60, or the stored choice", "most frames per second in a window, 0 for no cap; stored for later runs"});
   declare({"--screenshot", "FILE.png", "", "write a picture of the window after --after seconds, then quit"});
   declare({"--after", "SECONDS", "3", "seconds of play before --screenshot"});
   declare({"--mute", "", "", "play without sound"});
@@ -78,8 +84,38 @@ std::optional<std::string> Settings::parse(int argc, char** argv) {
     } else if (!s->optionalArgument) {
       return arg + " needs " + s->argument;
     }
+    // An unset variable in a calling script; never a quiet fall-back to the default.
+    if (s->value && s->value->empty()) return arg + " needs " + s->argument + ", got an empty value";
   }
   return std::nullopt;
+}
+
+double Settings::number(const std::string& name, double min, double max) const {
+  std::string text = get(name);
+  auto v = parseFiniteNumber(text);
+  if (!v || *v < min || *v > max)
+    throw SettingError(name + ": expected a number from " + formatNumber(min) + " to " + formatNumber(max) + ", got \"" + text + "\"");
+  return *v;
+}
+
+std::int64_t Settings::wholeNumber(const std::string& name, std::int64_t min, std::int64_t max) const {
+  std::string text = get(name);
+  auto v = parseWholeInteger(text);
+  if (!v || *v < min || *v > max)
+    throw SettingError(name + ": expected a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+                       ", got \"" + text + "\"");
+  return *v;
+}
+
+std::pair<int, int> Settings::size(const std::string& name, int min, int max) const {
+  std::string text = get(name);
+  auto x = text.find('x');
+  auto w = x == std::string::npos ? std::nullopt : parseWholeInteger(std::string_view(text).substr(0, x));
+  auto h = x == std::string::npos ? std::nullopt : parseWholeInteger(std::string_view(text).substr(x + 1));
+  if (!w || !h || *w < min || *w > max || *h < min || *h > max)
+    throw SettingError(name + ": expected WxH with each side a whole number from " + std::to_string(min) + " to " +
+                       std::to_string(max) + ", like 1280x720, got \"" + text + "\"");
+  return {static_cast<int>(*w), static_cast<int>(*h)};
 }
 
 void Settings::declareModuleFlag(const std::string& pattern, const std::string& help) {

@@ -1,11 +1,28 @@
 #pragma once
 // Command-line settings of the game binary, each declared once with its
 // default and help text; --help is generated from this table.
+#include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sr::app {
+
+// Who the app is. The window title, the sender of reminders and the store
+// links take these; the device services' --product-name= and --app-id=
+// replace them for one run. The engine itself knows no product.
+struct AppIdentity {
+  std::string productName = "Siren Route";
+  std::string identifier = "io.sirenroute.game";
+};
+
+// A setting's value that cannot be used; the message names the setting.
+class SettingError : public std::invalid_argument {
+ public:
+  explicit SettingError(const std::string& what) : std::invalid_argument(what) {}
+};
 
 struct Setting {
   std::string name;          // "--data-dir"
@@ -25,6 +42,12 @@ class Settings {
   bool has(const std::string& name) const;
   // The given value, else the default.
   std::string get(const std::string& name) const;
+  // A numeric setting's value, read whole and within [min, max]; throws
+  // SettingError naming the setting, the range and what was given.
+  double number(const std::string& name, double min, double max) const;
+  std::int64_t wholeNumber(const std::string& name, std::int64_t min, std::int64_t max) const;
+  // "WxH", both whole numbers within [min, max].
+  std::pair<int, int> size(const std::string& name, int min, int max) const;
   std::string help() const;
   void declare(Setting s);
   // A module's own NAME=VALUE flags: listed in --help, passed through to the module.

@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
-#include "engine/audio/game_sounds.h"
+#include "engine/audio/clip_library.h"
 #include "engine/audio/mixer.h"
+#include "engine/core/world.h"
+#ifdef SR_HAS_GAME
+#include "game/game.h"
+#endif
 
 namespace {
 
@@ -46,38 +50,57 @@ void BM_audio_Mix32Sources(benchmark::State& state) {
 }
 BENCHMARK(BM_audio_Mix32Sources);
 
+#ifdef SR_HAS_GAME
 void BM_audio_SynthesizeAll(benchmark::State& state) {
   for (auto _ : state) {
-    auto clips = sr::synthesizeGameClips();
-    benchmark::DoNotOptimize(clips.data());
+    sr::Assets::clear();
+    sr::ClipLibrary lib;
+    lib.add(sr::game::gameClips());
+    lib.finishAll();
+    benchmark::DoNotOptimize(lib.readyCount());
   }
+  sr::Assets::clear();
 }
 BENCHMARK(BM_audio_SynthesizeAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Start-up with a warm cache: every clip read back from disk.
-void BM_audio_LoadAllFromCache(benchmark::State& state) {
+// What the main thread pays before the first frame with a warm cache: the
+// first scene's effects read back, the worker started on everything else
+// (its work is not timed: it runs beside the game).
+void BM_audio_StartWarm(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path() / "sr_bench_sound_cache";
-  sr::Assets::clear();
-  sr::registerGameClips(dir);
+  {
+    sr::Assets::clear();
+    sr::ClipLibrary lib;
+    lib.setCacheDir(dir);
+    lib.add(sr::game::gameClips());
+    lib.finishAll();
+  }
   for (auto _ : state) {
     sr::Assets::clear();
-    auto clips = sr::registerGameClips(dir);
-    benchmark::DoNotOptimize(clips.data());
+    sr::World world;
+    sr::ClipLibrary lib;
+    lib.setCacheDir(dir);
+    lib.add(sr::game::gameClips());
+    lib.start(world.mainQueue(), {"click", "pickup"});
+    state.PauseTiming();
+    lib.stop();
+    state.ResumeTiming();
   }
   sr::Assets::clear();
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_audio_LoadAllFromCache)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_audio_StartWarm)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_audio_SynthesizeOne(benchmark::State& state) {
-  const auto& list = sr::gameClipList();
-  const auto& info = list[static_cast<std::size_t>(state.range(0))];
-  state.SetLabel(info.name);
+  const auto list = sr::game::gameClips();
+  const auto& recipe = list[static_cast<std::size_t>(state.range(0))];
+  state.SetLabel(recipe.name);
   for (auto _ : state) {
-    auto clip = sr::synthesizeGameClip(info.name);
-    benchmark::DoNotOptimize(clip.get());
+    auto buffer = recipe.make(sr::synth::kSampleRate);
+    benchmark::DoNotOptimize(buffer.data.data());
   }
 }
 BENCHMARK(BM_audio_SynthesizeOne)->DenseRange(0, 16)->Unit(benchmark::kMillisecond)->Iterations(2);
+#endif
 
 }  // namespace

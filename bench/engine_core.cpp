@@ -24,7 +24,8 @@ void registerOnce() {
   (void)done;
 }
 
-// Target: at most 15 ns per component per frame at 10,000 components.
+// Target: at most 6 ns per component per frame, the same from 1,000 to 100,000
+// components (the walk must not slow down once the components outgrow the caches).
 void BM_engine_EmptyUpdate(benchmark::State& state) {
   registerOnce();
   sr::World world;
@@ -36,7 +37,7 @@ void BM_engine_EmptyUpdate(benchmark::State& state) {
       static_cast<double>(n) * static_cast<double>(state.iterations()),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_engine_EmptyUpdate)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_engine_EmptyUpdate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // Target: scheduling and cancelling 10,000 calls in at most 2 ms.
 void BM_engine_ScheduleCancel(benchmark::State& state) {

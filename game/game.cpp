@@ -5,6 +5,7 @@
 #include "game/frontend/register.h"
 #include "game/garage/register.h"
 #include "game/ads/register.h"
+#include "game/audio/clips/sound_recipes.h"
 #include "game/audio/register.h"
 #include "game/visuals/register.h"
 #include "game/notifications/register.h"
@@ -21,5 +22,7 @@ void registerGameTypes(Registry& registry) {
   registerVisualsComponents(registry);
   registerNotificationsComponents(registry);
 }
+
+std::vector<ClipRecipe> gameClips() { return gameClipRecipes(); }
 
 }  // namespace sr::game

@@ -2,7 +2,8 @@
 # Sets up and runs the tests: installs what is missing, builds, runs every
 # CTest suite (drawing tests under a private Xvfb display), then the engine
 # core, scenario runner, service and game suites again under
-# AddressSanitizer + UndefinedBehaviorSanitizer.
+# AddressSanitizer + UndefinedBehaviorSanitizer, and the service and ads
+# suites (the primary ad network's worker thread) under ThreadSanitizer.
 #   scripts/test.sh                  all of the above
 #   scripts/test.sh -L physics       one subsystem's label, no sanitizer pass
 #   SR_SANITIZE_ALL=1 scripts/test.sh   the sanitizer pass runs every suite, drawing ones included
@@ -44,5 +45,13 @@ if [ $# -eq 0 ]; then
   cmake --build "$san" -j"$jobs"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$san" --output-on-failure -j"$jobs" ${labels:+-L "$labels"}
+
+  # The threaded ad network and the adapter that moves its events onto the main loop.
+  tsan="$root/build/tsan"
+  cmake -S "$root" -B "$tsan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
+    "-DCMAKE_CXX_FLAGS=-fsanitize=thread" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" -DSR_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$tsan" -j"$jobs" --target services_tests game_ads_tests
+  TSAN_OPTIONS=halt_on_error=1 "$tsan/tests/services/services_tests"
+  TSAN_OPTIONS=halt_on_error=1 "$tsan/tests/game/game_ads_tests"
 fi
 echo "All tests passed."

@@ -6,6 +6,21 @@ namespace sr {
 
 AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<std::int16_t> samples)
     : Asset(std::move(name)), rate_(sampleRate), channels_(channels), samples_(std::move(samples)) {
+  check();
+}
+
+AudioClip::AudioClip(std::string name) : Asset(std::move(name)), rate_(44100), channels_(1), ready_(false) {}
+
+void AudioClip::fill(int sampleRate, int channels, std::vector<std::int16_t> samples) {
+  if (ready_) throw EngineError("audio clip '" + name() + "' is already made");
+  AudioClip made(name(), sampleRate, channels, std::move(samples));
+  rate_ = made.rate_;
+  channels_ = made.channels_;
+  samples_ = std::move(made.samples_);
+  ready_ = true;
+}
+
+void AudioClip::check() const {
   if (rate_ < 8000 || rate_ > 192000) {
     throw EngineError("audio clip '" + this->name() + "': sample rate " + std::to_string(rate_) + " is outside 8000..192000");
   }

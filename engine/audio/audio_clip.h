@@ -17,6 +17,13 @@ class AudioClip : public Asset {
   // Throws EngineError for a rate outside 8000..192000, channels other than
   // 1 or 2, or a sample count that is not whole frames.
   AudioClip(std::string name, int sampleRate, int channels, std::vector<std::int16_t> samples);
+  // A clip still being made: no frames, not ready, until fill() (main loop only).
+  explicit AudioClip(std::string name);
+
+  // False while the clip is still being made; such a clip plays nothing.
+  bool ready() const { return ready_; }
+  // Gives a not-ready clip its sound; checks as the constructor does.
+  void fill(int sampleRate, int channels, std::vector<std::int16_t> samples);
 
   int sampleRate() const { return rate_; }
   int channels() const { return channels_; }
@@ -32,9 +39,11 @@ class AudioClip : public Asset {
   std::shared_ptr<const AudioClip> shared() const;
 
  private:
+  void check() const;
   int rate_;
   int channels_;
   std::vector<std::int16_t> samples_;
+  bool ready_ = true;
 };
 
 }  // namespace sr

@@ -46,7 +46,4 @@ double songSeconds(const Song& song);
 // Throws EngineError naming the song and bar for a bad chord, note or length.
 Buffer renderSong(const Song& song, int rate = kSampleRate);
 
-// The game's six tracks: three for the menus, three for driving.
-const std::vector<Song>& gameSongs();
-
 }  // namespace sr::synth

@@ -41,12 +41,18 @@ bool SoundEmitter::play(const AudioClip* clip) {
   if (!enabled_ || !system_ || !clip) return false;
   if (pull) pull(*this);
   system_->stop(main_);
+  main_ = 0;
+  waiting_.reset();
+  if (!clip->ready()) {
+    waiting_ = clip->shared();
+    return waiting_ != nullptr;
+  }
   main_ = system_->start(*clip, paramsFor(1.0f, settings.loop));
   return main_ != 0;
 }
 
 bool SoundEmitter::playOneShot(const AudioClip* clip, float volumeScale) {
-  if (!enabled_ || !system_ || !clip) return false;
+  if (!enabled_ || !system_ || !clip || !clip->ready()) return false;
   if (pull) pull(*this);
   const VoiceId v = system_->start(*clip, paramsFor(volumeScale, false));
   if (v) oneShots_.push_back({v, volumeScale});
@@ -59,10 +65,11 @@ void SoundEmitter::stop() {
     for (const OneShot& o : oneShots_) system_->stop(o.voice);
   }
   main_ = 0;
+  waiting_.reset();
   oneShots_.clear();
 }
 
-bool SoundEmitter::mainPlaying() const { return system_ && system_->isPlaying(main_); }
+bool SoundEmitter::mainPlaying() const { return system_ && (waiting_ || system_->isPlaying(main_)); }
 
 int SoundEmitter::oneShotsPlaying() const {
   if (!system_) return 0;
@@ -79,6 +86,11 @@ void SoundEmitter::prune() {
 }
 
 void SoundEmitter::refresh() {
+  if (waiting_ && waiting_->ready() && system_) {
+    auto clip = std::move(waiting_);
+    if (pull) pull(*this);
+    main_ = system_->start(*clip, paramsFor(1.0f, settings.loop));
+  }
   prune();
   if (system_ && (main_ || !oneShots_.empty())) {
     if (pull) pull(*this);
@@ -90,6 +102,7 @@ void SoundEmitter::refresh() {
 void SoundEmitter::systemGone() {
   system_ = nullptr;
   main_ = 0;
+  waiting_.reset();
   oneShots_.clear();
 }
 

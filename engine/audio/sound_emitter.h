@@ -4,6 +4,7 @@
 // enabled gate, and settings that reach every voice it has running. The
 // AudioSource component is a thin shell over this.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/audio/backend.h"
@@ -47,8 +48,12 @@ class SoundEmitter {
 
   // Starts clip from its beginning as the main voice; a running main voice
   // is cut and restarted. False when disabled, clip-less or without a system.
+  // A clip still being made starts at the first refresh after it is ready
+  // (and counts as playing until then): music asked for at start-up plays
+  // as soon as it exists.
   bool play(const AudioClip* clip);
-  // Plays clip once over whatever the source plays, at volume * scale.
+  // Plays clip once over whatever the source plays, at volume * scale. A clip
+  // still being made is skipped: a late one-shot would be out of place.
   bool playOneShot(const AudioClip* clip, float volumeScale = 1.0f);
   // Ends the main voice and every one-shot.
   void stop();
@@ -69,6 +74,7 @@ class SoundEmitter {
   AudioSystem* system_ = nullptr;
   bool enabled_ = true;
   VoiceId main_ = 0;
+  std::shared_ptr<const AudioClip> waiting_;  // asked to play before it was ready
   struct OneShot {
     VoiceId voice;
     float scale;

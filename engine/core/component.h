@@ -104,6 +104,8 @@ class Component : public Object {
   bool live_ = false;     // enabled has run and disabled has not since
   bool started_ = false;
   bool startQueued_ = false;
+  bool doomed_ = false;   // its object waits for destruction at step 10
+  std::uint32_t slot_ = 0;  // index in the world's creation-order list
   std::vector<std::shared_ptr<Invocation>> invocations_;
   mutable const TypeInfo* typeInfo_ = nullptr;
 };

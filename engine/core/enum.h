@@ -53,8 +53,8 @@ std::vector<std::string> enumNames() {
 
 // The opaque declaration first, so the name function can follow it and the
 // caller's semicolon closes the full declaration.
-#define SR_ENUM(Name, ...)                                                                   \
-  enum class Name;                                                                           \
-  static_assert(::sr::isPlainEnumList(#__VA_ARGS__), "SR_ENUM takes plain names, no = N"); \
+#define SR_ENUM(Name, ...)                                                                  \
+  enum class Name;                                                                          \
+  static_assert(::sr::isPlainEnumList(#__VA_ARGS__), "SR_ENUM takes plain names, no = N");  \
   constexpr ::sr::EnumDeclaration srEnumDeclaration(Name) { return {#Name, #__VA_ARGS__}; } \
   enum class Name { __VA_ARGS__ }

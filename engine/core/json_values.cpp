@@ -1,5 +1,7 @@
 #include "engine/core/json_values.h"
 
+#include "engine/core/numbers.h"
+
 namespace sr {
 
 std::optional<Color> parseHexColor(std::string_view s) {
@@ -24,8 +26,9 @@ std::optional<Color> jsonColor(const nlohmann::json& v) {
   if (!v.is_array() || (v.size() != 3 && v.size() != 4)) return std::nullopt;
   float parts[4] = {0, 0, 0, 1};
   for (std::size_t i = 0; i < v.size(); ++i) {
-    if (!v[i].is_number()) return std::nullopt;
-    parts[i] = v[i].get<float>();
+    auto f = v[i].is_number() ? floatInRange(v[i].get<double>()) : std::nullopt;
+    if (!f) return std::nullopt;
+    parts[i] = *f;
   }
   return Color(parts[0], parts[1], parts[2], parts[3]);
 }
@@ -34,8 +37,9 @@ std::optional<Vec3> jsonVec3(const nlohmann::json& v) {
   if (!v.is_array() || v.size() != 3) return std::nullopt;
   Vec3 out;
   for (std::size_t i = 0; i < 3; ++i) {
-    if (!v[i].is_number()) return std::nullopt;
-    out[static_cast<int>(i)] = v[i].get<float>();
+    auto f = v[i].is_number() ? floatInRange(v[i].get<double>()) : std::nullopt;
+    if (!f) return std::nullopt;
+    out[static_cast<int>(i)] = *f;
   }
   return out;
 }

@@ -12,9 +12,9 @@ namespace sr {
 
 // "#rrggbb" or "#rrggbbaa"; nullopt for anything else.
 std::optional<Color> parseHexColor(std::string_view text);
-// A hex text, or [r, g, b] / [r, g, b, a] with numbers.
+// A hex text, or [r, g, b] / [r, g, b, a] with numbers that fit a float.
 std::optional<Color> jsonColor(const nlohmann::json& value);
-// [x, y, z] with numbers.
+// [x, y, z] with numbers that fit a float.
 std::optional<Vec3> jsonVec3(const nlohmann::json& value);
 
 }  // namespace sr

@@ -250,14 +250,7 @@ std::string ValueTraits<TemplateRef>::from(const Value& v, TemplateRef& out) {
 
 // --- field paths ---
 
-namespace {
-
-struct PathStep {
-  std::string name;  // empty for an index step
-  std::size_t index = 0;
-};
-
-std::vector<PathStep> parsePath(std::string_view path) {
+std::vector<PathStep> parseFieldPath(std::string_view path) {
   std::vector<PathStep> steps;
   std::size_t i = 0;
   while (i < path.size()) {
@@ -285,6 +278,46 @@ std::vector<PathStep> parsePath(std::string_view path) {
   if (steps.empty()) throw EngineError("empty field path");
   return steps;
 }
+
+namespace {
+
+// "levelInfo[2].levelTime" back from its steps, for messages about a prefix of a path.
+std::string joinSteps(const std::vector<PathStep>& steps, std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (steps[i].isIndex()) out += "[" + std::to_string(steps[i].index) + "]";
+    else out += (out.empty() ? "" : ".") + steps[i].name;
+  }
+  return out;
+}
+
+}  // namespace
+
+TypeDesc describeFieldPath(const TypeInfo& type, std::string_view path) {
+  auto steps = parseFieldPath(path);
+  const TypeInfo* current = &type;
+  TypeDesc desc;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const PathStep& s = steps[i];
+    if (s.isIndex()) {
+      if (i == 0 || desc.kind != Kind::List) throw EngineError("\"" + joinSteps(steps, i) + "\" is not a list");
+      desc = *desc.element;
+      continue;
+    }
+    if (i > 0) {
+      if (desc.kind == Kind::Record && desc.record) current = desc.record;
+      else if (desc.kind == Kind::Component) current = findTypeInfo(desc.target);
+      else current = nullptr;
+      if (!current) throw EngineError("\"" + joinSteps(steps, i) + "\" has no fields");
+    }
+    const FieldInfo* f = current->findField(s.name);
+    if (!f) throw EngineError((i == 0 ? type.name : current->name) + " has no field \"" + s.name + "\"");
+    desc = f->type;
+  }
+  return desc;
+}
+
+namespace {
 
 const FieldInfo& fieldOf(Component& c, const std::string& name) {
   const FieldInfo* f = c.typeInfo().findField(name);
@@ -339,7 +372,7 @@ Value writeInside(Value container, const std::vector<PathStep>& steps, std::size
 }  // namespace
 
 Value readPath(Component& component, std::string_view path) {
-  auto steps = parsePath(path);
+  auto steps = parseFieldPath(path);
   if (steps.front().name.empty()) throw EngineError("a field path starts with a field name");
   Value v = fieldOf(component, steps.front().name).get(component.typeInfo().cast(&component));
   std::string where = steps.front().name;
@@ -351,7 +384,7 @@ Value readPath(Component& component, std::string_view path) {
 }
 
 void writePath(Component& component, std::string_view path, const Value& value) {
-  auto steps = parsePath(path);
+  auto steps = parseFieldPath(path);
   if (steps.front().name.empty()) throw EngineError("a field path starts with a field name");
   // Follow component references to the component that owns the last plain stretch.
   Component* owner = &component;

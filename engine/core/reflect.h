@@ -26,6 +26,7 @@
 #include "engine/core/component.h"
 #include "engine/core/enum.h"
 #include "engine/core/error.h"
+#include "engine/core/numbers.h"
 #include "engine/core/value.h"
 
 namespace sr {
@@ -80,6 +81,10 @@ struct TypeInfo {
   std::function<bool(const Component*)> isInstance;     // this type or derived
   // Which per-frame hooks the type overrides; the frame walks only those lists.
   bool hasUpdate = true, hasLateUpdate = true, hasFixedStep = true;
+  // The hooks of exactly this type, called without the virtual table: the
+  // frame walk then reads nothing of a component whose hook is empty.
+  using Hook = void (*)(Component*);
+  Hook update = nullptr, lateUpdate = nullptr, fixedStep = nullptr;
 
   const FieldInfo* findField(std::string_view n) const;
   const OpInfo* findOp(std::string_view n) const;
@@ -141,10 +146,19 @@ struct ValueTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
   static TypeDesc desc() { return {Kind::Int}; }
   static Value to(T i) { return static_cast<std::int64_t>(i); }
   static std::string from(const Value& v, T& out) {
-    if (v.isInt()) { out = static_cast<T>(std::get<std::int64_t>(v.data)); return {}; }
+    if (v.isInt()) {
+      auto n = narrowInteger<T>(std::get<std::int64_t>(v.data));
+      if (!n) return std::to_string(std::get<std::int64_t>(v.data)) + " is out of range (" + rangeText<T>() + ")";
+      out = *n;
+      return {};
+    }
     if (std::holds_alternative<double>(v.data)) {
       double d = std::get<double>(v.data);
-      if (d == static_cast<double>(static_cast<std::int64_t>(d))) { out = static_cast<T>(d); return {}; }
+      if (auto n = wholeNumberAs<T>(d)) {
+        out = *n;
+        return {};
+      }
+      if (std::isfinite(d) && d == std::floor(d)) return v.describe() + " is out of range (" + rangeText<T>() + ")";
       return "expected a whole number, got " + v.describe();
     }
     return "expected an integer, got " + v.kindName();
@@ -156,8 +170,17 @@ struct ValueTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static TypeDesc desc() { return {Kind::Float}; }
   static Value to(T f) { return static_cast<double>(f); }
   static std::string from(const Value& v, T& out) {
-    if (v.isNumber()) { out = static_cast<T>(v.number()); return {}; }
-    return "expected a number, got " + v.kindName();
+    if (!v.isNumber()) return "expected a number, got " + v.kindName();
+    double d = v.number();
+    if constexpr (std::is_same_v<T, float>) {
+      auto f = floatInRange(d);
+      if (!f) return v.describe() + " is out of range for a number field";
+      out = *f;
+    } else {
+      if (!std::isfinite(d)) return "expected a finite number, got " + v.describe();
+      out = static_cast<T>(d);
+    }
+    return {};
   }
 };
 
@@ -506,6 +529,12 @@ class Registry {
       info->hasUpdate = !std::is_same_v<decltype(&T::onUpdate), void (Component::*)()>;
       info->hasLateUpdate = !std::is_same_v<decltype(&T::onLateUpdate), void (Component::*)()>;
       info->hasFixedStep = !std::is_same_v<decltype(&T::onFixedStep), void (Component::*)()>;
+      // Only for objects whose type is exactly T (the world looks them up by typeid).
+      if constexpr (!std::is_abstract_v<T>) {
+        info->update = [](Component* c) { static_cast<T*>(c)->T::onUpdate(); };
+        info->lateUpdate = [](Component* c) { static_cast<T*>(c)->T::onLateUpdate(); };
+        info->fixedStep = [](Component* c) { static_cast<T*>(c)->T::onFixedStep(); };
+      }
     }
     Binder<T> binder(*info);
     // A derived type that does not declare its own bind() registers no fields of its own.
@@ -589,6 +618,20 @@ std::string ValueTraits<R, std::enable_if_t<std::is_class_v<R> && HasBind<R> && 
 }
 
 // --- reading and writing fields by name, for scenario words and inspectors ---
+
+// One step of a field path: a field name, or an index into a list.
+struct PathStep {
+  std::string name;  // empty for an index step
+  std::size_t index = 0;
+  bool isIndex() const { return name.empty(); }
+};
+// Splits "levelInfo[2].levelTime" into its steps; throws EngineError for an
+// unclosed [, a bad index or an empty path.
+std::vector<PathStep> parseFieldPath(std::string_view path);
+// The declared kind at the end of a field path of a type, checked without an
+// instance (a scenario line before it runs). Throws EngineError naming the
+// step that does not exist.
+TypeDesc describeFieldPath(const TypeInfo& type, std::string_view path);
 
 // Reads a field path such as "levelInfo[2].levelTime" or "TimerText.text" on a component.
 // Throws EngineError naming what is wrong.

@@ -1,12 +1,16 @@
 #include "engine/core/scene_file.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
-#include <sstream>
+#include <limits>
 #include <unordered_map>
 
+#include "engine/core/file_text.h"
 #include "engine/core/json_values.h"
 #include "engine/core/log.h"
+#include "engine/core/numbers.h"
 #include "engine/core/reflect.h"
 #include "engine/core/scene_access.h"
 
@@ -32,6 +36,8 @@ std::string LoadIssue::text() const {
 namespace {
 
 constexpr int kMaxDepth = 64;
+// A bound on what templates that include each other many times can multiply into.
+constexpr std::size_t kMaxObjects = 200000;
 
 std::string lineColumn(std::string_view text, std::size_t byte) {
   std::size_t line = 1, col = 1;
@@ -46,13 +52,59 @@ std::string lineColumn(std::string_view text, std::size_t byte) {
   return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
-bool readFile(const std::filesystem::path& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
+// JSON numbers beyond double range stop the parser; such a number is turned
+// into a marked text before parsing, so that it is one bad field like any other.
+const std::string kOutOfRangeMark = std::string(1, '\0') + "out of range:";
+
+bool isNumberChar(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
+
+// Returns the text with every number that overflows a double replaced by a
+// marked string; empty when there is none (the usual case, no copy made).
+std::string markOutOfRangeNumbers(std::string_view text) {
+  std::string out;
+  std::size_t copied = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+      continue;
+    }
+    if (!((c >= '0' && c <= '9') || c == '-')) continue;
+    std::size_t end = i;
+    while (end < text.size() && isNumberChar(text[end])) ++end;
+    std::string token(text.substr(i, end - i));
+    double d = std::strtod(token.c_str(), nullptr);
+    if (!std::isfinite(d)) {
+      out.append(text.substr(copied, i - copied));
+      out += "\"\\u0000out of range:" + token + "\"";
+      copied = end;
+    }
+    i = end - 1;
+  }
+  if (copied == 0) return {};
+  out.append(text.substr(copied));
+  return out;
+}
+
+// A number the parser could not hold: "the number 1e400 is out of range".
+bool outOfRange(const json& v, std::string& err) {
+  if (!v.is_string()) return false;
+  const auto& s = v.get_ref<const std::string&>();
+  if (s.rfind(kOutOfRangeMark, 0) != 0) return false;
+  err = "the number " + s.substr(kOutOfRangeMark.size()) + " is out of range";
   return true;
+}
+
+// A JSON number as a float, when it is one and fits.
+std::optional<float> jsonFloatValue(const json& v) {
+  if (!v.is_number()) return std::nullopt;
+  return floatInRange(v.get<double>());
 }
 
 struct PendingComponent {
@@ -64,9 +116,21 @@ struct PendingComponent {
 
 // Builds one file's objects. Two passes: objects and components first, so
 // that references by path can point anywhere in the file, then fields.
+// What one build shares with the builds of the templates it expands: the
+// templates being expanded (a template inside itself is a cycle), how deep
+// the objects already are, and how many have been made.
+struct Expansion {
+  std::vector<const Template*> chain;
+  int depth = 0;
+  std::size_t* objects = nullptr;
+};
+
 class Builder {
  public:
-  Builder(std::string file, std::vector<LoadIssue>* issues) : file_(std::move(file)), issues_(issues) {}
+  Builder(std::string file, std::vector<LoadIssue>* issues, Expansion expansion = {})
+      : file_(std::move(file)), issues_(issues), expansion_(std::move(expansion)) {
+    if (!expansion_.objects) expansion_.objects = &objectCount_;
+  }
 
   std::vector<std::shared_ptr<SceneObject>> build(const json& objects) {
     std::vector<std::shared_ptr<SceneObject>> roots;
@@ -89,48 +153,39 @@ class Builder {
     else Log::error(i.text());
   }
 
+  static bool outOfRangeText(const json& v) {
+    std::string unused;
+    return outOfRange(v, unused);
+  }
+
   std::shared_ptr<SceneObject> buildNode(const json& node, SceneObject* parent, const std::string& parentPath,
                                          int depth) {
     if (!node.is_object()) {
       issue(parentPath, "", "", "an object entry must be a JSON object");
       return nullptr;
     }
-    if (depth > kMaxDepth) {
-      issue(parentPath, "", "", "objects are nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    if (expansion_.depth + depth > kMaxDepth) {
+      issue(parentPath, "", "", "objects are nested deeper than " + std::to_string(kMaxDepth) +
+                                    " levels (the objects of templates count)");
+      return nullptr;
+    }
+    if (++*expansion_.objects > kMaxObjects) {
+      if (*expansion_.objects == kMaxObjects + 1)
+        issue(parentPath, "", "", "more than " + std::to_string(kMaxObjects) + " objects; the rest are not built");
       return nullptr;
     }
     std::string name = "New Object";
     if (auto it = node.find("name"); it != node.end()) {
-      if (it->is_string()) name = it->get<std::string>();
+      if (it->is_string() && !outOfRangeText(*it)) name = it->get<std::string>();
       else issue(parentPath, "", "name", "must be text");
     }
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
 
     std::shared_ptr<SceneObject> object;
-    if (auto it = node.find("template"); it != node.end()) {
-      // An instance of a template file, with this node's settings on top.
-      if (!it->is_string()) {
-        issue(path, "", "template", "must be the name of a template");
-        return nullptr;
-      }
-      Template* t = Assets::find<Template>(it->get<std::string>());
-      if (!t) {
-        issue(path, "", "template", "no template named \"" + it->get<std::string>() + "\"");
-        return nullptr;
-      }
-      if (++templateDepth_ > 8) {
-        issue(path, "", "template", "templates include each other too deeply");
-        --templateDepth_;
-        return nullptr;
-      }
-      auto built = buildTemplate(*t, issues_);
-      --templateDepth_;
-      if (built.empty()) return nullptr;
-      object = built.front();
-      if (node.contains("name")) object->setName(name);
-    } else {
-      object = std::make_shared<SceneObject>(name);
-    }
+    if (auto it = node.find("template"); it != node.end()) object = instantiate(*it, path, depth);
+    // Without its template the object still loads with its own settings and children.
+    if (!object) object = std::make_shared<SceneObject>(name);
+    else if (node.contains("name")) object->setName(name);
     SceneAccess::parent(*object) = parent;
     if (!paths_.count(path)) paths_[path] = object.get();
 
@@ -139,7 +194,7 @@ class Builder {
       const json& v = it.value();
       if (key == "name" || key == "template" || key == "components" || key == "children") continue;
       if (key == "tag") {
-        if (v.is_string()) object->setTag(v.get<std::string>());
+        if (v.is_string() && !outOfRangeText(v)) object->setTag(v.get<std::string>());
         else issue(path, "", key, "must be text");
       } else if (key == "layer") {
         if (v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= 31)
@@ -154,7 +209,11 @@ class Builder {
       } else if (key == "position" || key == "rotation" || key == "scale") {
         auto vec = jsonVec3(v);
         if (!vec) {
-          issue(path, "", key, "must be a list of 3 numbers");
+          std::string err;
+          bool far = v.is_array() && std::any_of(v.begin(), v.end(), [&](const json& e) {
+            return outOfRange(e, err) || (e.is_number() && !jsonFloatValue(e));
+          });
+          issue(path, "", key, far ? "must be a list of 3 numbers within range" : "must be a list of 3 numbers");
           continue;
         }
         if (key == "position") object->setLocalPosition(*vec);
@@ -185,6 +244,33 @@ class Builder {
       }
     }
     return object;
+  }
+
+  // An instance of a template file, built at this depth of the tree; nullptr
+  // (after one issue) when the template is missing or would contain itself.
+  std::shared_ptr<SceneObject> instantiate(const json& ref, const std::string& path, int depth) {
+    if (!ref.is_string()) {
+      issue(path, "", "template", "must be the name of a template");
+      return nullptr;
+    }
+    const std::string& wanted = ref.get_ref<const std::string&>();
+    Template* t = Assets::find<Template>(wanted);
+    if (!t) {
+      issue(path, "", "template", "no template named \"" + wanted + "\"");
+      return nullptr;
+    }
+    const auto& chain = expansion_.chain;
+    if (auto at = std::find(chain.begin(), chain.end(), t); at != chain.end()) {
+      std::string cycle;
+      for (auto it = at; it != chain.end(); ++it) cycle += (*it)->name() + " -> ";
+      issue(path, "", "template", "template \"" + t->name() + "\" contains itself: " + cycle + t->name());
+      return nullptr;
+    }
+    Expansion inner{chain, expansion_.depth + depth, expansion_.objects};
+    inner.chain.push_back(t);
+    Builder builder(t->file(), issues_, std::move(inner));
+    auto built = builder.build(json::array({t->root()}));
+    return built.empty() ? nullptr : built.front();
   }
 
   void addComponent(SceneObject& object, const json& node, const std::string& path) {
@@ -252,16 +338,30 @@ class Builder {
       err = "value nested too deeply";
       return {};
     }
+    if (outOfRange(v, err)) return {};
     switch (type.kind) {
       case Kind::Bool:
         if (v.is_boolean()) return v.get<bool>();
         err = "expected true or false";
         return {};
       case Kind::Int:
+        if (v.is_number_unsigned()) {
+          auto u = v.get<std::uint64_t>();
+          if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            err = std::to_string(u) + " is out of range";
+            return {};
+          }
+          return static_cast<std::int64_t>(u);
+        }
         if (v.is_number_integer()) return v.get<std::int64_t>();
         if (v.is_number_float()) {
+          // The field's own type checks the range; a whole number too large for 64 bits fails here.
           double d = v.get<double>();
-          if (d == static_cast<double>(static_cast<std::int64_t>(d))) return static_cast<std::int64_t>(d);
+          if (auto i = wholeNumberAs<std::int64_t>(d)) return *i;
+          if (d == std::floor(d)) {
+            err = v.dump() + " is out of range";
+            return {};
+          }
         }
         err = "expected an integer";
         return {};
@@ -296,11 +396,17 @@ class Builder {
         }
         Vec4 out(0, 0, 0, type.kind == Kind::Color ? 1.0f : 0.0f);
         for (std::size_t i = 0; i < v.size(); ++i) {
+          if (outOfRange(v[i], err)) return {};
           if (!v[i].is_number()) {
             err = "expected numbers";
             return {};
           }
-          out[static_cast<int>(i)] = v[i].get<float>();
+          auto f = jsonFloatValue(v[i]);
+          if (!f) {
+            err = "the number " + v[i].dump() + " is out of range";
+            return {};
+          }
+          out[static_cast<int>(i)] = *f;
         }
         return out;
       }
@@ -480,8 +586,14 @@ class Builder {
   }
 
   Value anyValue(const json& v, std::string& err, int depth) {
+    if (depth > kMaxDepth) {
+      err = "value nested too deeply";
+      return {};
+    }
+    if (outOfRange(v, err)) return {};
     if (v.is_null()) return {};
     if (v.is_boolean()) return v.get<bool>();
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) return v.get<double>();
     if (v.is_number_integer()) return v.get<std::int64_t>();
     if (v.is_number()) return v.get<double>();
     if (v.is_string()) return v.get<std::string>();
@@ -502,7 +614,8 @@ class Builder {
   std::vector<LoadIssue>* issues_;
   std::unordered_map<std::string, SceneObject*> paths_;
   std::vector<PendingComponent> pending_;
-  int templateDepth_ = 0;
+  Expansion expansion_;
+  std::size_t objectCount_ = 0;
 };
 
 }  // namespace
@@ -510,10 +623,15 @@ class Builder {
 std::shared_ptr<SceneDocument> parseSceneText(std::string_view text, const std::string& file,
                                               std::vector<LoadIssue>& issues) {
   json root;
+  std::string marked = markOutOfRangeNumbers(text);
+  std::string_view source = marked.empty() ? text : std::string_view(marked);
   try {
-    root = json::parse(text.begin(), text.end());
+    root = json::parse(source.begin(), source.end());
   } catch (const json::parse_error& e) {
-    issues.push_back({file, "", "", "", std::string("not valid JSON at ") + lineColumn(text, e.byte)});
+    issues.push_back({file, "", "", "", std::string("not valid JSON at ") + lineColumn(source, e.byte)});
+    return nullptr;
+  } catch (const json::exception& e) {
+    issues.push_back({file, "", "", "", std::string("not readable JSON: ") + e.what()});
     return nullptr;
   }
   if (!root.is_object()) {
@@ -533,7 +651,7 @@ std::shared_ptr<SceneDocument> parseSceneText(std::string_view text, const std::
       issues.push_back({file, "", "", it.key(), "unknown key at the top of the file"});
     }
   }
-  if (auto f = root.find("format"); f != root.end() && !(f->is_number_integer() && f->get<int>() == 1)) {
+  if (auto f = root.find("format"); f != root.end() && !(f->is_number_integer() && f->get<std::int64_t>() == 1)) {
     issues.push_back({file, "", "", "format", "unsupported format version (this build reads 1)"});
     return nullptr;
   }
@@ -557,9 +675,8 @@ std::vector<std::shared_ptr<SceneObject>> buildScene(const SceneDocument& doc, s
 }
 
 std::vector<std::shared_ptr<SceneObject>> buildTemplate(const Template& t, std::vector<LoadIssue>* issues) {
-  json objects = json::array();
-  objects.push_back(t.root());
-  return buildObjects(objects, t.file(), issues);
+  Builder builder(t.file(), issues, Expansion{{&t}, 0, nullptr});
+  return builder.build(json::array({t.root()}));
 }
 
 namespace {
@@ -627,52 +744,97 @@ std::shared_ptr<SceneObject> cloneObject(const SceneObject& source) {
   return root;
 }
 
+namespace {
+
+// The .json files of a folder, sorted; none when it is not there.
+std::vector<std::filesystem::path> jsonFiles(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    if (entry.path().extension() == ".json") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Reads and parses one scene or template file; nullptr with an issue when it cannot.
+std::shared_ptr<SceneDocument> readDocument(const std::filesystem::path& file, std::vector<LoadIssue>& issues) {
+  std::string text;
+  std::string shown = file.string();
+  if (std::string why = readWholeFile(file, text, kMaxSceneFileBytes); !why.empty()) {
+    issues.push_back({shown, "", "", "", why});
+    return nullptr;
+  }
+  return parseSceneText(text, shown, issues);
+}
+
+bool isPlainSceneName(std::string_view name) {
+  return !name.empty() && name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
+         name.find("..") == std::string_view::npos;
+}
+
+}  // namespace
+
 std::vector<LoadIssue> SceneLibrary::open(const std::filesystem::path& dir) {
   std::vector<LoadIssue> issues;
   dir_ = dir;
   scenes_.clear();
   templates_.clear();
-  std::error_code ec;
-  auto templates = dir / "templates";
-  if (!std::filesystem::is_directory(templates, ec)) return issues;
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(templates, ec)) {
-    if (entry.path().extension() == ".json") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  for (const auto& file : files) {
-    std::string text;
+  std::map<std::string, std::string, std::less<>> declaredIn;  // template name -> file
+  for (const auto& file : jsonFiles(dir / "templates")) {
     std::string shown = file.string();
-    if (!readFile(file, text)) {
-      issues.push_back({shown, "", "", "", "cannot be read"});
-      continue;
-    }
-    auto doc = parseSceneText(text, shown, issues);
+    auto doc = readDocument(file, issues);
     if (!doc) continue;
     if (doc->objects.size() != 1) {
       issues.push_back({shown, "", "", "objects", "a template file holds exactly one root object"});
       continue;
     }
+    if (auto it = declaredIn.find(doc->name); it != declaredIn.end()) {
+      issues.push_back({shown, "", "", "template",
+                        "template \"" + doc->name + "\" is declared again; the one in " + it->second + " is kept"});
+      continue;
+    }
+    declaredIn[doc->name] = shown;
     Assets::add(std::make_shared<Template>(doc->name, shown, doc->objects[0]));
     templates_.push_back(doc->name);
   }
   return issues;
 }
 
-std::shared_ptr<SceneDocument> SceneLibrary::scene(std::string_view name) {
-  if (auto it = scenes_.find(name); it != scenes_.end()) return it->second;
-  if (dir_.empty()) return nullptr;
-  // Scene names are plain names; anything that could leave the folder is refused.
-  if (name.empty() || name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos ||
-      name.find("..") != std::string_view::npos)
+std::shared_ptr<SceneDocument> SceneLibrary::scene(std::string_view name, std::string* why) {
+  auto fail = [&](std::string reason) -> std::shared_ptr<SceneDocument> {
+    if (why) *why = std::move(reason);
     return nullptr;
+  };
+  if (auto it = scenes_.find(name); it != scenes_.end()) return it->second;
+  if (dir_.empty()) return fail("there is no such scene (no content folder is open)");
+  // Scene names are plain names; anything that could leave the folder is refused.
+  if (!isPlainSceneName(name)) return fail("\"" + std::string(name) + "\" is not a scene name");
   auto file = dir_ / "scenes" / (std::string(name) + ".json");
-  std::string text;
-  if (!readFile(file, text)) return nullptr;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    // The name a file declares is the scene's name, whatever the file is called.
+    for (const auto& other : jsonFiles(dir_ / "scenes")) {
+      std::vector<LoadIssue> ignored;
+      auto doc = readDocument(other, ignored);
+      if (doc && doc->name == name) {
+        scenes_[std::string(name)] = doc;
+        return doc;
+      }
+    }
+    return fail("there is no scene file " + file.string());
+  }
   std::vector<LoadIssue> issues;
-  auto doc = parseSceneText(text, file.string(), issues);
+  auto doc = readDocument(file, issues);
+  // What stopped the file is the last issue; the others (unknown top-level keys) are logged as they are.
+  std::string stopped;
+  if (!doc && !issues.empty()) {
+    stopped = issues.back().text();
+    issues.pop_back();
+  }
   for (const auto& i : issues) Log::error(i.text());
-  if (doc) scenes_[std::string(name)] = doc;
+  if (!doc) return fail(stopped.empty() ? file.string() + " cannot be read" : stopped);
+  scenes_[std::string(name)] = doc;
   return doc;
 }
 
@@ -700,26 +862,25 @@ std::vector<std::string> SceneLibrary::sceneNames() const {
 }
 
 std::vector<LoadIssue> checkContent(const std::filesystem::path& dir) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) return {{dir.string(), "", "", "", "is not a folder"}};
   SceneLibrary library;
   std::vector<LoadIssue> issues = library.open(dir);
-  std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) {
-    issues.push_back({dir.string(), "", "", "", "is not a folder"});
-    return issues;
-  }
   // Templates were parsed by open(); building each one checks its fields.
   for (const std::string& name : library.templateNames()) {
     if (Template* t = Assets::find<Template>(name)) buildTemplate(*t, &issues);
   }
-  for (const auto& entry : std::filesystem::directory_iterator(dir / "scenes", ec)) {
-    if (entry.path().extension() != ".json") continue;
-    std::string text;
-    if (!readFile(entry.path(), text)) {
-      issues.push_back({entry.path().string(), "", "", "", "cannot be read"});
-      continue;
+  std::map<std::string, std::string, std::less<>> declaredIn;  // scene name -> file
+  for (const auto& file : jsonFiles(dir / "scenes")) {
+    auto doc = readDocument(file, issues);
+    if (!doc) continue;
+    if (auto it = declaredIn.find(doc->name); it != declaredIn.end()) {
+      issues.push_back({file.string(), "", "", "scene",
+                        "scene \"" + doc->name + "\" is declared again; " + it->second + " declares it too"});
+    } else {
+      declaredIn[doc->name] = file.string();
     }
-    auto doc = parseSceneText(text, entry.path().string(), issues);
-    if (doc) buildScene(*doc, &issues);
+    buildScene(*doc, &issues);
   }
   return issues;
 }

@@ -17,6 +17,9 @@
 
 namespace sr {
 
+// Scene and template files larger than this are refused unread.
+inline constexpr std::size_t kMaxSceneFileBytes = std::size_t{32} << 20;
+
 struct LoadIssue {
   std::string file;
   std::string object;     // path inside the file
@@ -64,8 +67,9 @@ class SceneLibrary {
   // Reads the folder's templates and registers them as assets; returns the problems found.
   std::vector<LoadIssue> open(const std::filesystem::path& dir);
   const std::filesystem::path& dir() const { return dir_; }
-  // The parsed scene, cached; nullptr (with an error line) when missing or malformed.
-  std::shared_ptr<SceneDocument> scene(std::string_view name);
+  // The parsed scene, cached: the file NAME.json, else the file that declares
+  // the scene NAME. nullptr when missing or malformed, with why set to the reason.
+  std::shared_ptr<SceneDocument> scene(std::string_view name, std::string* why = nullptr);
   // Adds a scene from text (tests, tools).
   void addScene(std::string_view name, std::string_view json);
   std::vector<std::string> sceneNames() const;

@@ -1,8 +1,7 @@
 #include "engine/core/value.h"
 
-#include <cstdio>
-
 #include "engine/core/asset.h"
+#include "engine/core/numbers.h"
 #include "engine/core/scene_object.h"
 
 namespace sr {
@@ -50,14 +49,6 @@ std::string Value::kindName() const {
     default: return "record";
   }
 }
-
-namespace {
-std::string formatNumber(double d) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6g", d);
-  return buf;
-}
-}  // namespace
 
 std::string Value::describe() const {
   struct Visitor {

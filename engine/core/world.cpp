@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <cstdio>
 
 #include "engine/core/invocation.h"
 #include "engine/core/log.h"
@@ -12,6 +14,7 @@ namespace sr {
 namespace {
 World* gCurrent = nullptr;
 constexpr double kTimeEpsilon = 1e-9;
+
 }  // namespace
 
 struct World::SequenceEntry {
@@ -81,13 +84,13 @@ void World::frame(double realDelta) {
   input_.latch();
   for (std::size_t m = 0; m < modules_.size(); ++m) modules_[m]->inputPhase();
   // 6. Per-frame callbacks.
-  runUpdate(updateList_, false);
+  runHooks(updateList_, "onUpdate");
   // 7. Timed sequences, then scheduled calls.
   runSequencesAndCalls();
   // 8. Tweens and motion helpers.
   for (std::size_t m = 0; m < modules_.size(); ++m) modules_[m]->motionPhase(clock_.deltaTime);
   // 9. After-per-frame callbacks.
-  runUpdate(lateList_, true);
+  runHooks(lateList_, "onLateUpdate");
   // 10. Deferred destruction.
   runDeferredDestruction();
   // 11. Scene change.
@@ -98,7 +101,17 @@ void World::frame(double realDelta) {
   }
 }
 
-void World::setTimeScale(double scale) { clock_.timeScale = std::max(0.0, scale); }
+void World::setTimeScale(double scale) {
+  // A scale past this turns one frame into years of game time; it is a mistake, not a setting.
+  if (!std::isfinite(scale) || scale > kMaxTimeScale) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Time scale %g refused: it is 0 to %g; it stays %g", scale, kMaxTimeScale,
+                  clock_.timeScale);
+    Log::warning(text);
+    return;
+  }
+  clock_.timeScale = std::max(0.0, scale);
+}
 
 void World::runStartPhase() {
   // Index loop: components created during this phase get theirs in it too.
@@ -108,6 +121,7 @@ void World::runStartPhase() {
     c->startQueued_ = false;
     if (c->started_ || !c->live_ || c->owner_->pendingDestroy_) continue;
     c->started_ = true;
+    syncRunnable(*c);
     guarded(c, "onFirstFrame", [c] { c->onFirstFrame(); });
   }
   startQueue_.clear();
@@ -119,12 +133,7 @@ void World::runFixedSteps() {
     clock_.fixedAccumulator -= Clock::kFixedStep;
     ++steps;
     clock_.inFixedStep = true;
-    std::size_t n = fixedList_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      Component* c = fixedList_[i];
-      if (!c || !c->started_ || !c->live_ || c->owner_->pendingDestroy_) continue;
-      guarded(c, "onFixedStep", [c] { c->onFixedStep(); });
-    }
+    runHooks(fixedList_, "onFixedStep");
     for (std::size_t m = 0; m < modules_.size(); ++m) modules_[m]->physicsStep(Clock::kFixedStep);
     clock_.inFixedStep = false;
   }
@@ -132,17 +141,22 @@ void World::runFixedSteps() {
   if (steps == Clock::kMaxFixedSteps) clock_.fixedAccumulator = std::min(clock_.fixedAccumulator, Clock::kFixedStep);
 }
 
-void World::runUpdate(std::vector<Component*>& list, bool late) {
-  std::size_t n = list.size();
+void World::runHooks(std::vector<HookEntry>& list, std::string_view callback) {
+  // Components made during the walk wait for the next frame; a callback may
+  // append to the list, so entries are read by index and copied. The walk
+  // reads only these two arrays, never the components it skips or whose
+  // hooks are empty, so its cost per component is the same at any count.
+  const std::size_t n = list.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = list[i];
-    if (!c || !c->started_ || !c->live_ || c->owner_->pendingDestroy_) continue;
-    if (late) {
-      guarded(c, "onLateUpdate", [c] { c->onLateUpdate(); });
-    } else {
-      guarded(c, "onUpdate", [c] { c->onUpdate(); });
-    }
+    const HookEntry h = list[i];
+    if (!runnable_[h.slot]) continue;
+    guarded(h.component, callback, [&h] { h.call(h.component); });
   }
+}
+
+void World::syncRunnable(Component& c) {
+  if (c.slot_ < components_.size() && components_[c.slot_] == &c)
+    runnable_[c.slot_] = c.started_ && c.live_ && !c.doomed_ ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -400,17 +414,28 @@ void World::refreshComponent(Component& c) {
   SceneObject& owner = *c.owner_;
   if (owner.activeInHierarchy_ && !c.created_) {
     c.created_ = true;
+    c.doomed_ = owner.pendingDestroy_;
+    c.slot_ = static_cast<std::uint32_t>(components_.size());
     components_.push_back(&c);
+    runnable_.push_back(0);
+    // Unregistered types (tests, engine internals) go through the virtual table.
     const TypeInfo* info = Registry::instance().find(typeid(c));
-    if (!info || info->hasUpdate) updateList_.push_back(&c);
-    if (!info || info->hasLateUpdate) lateList_.push_back(&c);
-    if (!info || info->hasFixedStep) fixedList_.push_back(&c);
+    auto slot = c.slot_;
+    if (!info || info->hasUpdate)
+      updateList_.push_back({&c, info && info->update ? info->update : [](Component* x) { x->onUpdate(); }, slot});
+    if (!info || info->hasLateUpdate)
+      lateList_.push_back(
+          {&c, info && info->lateUpdate ? info->lateUpdate : [](Component* x) { x->onLateUpdate(); }, slot});
+    if (!info || info->hasFixedStep)
+      fixedList_.push_back(
+          {&c, info && info->fixedStep ? info->fixedStep : [](Component* x) { x->onFixedStep(); }, slot});
     guarded(&c, "onCreated", [&c] { c.onCreated(); });
     if (c.isDestroyed()) return;
   }
   bool shouldLive = c.created_ && c.enabled_ && owner.activeInHierarchy_;
   if (shouldLive && !c.live_) {
     c.live_ = true;
+    syncRunnable(c);
     if (!c.started_ && !c.startQueued_) {
       c.startQueued_ = true;
       startQueue_.emplace_back(&c);
@@ -418,6 +443,7 @@ void World::refreshComponent(Component& c) {
     guarded(&c, "onEnabled", [&c] { c.onEnabled(); });
   } else if (!shouldLive && c.live_) {
     c.live_ = false;
+    syncRunnable(c);
     endSequencesOf(c);
     guarded(&c, "onDisabled", [&c] { c.onDisabled(); });
   }
@@ -460,7 +486,11 @@ void World::destroy(SceneObject* object) {
   if (!object || object->isDestroyed() || object->pendingDestroy_) return;
   std::function<void(SceneObject*)> mark = [&](SceneObject* o) {
     o->pendingDestroy_ = true;
-    for (auto& c : o->components_) cancelAllScheduled(*c);
+    for (auto& c : o->components_) {
+      c->doomed_ = true;
+      syncRunnable(*c);
+      cancelAllScheduled(*c);
+    }
     for (auto* ch : o->children_) mark(ch);
   };
   mark(object);
@@ -487,6 +517,7 @@ void World::destroyComponentNow(Component* c) {
   cancelAllScheduled(*c);
   if (c->live_) {
     c->live_ = false;
+    syncRunnable(*c);
     endSequencesOf(*c);
     guarded(c, "onDisabled", [c] { c->onDisabled(); });
   }
@@ -503,8 +534,19 @@ void World::destroyComponentNow(Component* c) {
 }
 
 void World::sweepComponentLists() {
-  for (auto* list : {&components_, &updateList_, &lateList_, &fixedList_}) {
-    std::erase_if(*list, [](Component* c) { return c == nullptr || c->isDestroyed(); });
+  // Nothing left the lists: skip a pass that would touch every component.
+  if (!listsNeedSweep_) return;
+  listsNeedSweep_ = false;
+  std::erase_if(components_, [](Component* c) { return c->isDestroyed(); });
+  runnable_.resize(components_.size());
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    c->slot_ = static_cast<std::uint32_t>(i);
+    runnable_[i] = c->started_ && c->live_ && !c->doomed_ ? 1 : 0;
+  }
+  for (auto* list : {&updateList_, &lateList_, &fixedList_}) {
+    std::erase_if(*list, [](const HookEntry& h) { return h.component->isDestroyed(); });
+    for (HookEntry& h : *list) h.slot = h.component->slot_;
   }
 }
 
@@ -513,6 +555,8 @@ void World::forgetComponent(Component* c) {
   // lets the memory go; until then the frame skips the component because it
   // is no longer live.
   c->live_ = false;
+  syncRunnable(*c);
+  listsNeedSweep_ = true;
 }
 
 void World::destroyNow(SceneObject* object) {
@@ -524,13 +568,18 @@ void World::destroyNow(SceneObject* object) {
   collect(object);
   for (auto* o : order) {
     o->pendingDestroy_ = true;
-    for (auto& c : o->components_) cancelAllScheduled(*c);
+    for (auto& c : o->components_) {
+      c->doomed_ = true;
+      syncRunnable(*c);
+      cancelAllScheduled(*c);
+    }
   }
   for (auto* o : order) {
     auto comps = o->components_;
     for (auto& c : comps) {
       if (c->live_) {
         c->live_ = false;
+        syncRunnable(*c);
         endSequencesOf(*c);
         guarded(c.get(), "onDisabled", [&c] { c->onDisabled(); });
       }
@@ -656,11 +705,12 @@ void World::loadScene(std::string_view name) {
 std::shared_ptr<SceneLoad> World::loadSceneAsync(std::string_view name) {
   auto op = std::make_shared<SceneLoad>();
   op->scene_ = std::string(name);
-  op->document = content_->scene(name);
+  std::string why;
+  op->document = content().scene(name, &why);
   if (!op->document) {
     op->failed_ = true;
     op->done_ = true;
-    Log::error("Scene '" + std::string(name) + "' couldn't be loaded");
+    Log::error("Scene '" + std::string(name) + "' couldn't be loaded: " + why);
     return op;
   }
   op->progress_ = 0.9f;
@@ -669,9 +719,10 @@ std::shared_ptr<SceneLoad> World::loadSceneAsync(std::string_view name) {
 }
 
 bool World::loadSceneNow(std::string_view name) {
-  auto doc = content_->scene(name);
+  std::string why;
+  auto doc = content().scene(name, &why);
   if (!doc) {
-    Log::error("Scene '" + std::string(name) + "' couldn't be loaded");
+    Log::error("Scene '" + std::string(name) + "' couldn't be loaded: " + why);
     return false;
   }
   swapScene(doc);
@@ -682,8 +733,9 @@ void World::runSceneChange() {
   std::shared_ptr<SceneDocument> doc;
   if (sceneChangeRequested_) {
     sceneChangeRequested_ = false;
-    doc = content_->scene(pendingScene_);
-    if (!doc) Log::error("Scene '" + pendingScene_ + "' couldn't be loaded");
+    std::string why;
+    doc = content().scene(pendingScene_, &why);
+    if (!doc) Log::error("Scene '" + pendingScene_ + "' couldn't be loaded: " + why);
   }
   if (!doc) {
     for (auto& op : backgroundLoads_) {

@@ -93,7 +93,9 @@ class World {
 
   // --- time ---
   const Clock& clock() const { return clock_; }
+  // 0 to kMaxTimeScale (below 0 is 0); anything larger or not a number is refused with a warning.
   void setTimeScale(double scale);
+  static constexpr double kMaxTimeScale = 100.0;
 
   // --- objects ---
   // A new object at the top level (or under parent), active, with created/enabled run.
@@ -183,7 +185,6 @@ class World {
   struct SequenceEntry;
   void runStartPhase();
   void runFixedSteps();
-  void runUpdate(std::vector<Component*>& list, bool late);
   void runSequencesAndCalls();
   void runDeferredDestruction();
   void runSceneChange();
@@ -201,11 +202,23 @@ class World {
 
   std::unordered_map<SceneObject*, std::shared_ptr<SceneObject>> objects_;
   std::vector<SceneObject*> roots_;
-  std::vector<Component*> components_;  // creation order; nulls compacted at step 10
-  // The same order, only types that override the hook.
-  std::vector<Component*> updateList_, lateList_, fixedList_;
+  std::vector<Component*> components_;  // creation order; destroyed ones swept at step 10
+  // Per slot of components_: started, live and not doomed, so the walks
+  // decide whom to call from one contiguous array.
+  std::vector<std::uint8_t> runnable_;
+  // One per-frame hook of one component, in creation order; only types
+  // that override the hook are listed.
+  struct HookEntry {
+    Component* component;
+    TypeInfo::Hook call;
+    std::uint32_t slot;
+  };
+  std::vector<HookEntry> updateList_, lateList_, fixedList_;
+  void runHooks(std::vector<HookEntry>& list, std::string_view callback);
+  void syncRunnable(Component& c);
   void forgetComponent(Component* c);
   void sweepComponentLists();
+  bool listsNeedSweep_ = false;
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<SceneObject>> destroyQueue_;
   std::vector<Ref<Component>> destroyComponentQueue_;

@@ -104,7 +104,8 @@ void TerrainCollider::setHeights(int countX, int countZ, std::vector<float> newH
 
 float TerrainCollider::heightAt(float x, float z) const {
   if (samplesX < 2 || samplesZ < 2 || heights.size() != static_cast<std::size_t>(samplesX) * samplesZ) return 0.0f;
-  if (x < 0 || z < 0 || x > width || z > length) return 0.0f;
+  // A flat or negative size would make the sample index 0/0; there is no ground to ask about.
+  if (!(width > 0) || !(length > 0) || x < 0 || z < 0 || x > width || z > length) return 0.0f;
   float fx = x / width * static_cast<float>(samplesX - 1);
   float fz = z / length * static_cast<float>(samplesZ - 1);
   int ix = std::min(static_cast<int>(fx), samplesX - 2);

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/core/numbers.h"
 #include "engine/prefs/data_dir.h"
 
 // Durability: the store runs in WAL mode with synchronous=NORMAL. A commit
@@ -238,7 +239,13 @@ void SqlitePrefStore::openAndLoad() {
       }
       map.emplace(std::move(key), PrefValue(static_cast<std::int32_t>(value)));
     } else if (kind == static_cast<int>(PrefKind::Float) && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
-      map.emplace(std::move(key), PrefValue(static_cast<float>(sqlite3_column_double(rows, 2))));
+      // Only this program writes the store; a double beyond float range is damage.
+      auto value = floatInRange(sqlite3_column_double(rows, 2));
+      if (!value) {
+        bad = "value of \"" + key + "\" out of range";
+        break;
+      }
+      map.emplace(std::move(key), PrefValue(*value));
     } else if (kind == static_cast<int>(PrefKind::Float) && type == SQLITE_NULL) {
       // SQLite keeps NaN as NULL.
       map.emplace(std::move(key), PrefValue(std::numeric_limits<float>::quiet_NaN()));

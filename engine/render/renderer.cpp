@@ -1323,6 +1323,13 @@ void RenderModule::render() {
     if (!c.isActiveAndEnabled()) return;
     World::guarded(&c, "onOverlay", [&c] { c.onOverlay(); });
   });
+  if (!readout_.empty()) {
+    overlay::TextStyle style;
+    style.fontSize = 18;
+    style.alignment = overlay::TextAnchor::UpperRight;
+    style.color = Color(1.0f, 1.0f, 0.6f, 1.0f);
+    overlay::label({0, 4, static_cast<float>(world->screenWidth()) - 8, 24}, readout_, style);
+  }
   overlay::detail::endFrame();
 }
 

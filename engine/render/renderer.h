@@ -45,10 +45,14 @@ class RenderModule : public EngineModule {
   const Stats& lastFrameStats() const;
   // True once GL resources were made; false before the first render or without a context.
   bool gpuReady() const;
+  // A line drawn in the top-right corner over everything (the frame-time
+  // readout); empty: none.
+  void setReadout(std::string text) { readout_ = std::move(text); }
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  std::string readout_;
 };
 
 std::shared_ptr<RenderModule> makeRenderModule();

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -17,6 +19,7 @@
 #include <stb/stb_image_write.h>
 
 #include "engine/core/log.h"
+#include "engine/render/frame_pacing.h"
 #include "engine/render/overlay.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
@@ -24,6 +27,9 @@
 namespace sr {
 
 namespace {
+// Taken before main runs: the start-up time in the first-frame log line counts from here.
+const auto kProcessStart = std::chrono::steady_clock::now();
+
 bool parseInt(const std::string& s, int& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
@@ -155,6 +161,23 @@ int Window::drawableHeight() const {
 }
 bool Window::minimized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
 
+bool Window::invisible() const {
+  return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
+bool Window::takeReadoutToggle() {
+  bool t = readoutToggle_;
+  readoutToggle_ = false;
+  return t;
+}
+
+double Window::displayHz() const {
+  SDL_DisplayMode mode;
+  int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  return 60.0;
+}
+
 void Window::pollEvents(World& world) {
   int ww = 0, wh = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
@@ -163,6 +186,7 @@ void Window::pollEvents(World& world) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (imgui_) ImGui_ImplSDL2_ProcessEvent(&e);
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat) readoutToggle_ = !readoutToggle_;
     bridge_.handle(e, world);
   }
   SDL_GetWindowSize(window_, &ww, &wh);
@@ -229,19 +253,62 @@ int runWindowed(World& world, const WindowOptions& options) {
     return 1;
   }
   if (!world.module<RenderModule>()) world.addModule(makeRenderModule());
+  RenderModule* renderer = world.module<RenderModule>();
   world.setRendering(true);
   int code = 0;
   bool shot = false;
-  Uint64 freq = SDL_GetPerformanceFrequency();
-  Uint64 last = SDL_GetPerformanceCounter();
+  bool readout = options.frameReadout;
+  const bool screenshotRun = !options.screenshotPath.empty();
+
+  using Clock = std::chrono::steady_clock;
+  auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+  FrameLimiter limiter(options.maxFps);
+  VsyncCheck vsync(window->displayHz());
+  // Without vsync asked for, the limiter holds the cap from the first frame;
+  // with it, the first frames show whether the driver honours it.
+  bool limiting = !options.vsync;
+  FrameTimes work, intervals;
+  Clock::time_point last = Clock::now();
+  Clock::time_point lastPresent = last;
+  bool firstFrame = true;
+
   while (!world.quitRequested()) {
     window->pollEvents(world);
     if (world.quitRequested()) break;
-    Uint64 now = SDL_GetPerformanceCounter();
-    double dt = static_cast<double>(now - last) / static_cast<double>(freq);
-    last = now;
+    if (window->takeReadoutToggle()) {
+      readout = !readout;
+      if (options.frameReadoutToggled) options.frameReadoutToggled(readout);
+    }
+    Clock::time_point begin = Clock::now();
+    double dt = seconds(begin - last);
+    last = begin;
+
+    if (window->invisible() && !screenshotRun) {
+      // Nothing to draw into: the game goes on at a walk and the loop wakes for the next event.
+      world.setRendering(false);
+      world.frame(dt);
+      world.setRendering(true);
+      SDL_WaitEventTimeout(nullptr, 100);
+      lastPresent = Clock::now();
+      limiter.setMaxFps(options.maxFps);
+      continue;
+    }
+
+    if (renderer) {
+      std::string text;
+      if (readout) {
+        FrameReadout r;
+        r.frameSeconds = work.recentMean();
+        r.framesPerSecond = intervals.recentMean() > 0 ? 1.0 / intervals.recentMean() : 0.0;
+        r.drawCalls = renderer->lastFrameStats().drawCalls;
+        r.triangles = renderer->lastFrameStats().triangles;
+        r.residentBytes = residentMemoryBytes();
+        text = r.text();
+      }
+      renderer->setReadout(std::move(text));
+    }
     world.frame(dt);
-    if (!options.screenshotPath.empty() && !shot && world.clock().realTime >= options.screenshotAfter) {
+    if (screenshotRun && !shot && world.clock().realTime >= options.screenshotAfter) {
       shot = true;
       if (window->presentWithScreenshot(options.screenshotPath, &error)) {
         Log::info("screenshot written to " + options.screenshotPath);
@@ -249,11 +316,42 @@ int runWindowed(World& world, const WindowOptions& options) {
         Log::error("screenshot failed: " + error);
         code = 1;
       }
+      char line[160];
+      std::snprintf(line, sizeof line, "median frame time %.2f ms over %zu frames (%.2f ms between frames)",
+                    work.median() * 1000.0, work.count(), intervals.median() * 1000.0);
+      Log::info(line);
       world.requestQuit();
       continue;
     }
     window->present();
-    if (window->minimized()) SDL_Delay(30);
+    Clock::time_point presented = Clock::now();
+    work.add(seconds(presented - begin));
+    const double interval = seconds(presented - lastPresent);
+    lastPresent = presented;
+    if (firstFrame) {
+      firstFrame = false;
+      char line[96];
+      std::snprintf(line, sizeof line, "first frame %.3f s after start", seconds(presented - kProcessStart));
+      Log::info(line);
+    } else {
+      intervals.add(interval);
+      if (options.vsync && !vsync.decided()) {
+        vsync.addInterval(interval);
+        if (vsync.decided()) {
+          limiting = !vsync.honoured() || (options.maxFps > 0 && options.maxFps < window->displayHz() - 1.0);
+          if (!vsync.honoured()) Log::info("the display does not wait for vsync; frames are limited to " +
+                                           std::to_string(options.maxFps) + " per second");
+        }
+      } else if (!limiting && options.maxFps > 0 && intervals.count() % 120 == 0 &&
+                 intervals.recentMean() < 0.75 / window->displayHz()) {
+        // Slow first frames can pass for vsync; frames this fast cannot.
+        limiting = true;
+      }
+    }
+    if (limiting) {
+      const double sleep = limiter.wait(seconds(Clock::now() - kProcessStart));
+      if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
+    }
   }
   world.setRendering(false);
   if (options.beforeClose) options.beforeClose();

@@ -17,9 +17,12 @@ struct WindowOptions {
   int width = 1280;  // window size in screen units (the drawable may have more pixels)
   int height = 720;
   bool fullscreen = false;  // desktop-sized, borderless
-  bool vsync = true;
+  bool vsync = true;  // asked for; a driver that ignores it gets the frame limiter
+  int maxFps = 60;    // the limiter's cap; 0: uncapped
+  bool frameReadout = false;  // frame time, fps, draws, triangles and memory in a corner (F3 toggles)
+  std::function<void(bool shown)> frameReadoutToggled;  // F3 pressed: to store the choice
   bool hidden = false;
-  std::string title = "Siren Route";
+  std::string title;  // the app's product name
   std::string screenshotPath;    // non-empty: write a PNG of the frame at screenshotAfter, then quit
   double screenshotAfter = 3.0;  // seconds of real time since the loop started
   // Runs once after the last frame while the GL context is still current (to free GL objects).
@@ -52,6 +55,12 @@ class Window {
   int drawableWidth() const;
   int drawableHeight() const;
   bool minimized() const;
+  // Minimised or hidden: nothing to draw into.
+  bool invisible() const;
+  // True once per F3 press since the last call.
+  bool takeReadoutToggle();
+  // The display's refresh rate, 60 when unknown.
+  double displayHz() const;
   SDL_Window* handle() const { return window_; }
   InputBridge& input() { return bridge_; }
 
@@ -62,6 +71,7 @@ class Window {
   bool imgui_ = false;
   InputBridge bridge_;
   int lastW_ = 0, lastH_ = 0;
+  bool readoutToggle_ = false;
 };
 
 // Reads the current back buffer (width x height from the bottom-left) and
@@ -73,8 +83,11 @@ void setScreenSaverEnabled(bool enabled);
 
 // The windowed frame loop: opens the window, adds a renderer to the world
 // when it has none, and runs frames on the wall clock until the world asks to
-// quit (closing the window, or after the screenshot). Returns the exit code:
-// 0, or 1 when the window cannot open or the screenshot cannot be written.
+// quit (closing the window, or after the screenshot). Never faster than the
+// display: vsync where the driver honours it, else the limiter at maxFps. A
+// minimised or hidden window draws nothing and sleeps between frames (a
+// screenshot run always draws). Returns the exit code: 0, or 1 when the
+// window cannot open or the screenshot cannot be written.
 int runWindowed(World& world, const WindowOptions& options);
 
 }  // namespace sr

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/core/numbers.h"
 #include "engine/scenario/tokenize.h"
 
 namespace sr::scenario {
@@ -26,6 +27,34 @@ struct Line {
 };
 
 const char* kNotAvailable = "not available in this build";
+// Beyond these a script has a typo, not a test: a day of play, ten million frames.
+constexpr double kMaxSeconds = 86400.0;
+constexpr long long kMaxFrames = 10000000;
+
+// Seconds of a word, within 0 to a day; throws naming what is wrong.
+double secondsWord(const std::string& word, const char* what) {
+  auto v = parseSeconds(word);
+  if (!v) throw ScriptError{std::string(what) + " needs seconds, got \"" + word + "\""};
+  if (*v > kMaxSeconds)
+    throw ScriptError{std::string(what) + " takes at most " + std::to_string(static_cast<int>(kMaxSeconds)) +
+                      " seconds, got " + word};
+  return *v;
+}
+
+// A count for expectations: a whole number, 0 or more.
+long long countWord(const std::string& word, const char* what) {
+  auto n = parseInteger(word);
+  if (!n || *n < 0) throw ScriptError{std::string(what) + " needs a whole number, 0 or more, got \"" + word + "\""};
+  return *n;
+}
+
+// A number that fits the engine's float fields.
+float floatWord(const std::string& word, const char* what) {
+  auto v = parseNumber(word);
+  auto f = v ? floatInRange(*v) : std::nullopt;
+  if (!f) throw ScriptError{std::string(what) + " needs a number within float range, got \"" + word + "\""};
+  return *f;
+}
 
 std::string joinWords(const std::vector<std::string>& w, std::size_t from) {
   std::string out;
@@ -34,12 +63,6 @@ std::string joinWords(const std::vector<std::string>& w, std::size_t from) {
     out += w[i];
   }
   return out;
-}
-
-std::string formatNumber(double d) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6g", d);
-  return buf;
 }
 
 // "TYPE.REST" -> {TYPE, REST}
@@ -59,46 +82,17 @@ const TypeInfo& typeNamed(const std::string& name) {
 // The static type of a field path, for checking a script before it runs and
 // for reading words as the field's kind.
 TypeDesc descForPath(const TypeInfo& type, const std::string& path) {
-  const TypeInfo* current = &type;
-  TypeDesc desc;
-  bool first = true;
-  std::size_t i = 0;
-  while (i < path.size()) {
-    if (path[i] == '.') {
-      ++i;
-      continue;
-    }
-    if (path[i] == '[') {
-      auto close = path.find(']', i);
-      if (close == std::string::npos) throw ScriptError{"unclosed [ in \"" + path + "\""};
-      if (desc.kind != Kind::List) throw ScriptError{"\"" + path.substr(0, i) + "\" is not a list"};
-      desc = *desc.element;
-      i = close + 1;
-      continue;
-    }
-    std::size_t end = i;
-    while (end < path.size() && path[end] != '.' && path[end] != '[') ++end;
-    std::string name = path.substr(i, end - i);
-    if (!first) {
-      if (desc.kind == Kind::Record && desc.record) current = desc.record;
-      else if (desc.kind == Kind::Component) current = findTypeInfo(desc.target);
-      else current = nullptr;
-      if (!current) throw ScriptError{"\"" + path.substr(0, i) + "\" has no fields"};
-    }
-    const FieldInfo* f = current->findField(name);
-    if (!f) throw ScriptError{(first ? type.name : current->name) + " has no field \"" + name + "\""};
-    desc = f->type;
-    first = false;
-    i = end;
+  try {
+    return describeFieldPath(type, path);
+  } catch (const EngineError& e) {
+    throw ScriptError{e.what()};
   }
-  if (first) throw ScriptError{"empty field path"};
-  return desc;
 }
 
 class Runner {
  public:
-  Runner(World& world, const Hooks& hooks, std::FILE* out, std::FILE* err)
-      : world_(world), hooks_(hooks), out_(out), err_(err) {}
+  Runner(World& world, const Hooks& hooks, std::FILE* out, std::FILE* err, const Options& options)
+      : world_(world), hooks_(hooks), out_(out), err_(err), fps_(options.fps) {}
 
   Result run(const std::string& script) {
     std::vector<Line> lines;
@@ -117,6 +111,11 @@ class Runner {
       }
     } catch (const ScriptError& e) {
       std::fprintf(err_, "line %d: %s\n", number, e.message.c_str());
+      return finish(2);
+    }
+    // An empty file is more likely a wrong path than a test that checks nothing.
+    if (lines.empty()) {
+      std::fprintf(err_, "the script has no commands\n");
       return finish(2);
     }
     for (const Line& line : lines) {
@@ -158,14 +157,25 @@ class Runner {
     } else if (c == "fps") {
       need(l, 2, 2, "fps N");
       auto v = parseNumber(l.w[1]);
-      if (!v || *v <= 0 || *v > 10000) throw ScriptError{"fps needs a positive number"};
+      if (!v || *v <= 0 || *v > kMaxFps)
+        throw ScriptError{"fps needs a number above 0 and at most " + std::to_string(static_cast<int>(kMaxFps))};
     } else if (c == "pref") {
       need(l, 5, 5, "pref set KEY int|float|text VALUE");
       if (l.w[1] != "set") throw ScriptError{"usage: pref set KEY int|float|text VALUE"};
       const std::string& kind = l.w[3];
-      if (kind == "int" && !parseInteger(l.w[4])) throw ScriptError{"not an integer: " + l.w[4]};
-      else if (kind == "float" && !parseNumber(l.w[4])) throw ScriptError{"not a number: " + l.w[4]};
-      else if (kind != "int" && kind != "float" && kind != "text") throw ScriptError{"kind must be int, float or text"};
+      const std::string& value = l.w[4];
+      if (kind == "int") {
+        auto n = parseInteger(value);
+        if (!n) throw ScriptError{"not an integer: " + value};
+        if (!narrowInteger<std::int32_t>(*n))
+          throw ScriptError{value + " is out of range for an int preference (" + rangeText<std::int32_t>() + ")"};
+      } else if (kind == "float") {
+        auto v = parseNumber(value);
+        if (!v) throw ScriptError{"not a number: " + value};
+        if (!floatInRange(*v)) throw ScriptError{value + " is out of range for a float preference"};
+      } else if (kind != "text") {
+        throw ScriptError{"kind must be int, float or text"};
+      }
       requireHook(static_cast<bool>(hooks_.prefSet));
     } else if (c == "start") {
       need(l, 1, 2, "start [SCENE]");
@@ -174,16 +184,17 @@ class Runner {
       need(l, 2, 2, "frames N");
       auto n = parseInteger(l.w[1]);
       if (!n || *n < 0) throw ScriptError{"frames needs a whole number"};
+      if (*n > kMaxFrames) throw ScriptError{"frames takes at most " + std::to_string(kMaxFrames) + " frames"};
       needStart();
     } else if (c == "advance") {
       need(l, 2, 2, "advance SECONDS");
-      if (!parseSeconds(l.w[1])) throw ScriptError{"advance needs seconds"};
+      secondsWord(l.w[1], "advance");
       needStart();
     } else if (c == "until") {
       if (l.w.size() < 2) throw ScriptError{"usage: until CONDITION... [within SECONDS]"};
       std::size_t end = l.w.size();
       if (end >= 4 && l.w[end - 2] == "within") {
-        if (!parseSeconds(l.w[end - 1])) throw ScriptError{"within needs seconds"};
+        secondsWord(l.w[end - 1], "within");
         end -= 2;
       }
       validateExpectation(std::vector<std::string>(l.w.begin() + 1, l.w.begin() + static_cast<long>(end)));
@@ -218,7 +229,8 @@ class Runner {
     } else if (c == "pointer") {
       if (l.w.size() >= 2 && l.w[1] == "move") {
         need(l, 4, 4, "pointer move DX DY");
-        if (!parseNumber(l.w[2]) || !parseNumber(l.w[3])) throw ScriptError{"pointer move needs two numbers"};
+        floatWord(l.w[2], "pointer move");
+        floatWord(l.w[3], "pointer move");
       } else {
         need(l, 2, 3, "pointer down|up [BUTTON]");
         if (l.w[1] != "down" && l.w[1] != "up") throw ScriptError{"pointer takes down, up or move"};
@@ -229,7 +241,7 @@ class Runner {
       }
     } else if (c == "scroll") {
       need(l, 2, 2, "scroll D");
-      if (!parseNumber(l.w[1])) throw ScriptError{"scroll needs a number"};
+      floatWord(l.w[1], "scroll");
     } else if (c == "drive") {
       need(l, 3, 4, "drive THROTTLE STEER [BRAKE]");
       for (std::size_t i = 1; i < l.w.size(); ++i) {
@@ -242,9 +254,7 @@ class Runner {
         validatePath(l.w[3]);
       } else {
         need(l, 5, 5, "teleport PATH X Y Z | teleport PATH onto PATH");
-        for (std::size_t i = 2; i < 5; ++i) {
-          if (!parseNumber(l.w[i])) throw ScriptError{"teleport needs three numbers"};
-        }
+        for (std::size_t i = 2; i < 5; ++i) floatWord(l.w[i], "teleport");
       }
       validatePath(l.w[1]);
       requireHook(static_cast<bool>(hooks_.teleport));
@@ -286,7 +296,10 @@ class Runner {
     } else {
       throw ScriptError{std::string("usage: ") + usage};
     }
-    if (l.w.size() == 7 && (l.w[5] != "after" || !parseSeconds(l.w[6]))) throw ScriptError{"expected after SECONDS"};
+    if (l.w.size() == 7) {
+      if (l.w[5] != "after") throw ScriptError{"expected after SECONDS"};
+      secondsWord(l.w[6], "after");
+    }
   }
 
   void validatePath(const std::string& path) const {
@@ -319,7 +332,7 @@ class Runner {
       size(2, "nolog TEXT");
     } else if (k == "logcount") {
       size(3, "logcount TEXT N");
-      if (!parseInteger(w[2])) throw ScriptError{"logcount needs a whole number"};
+      countWord(w[2], "logcount");
     } else if (k == "active") {
       size(3, "active PATH true|false");
       if (w[2] != "true" && w[2] != "false") throw ScriptError{"active takes true or false"};
@@ -339,16 +352,17 @@ class Runner {
       if (!parseNumber(w[1])) throw ScriptError{"timescale needs a number"};
     } else if (k == "sound") {
       size(3, "sound CLIP N");
-      if (!parseInteger(w[2])) throw ScriptError{"sound needs a whole number"};
+      countWord(w[2], "sound");
       requireHook(static_cast<bool>(hooks_.soundCount));
     } else if (k == "notifications") {
       size(2, "notifications N");
-      if (!parseInteger(w[1])) throw ScriptError{"notifications needs a whole number"};
+      countWord(w[1], "notifications");
       requireHook(static_cast<bool>(hooks_.notificationsPending));
     } else if (k == "ad") {
       size(5, "ad primary|second FORMAT shown N");
-      if (!isNetwork(w[1]) || !isFormat(w[2]) || w[3] != "shown" || !parseInteger(w[4]))
+      if (!isNetwork(w[1]) || !isFormat(w[2]) || w[3] != "shown")
         throw ScriptError{"usage: expect ad primary|second FORMAT shown N"};
+      countWord(w[4], "ad shown");
       requireHook(static_cast<bool>(hooks_.adShownCount));
     } else {
       throw ScriptError{"unknown expectation \"" + k + "\""};
@@ -424,7 +438,8 @@ class Runner {
       const OpInfo* o = comp->typeInfo().findOp(op);
       Value arg;
       if (o && o->argument) arg = wordToValue(*o->argument, l.w[2]);
-      World::guarded(comp, op, [&] { callOperation(*comp, op, o && o->argument ? &arg : nullptr); });
+      // The name is captured by copy: clang before 16 refuses a lambda that names a structured binding.
+      World::guarded(comp, op, [&, name = op] { callOperation(*comp, name, o && o->argument ? &arg : nullptr); });
     } else if (c == "set") {
       auto [type, field] = splitTypeMember(l.w[1]);
       Component* comp = world_.findComponentByType(type);
@@ -441,13 +456,13 @@ class Runner {
       world_.input().feedKey(keyFromName(l.w[2]), l.w[1] == "down");
     } else if (c == "pointer") {
       if (l.w[1] == "move") {
-        world_.input().feedPointerMove(static_cast<float>(*parseNumber(l.w[2])), static_cast<float>(*parseNumber(l.w[3])));
+        world_.input().feedPointerMove(floatWord(l.w[2], "pointer move"), floatWord(l.w[3], "pointer move"));
       } else {
         int button = l.w.size() == 3 ? static_cast<int>(*parseInteger(l.w[2])) : 0;
         world_.input().feedPointerButton(button, l.w[1] == "down");
       }
     } else if (c == "scroll") {
-      world_.input().feedScroll(static_cast<float>(*parseNumber(l.w[1])));
+      world_.input().feedScroll(floatWord(l.w[1], "scroll"));
     } else if (c == "drive") {
       float brake = l.w.size() == 4 ? static_cast<float>(*parseNumber(l.w[3])) : 0.0f;
       hooks_.drive(static_cast<float>(*parseNumber(l.w[1])), static_cast<float>(*parseNumber(l.w[2])), brake);
@@ -466,8 +481,7 @@ class Runner {
         }
         target = onto->position();
       } else {
-        target = Vec3(static_cast<float>(*parseNumber(l.w[2])), static_cast<float>(*parseNumber(l.w[3])),
-                      static_cast<float>(*parseNumber(l.w[4])));
+        target = Vec3(floatWord(l.w[2], "teleport"), floatWord(l.w[3], "teleport"), floatWord(l.w[4], "teleport"));
       }
       hooks_.teleport(*o, target);
     } else if (c == "ads") {
@@ -747,8 +761,9 @@ class Runner {
 
 }  // namespace
 
-Result run(World& world, const std::string& script, const Hooks& hooks, std::FILE* out, std::FILE* err) {
-  Runner runner(world, hooks, out, err);
+Result run(World& world, const std::string& script, const Hooks& hooks, std::FILE* out, std::FILE* err,
+           const Options& options) {
+  Runner runner(world, hooks, out, err, options);
   return runner.run(script);
 }
 

@@ -48,10 +48,19 @@ struct Result {
   int exitCode = 0;  // 0 all passed, 1 an expectation failed, 2 the script is wrong
 };
 
+// The highest frame rate `fps` and the binary's --fps take.
+inline constexpr double kMaxFps = 10000.0;
+
+// How a run starts before its first line; the script's own words override it.
+struct Options {
+  double fps = 60.0;  // frames per second of the virtual clock (the binary's --fps)
+};
+
 // Runs the script text. Failures go to err as "FAIL line N: WHAT (got: ACTUAL)",
 // script errors as "line N: ..."; the summary "N passed, N failed" goes to out.
+// A script without a command is a script error too.
 Result run(World& world, const std::string& script, const Hooks& hooks, std::FILE* out = stdout,
-           std::FILE* err = stderr);
+           std::FILE* err = stderr, const Options& options = {});
 
 // The command and expectation list for --help.
 std::string scenarioHelp();

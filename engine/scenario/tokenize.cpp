@@ -1,8 +1,6 @@
 #include "engine/scenario/tokenize.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
+#include "engine/core/numbers.h"
 
 namespace sr::scenario {
 
@@ -65,18 +63,7 @@ Words tokenize(std::string_view line) {
   return out;
 }
 
-std::optional<double> parseNumber(std::string_view word) {
-  if (word.empty()) return std::nullopt;
-  std::string s(word);
-  char* end = nullptr;
-  double v = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
-  // Decimal only: no hex, no inf/nan spellings.
-  for (char c : s) {
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return std::nullopt;
-  }
-  return v;
-}
+std::optional<double> parseNumber(std::string_view word) { return parseFiniteNumber(word); }
 
 std::optional<double> parseSeconds(std::string_view word) {
   if (!word.empty() && word.back() == 's') word.remove_suffix(1);
@@ -85,11 +72,6 @@ std::optional<double> parseSeconds(std::string_view word) {
   return v;
 }
 
-std::optional<long long> parseInteger(std::string_view word) {
-  long long v = 0;
-  auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-  if (ec != std::errc() || ptr != word.data() + word.size()) return std::nullopt;
-  return v;
-}
+std::optional<long long> parseInteger(std::string_view word) { return parseWholeInteger(word); }
 
 }  // namespace sr::scenario

@@ -2,15 +2,17 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/core/file_text.h"
 
 namespace sr {
 namespace {
 
 using Json = nlohmann::json;
+// The settings file is a handful of lines.
+constexpr std::size_t kMaxSettingsBytes = kMiB;
 
 bool containsNoCase(std::string_view text, std::string_view part) {
   if (part.size() > text.size()) return false;
@@ -26,7 +28,9 @@ bool containsNoCase(std::string_view text, std::string_view part) {
   return false;
 }
 
-bool validSeconds(double s) { return std::isfinite(s) && s >= 0.0; }
+// A simulated answer later than a day is a typo; it would also overflow the card's countdown.
+constexpr double kLongestWait = 86400.0;
+bool validSeconds(double s) { return std::isfinite(s) && s >= 0.0 && s <= kLongestWait; }
 
 // "WORD" or "WORD:SECONDS".
 bool splitValue(std::string_view value, std::string_view& word, std::optional<double>& seconds) {
@@ -56,7 +60,7 @@ bool readSeconds(const Json& node, const char* name, const std::string& key, dou
   if (!node.contains(name)) return true;
   const Json& v = node[name];
   if (!v.is_number() || !validSeconds(v.get<double>())) {
-    report(key + "." + name, "expected a number of seconds, 0 or more");
+    report(key + "." + name, "expected a number of seconds from 0 to 86400");
     return false;
   }
   into = v.get<double>();
@@ -191,11 +195,10 @@ std::vector<std::string> loadAdSettingsText(std::string_view text, std::string_v
 std::vector<std::string> loadAdSettingsFile(const std::filesystem::path& file, AdBehaviourTable& table) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return {};
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {file.string() + ": cannot be read; the ad settings keep their defaults"};
-  std::stringstream text;
-  text << in.rdbuf();
-  return loadAdSettingsText(text.str(), file.string(), table);
+  std::string text;
+  if (std::string why = readWholeFile(file, text, kMaxSettingsBytes); !why.empty())
+    return {file.string() + ": " + why + "; the ad settings keep their defaults"};
+  return loadAdSettingsText(text, file.string(), table);
 }
 
 FlagParse applyAdFlag(std::string_view arg, AdBehaviourTable& table) {
@@ -216,7 +219,7 @@ FlagParse applyAdFlag(std::string_view arg, AdBehaviourTable& table) {
   std::string_view word;
   std::optional<double> seconds;
   if (!splitValue(value, word, seconds))
-    return FlagParse::invalid(flag + ": bad seconds in \"" + std::string(value) + "\" (expected WORD:SECONDS, 0 or more)");
+    return FlagParse::invalid(flag + ": bad seconds in \"" + std::string(value) + "\" (expected WORD:SECONDS, 0 to 86400)");
 
   if (rest == "startup") {
     if (word != "ok" && word != "error") return FlagParse::invalid(flag + ": expected ok or error");

@@ -98,8 +98,8 @@ FlagParse applyDeviceFlag(std::string_view arg, DeviceSettings& settings) {
 
 std::vector<FlagHelp> deviceFlagHelp() {
   return {
-      {"--app-id=ID", "the app's identifier, as store links use it (default io.sirenroute.game)"},
-      {"--product-name=NAME", "the app's product name, e.g. the title of reminders (default Siren Route)"},
+      {"--app-id=ID", "the app's identifier, as store links use it"},
+      {"--product-name=NAME", "the app's product name: the window title, the sender of reminders"},
       {"--platform=android|iphone|desktop", "the platform the game believes it runs on (default desktop)"},
   };
 }
@@ -121,6 +121,7 @@ std::string Device::productName() { return settings().productName; }
 RuntimePlatform Device::platform() { return settings().platform; }
 
 bool Device::isOpenableAddress(std::string_view address) {
+  if (address.size() > kMaxAddressLength) return false;
   for (char c : address) {
     auto u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7f) return false;
@@ -132,6 +133,12 @@ bool Device::isOpenableAddress(std::string_view address) {
 }
 
 bool Device::openURL(std::string_view address) {
+  if (address.size() > kMaxAddressLength) {
+    // Far past any real link, and past what one argument of a new process may hold.
+    Log::warning("Refused to open \"" + printable(address) + "\": the address is longer than " +
+                 std::to_string(kMaxAddressLength) + " characters");
+    return false;
+  }
   if (!isOpenableAddress(address)) {
     Log::warning("Refused to open \"" + printable(address) +
                  "\": only http, https and store (market://, itms-apps://) addresses are opened");
@@ -145,7 +152,7 @@ bool Device::openURL(std::string_view address) {
   }
   std::vector<std::string> argv{"xdg-open", std::string(address)};
   if (!launcher.spawn || !launcher.spawn(argv)) {
-    Log::warning("Could not open \"" + std::string(address) + "\": xdg-open is not available");
+    Log::warning("Could not open \"" + printable(address) + "\": xdg-open is not available");
     return false;
   }
   return true;

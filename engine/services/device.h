@@ -6,8 +6,8 @@
 // sr::Random (engine/core/random.h), included here for callers.
 //
 // Flags:
-//   --app-id=ID            the app's identifier (default io.sirenroute.game)
-//   --product-name=NAME    the app's product name (default Siren Route)
+//   --app-id=ID            the app's identifier (the app gives its own by default)
+//   --product-name=NAME    the app's product name (likewise)
 //   --platform=android|iphone|desktop   which platform the game believes it runs on
 #include <functional>
 #include <optional>
@@ -27,14 +27,18 @@ enum class RuntimePlatform { Android, IPhonePlayer, Desktop };
 const char* runtimePlatformName(RuntimePlatform platform);  // "Android", "IPhonePlayer", "Desktop"
 std::optional<RuntimePlatform> parseRuntimePlatform(std::string_view word);  // android, iphone, ios, desktop
 
+// The app fills in its identity (app/settings.h); the engine knows no product.
 struct DeviceSettings {
-  std::string identifier = "io.sirenroute.game";
-  std::string productName = "Siren Route";
+  std::string identifier;
+  std::string productName;
   RuntimePlatform platform = RuntimePlatform::Desktop;
 };
 
 FlagParse applyDeviceFlag(std::string_view arg, DeviceSettings& settings);
 std::vector<FlagHelp> deviceFlagHelp();
+
+// The longest address openURL hands on; one process argument holds 128 KiB at most.
+inline constexpr std::size_t kMaxAddressLength = 65536;
 
 // Sleep timeouts in the platform's values.
 inline constexpr int kSleepNever = -1;
@@ -50,8 +54,9 @@ class Device {
   static RuntimePlatform platform();
 
   // Opens http, https and store (market://, itms-apps://, itms-appss://)
-  // addresses with xdg-open, the address as its one argument. Anything else is
-  // refused with a warning line. Answers whether the address was handed on.
+  // addresses of at most kMaxAddressLength characters with xdg-open, the
+  // address as its one argument. Anything else is refused with a warning line
+  // (showing at most 200 characters of it). Answers whether it was handed on.
   static bool openURL(std::string_view address);
   static bool isOpenableAddress(std::string_view address);
   // Tests put a recording launcher here; the default starts real processes.

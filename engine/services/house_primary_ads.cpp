@@ -175,21 +175,7 @@ struct HousePrimaryAds::Core {
 
   void tick(double t) {
     display->setNow(t);
-    {
-      std::lock_guard lock(mutex);
-      if (t > now) now = t;
-    }
-    // Work released now may add more work that is due at once (a show's
-    // opening); run until nothing due is left, with a bound against loops.
-    for (int pass = 0; pass < 64; ++pass) {
-      std::vector<std::function<void()>> due;
-      {
-        std::lock_guard lock(mutex);
-        due = timed.takeDue(now);
-      }
-      if (due.empty()) break;
-      for (auto& apply : due) apply();
-    }
+    runDueWork(timed, now, mutex, t);
     bool wait = false;
     {
       std::lock_guard lock(mutex);

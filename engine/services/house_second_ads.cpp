@@ -74,19 +74,7 @@ void HouseSecondAds::schedule(double delay, std::function<void()> apply) {
 
 void HouseSecondAds::tick(double realTimeNow) {
   display_->setNow(realTimeNow);
-  {
-    std::lock_guard lock(mutex_);
-    now_ = std::max(now_, realTimeNow);
-  }
-  for (int pass = 0; pass < 64; ++pass) {
-    std::vector<std::function<void()>> due;
-    {
-      std::lock_guard lock(mutex_);
-      due = timed_.takeDue(now_);
-    }
-    if (due.empty()) break;
-    for (auto& apply : due) apply();
-  }
+  runDueWork(timed_, now_, mutex_, realTimeNow);
 }
 
 void HouseSecondAds::initialize(const std::string& gameId, bool testMode, SecondInitListener* listener) {

@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/file_text.h"
 #include "engine/core/log.h"
+#include "engine/core/numbers.h"
 
 namespace sr {
 namespace {
@@ -18,6 +21,7 @@ using Json = nlohmann::json;
 
 constexpr const char* kFileName = "notifications.json";
 constexpr double kLongestDelay = 2147483647.0;
+constexpr std::size_t kMaxListBytes = 4 * kMiB;
 
 std::int64_t wallClock() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -77,24 +81,47 @@ Json toJson(const PendingNotification& n) {
               {"desktopUnit", n.desktopUnit}};
 }
 
+// A whole number of the file within [lo, hi]; the file is ours, but a hand edit may be anything.
+template <class T>
+std::optional<T> wholeIn(const Json& j, const char* key, T lo, T hi) {
+  auto it = j.find(key);
+  if (it == j.end() || !it->is_number_integer()) return std::nullopt;
+  if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(hi)) return std::nullopt;
+  auto v = it->get<std::int64_t>();
+  if (v < static_cast<std::int64_t>(lo) || v > static_cast<std::int64_t>(hi)) return std::nullopt;
+  return static_cast<T>(v);
+}
+
+std::string textOr(const Json& j, const char* key, const char* fallback) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
+}
+
 std::optional<PendingNotification> fromJson(const Json& j) {
-  if (!j.is_object() || !j.contains("id") || !j["id"].is_number_integer() || !j.contains("dueAt") ||
-      !j["dueAt"].is_number_integer())
-    return std::nullopt;
+  if (!j.is_object()) return std::nullopt;
+  // Ids stay below the largest int, so the next id never overflows.
+  auto id = wholeIn<int>(j, "id", 1, std::numeric_limits<int>::max() - 1);
+  auto dueAt = wholeIn<std::int64_t>(j, "dueAt", 0, std::numeric_limits<std::int64_t>::max());
+  if (!id || !dueAt) return std::nullopt;
   PendingNotification n;
-  n.id = j["id"].get<int>();
-  n.dueAt = j["dueAt"].get<std::int64_t>();
-  n.request.title = j.value("title", "");
-  n.request.text = j.value("text", "");
-  n.request.appIcon = j.value("appIcon", true);
-  n.request.smallIcon = parseSmallIcon(j.value("smallIcon", "star")).value_or(SmallIcon::Star);
+  n.id = *id;
+  n.dueAt = *dueAt;
+  n.request.title = textOr(j, "title", "");
+  n.request.text = textOr(j, "text", "");
+  if (auto it = j.find("appIcon"); it != j.end() && it->is_boolean()) n.request.appIcon = it->get<bool>();
+  n.request.smallIcon = parseSmallIcon(textOr(j, "smallIcon", "star")).value_or(SmallIcon::Star);
   if (j.contains("smallIconColor") && j["smallIconColor"].is_array() && j["smallIconColor"].size() == 4) {
-    const auto& c = j["smallIconColor"];
-    bool numbers = std::all_of(c.begin(), c.end(), [](const Json& v) { return v.is_number(); });
-    if (numbers)
-      n.request.smallIconColor = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c[3].get<float>()};
+    float parts[4];
+    bool numbers = true;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const Json& v = j["smallIconColor"][i];
+      auto f = v.is_number() ? floatInRange(v.get<double>()) : std::nullopt;
+      numbers = numbers && f;
+      parts[i] = f.value_or(0.0f);
+    }
+    if (numbers) n.request.smallIconColor = {parts[0], parts[1], parts[2], parts[3]};
   }
-  n.desktopUnit = j.value("desktopUnit", "");
+  n.desktopUnit = textOr(j, "desktopUnit", "");
   return n;
 }
 
@@ -135,13 +162,18 @@ LocalNotifications::LocalNotifications(std::filesystem::path dataDir, Notificati
 
 std::int64_t LocalNotifications::now() const { return options_.clock(); }
 
+// The app's transient timers share this start, so one pattern finds them all.
+std::string LocalNotifications::unitPrefix() const {
+  return unitSafe(options_.appIdentifier.empty() ? std::string("app") : options_.appIdentifier) + "-notify-";
+}
+
 void LocalNotifications::load() {
   std::error_code ec;
   if (!std::filesystem::exists(file_, ec)) return;
-  std::ifstream in(file_, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  Json root = Json::parse(text.str(), nullptr, false);
+  std::string text;
+  // A list of reminders is a few hundred bytes; anything huge is damage too.
+  bool read = readWholeFile(file_, text, kMaxListBytes).empty();
+  Json root = read ? Json::parse(text, nullptr, false) : Json();
   if (root.is_discarded() || !root.is_object() || !root.contains("pending") || !root["pending"].is_array()) {
     // Keep the damaged file for whoever wants to look at it; start empty.
     auto aside = file_;
@@ -160,8 +192,8 @@ void LocalNotifications::load() {
       ++skipped;
     }
   }
-  if (root.contains("nextId") && root["nextId"].is_number_integer())
-    nextId_ = std::max(nextId_, root["nextId"].get<int>());
+  if (auto next = wholeIn<int>(root, "nextId", 1, std::numeric_limits<int>::max() - 1))
+    nextId_ = std::max(nextId_, *next);
   if (skipped) Log::warning(file_.string() + ": " + std::to_string(skipped) + " unreadable entries skipped");
   prune();
 }
@@ -203,8 +235,7 @@ std::string LocalNotifications::handToDesktop(const PendingNotification& n, std:
   // The user manager's PATH may differ from ours; name the tool by its full path when we know it.
   auto found = findOnPath("notify-send");
   std::string notifySend = found ? found->string() : "notify-send";
-  std::string unit = "sirenroute-notify-" + unitSafe(options_.appIdentifier) + "-" + std::to_string(n.id) + "-" +
-                     std::to_string(n.dueAt);
+  std::string unit = unitPrefix() + std::to_string(n.id) + "-" + std::to_string(n.dueAt);
   std::vector<std::string> argv{"systemd-run",
                                 "--user",
                                 "--quiet",
@@ -257,7 +288,7 @@ void LocalNotifications::cancelAll() {
   if (leftOnDesktop) {
     Log::warning(std::to_string(leftOnDesktop) +
                  " cancelled notifications stay with the desktop scheduler: the hand-over is switched off "
-                 "(systemctl --user stop sirenroute-notify-*.timer removes them)");
+                 "(systemctl --user stop " + unitPrefix() + "*.timer removes them)");
   }
   pending_.clear();
   save();

@@ -50,8 +50,8 @@ struct PendingNotification {
 
 struct NotificationOptions {
   bool useDesktop = true;  // hand over to the desktop's scheduler when it has one
-  std::string appIdentifier = "io.sirenroute.game";
-  std::string appName = "Siren Route";
+  std::string appIdentifier;  // the app's identifier and product name, from the app's settings
+  std::string appName;
   std::string iconPath;  // the app icon for the desktop; empty: a stock icon
   ProcessLauncher launcher = ProcessLauncher::system();
   // Wall clock, seconds since the epoch; tests move it.
@@ -80,6 +80,7 @@ class LocalNotifications {
 
  private:
   std::int64_t now() const;
+  std::string unitPrefix() const;
   void load();
   void save();
   void prune();

@@ -1,9 +1,11 @@
 #pragma once
 // Work waiting for a moment of real time; the networks release it from tick().
 // Not locked: each network guards its own queue.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -55,5 +57,26 @@ class TimedQueue {
   std::map<Key, std::function<void()>> items_;
   Id lastId_ = 0;
 };
+
+// A network's tick: moves its clock to `now` (never back) and runs the work
+// due by then outside the lock, so the work may schedule more. Work made due
+// at once by what ran (a show's opening) runs in the same tick, for at most
+// 64 rounds in case two pieces of work keep scheduling each other.
+template <class Mutex>
+void runDueWork(TimedQueue& queue, double& clock, Mutex& mutex, double now) {
+  {
+    std::lock_guard lock(mutex);
+    clock = std::max(clock, now);
+  }
+  for (int round = 0; round < 64; ++round) {
+    std::vector<std::function<void()>> due;
+    {
+      std::lock_guard lock(mutex);
+      due = queue.takeDue(clock);
+    }
+    if (due.empty()) return;
+    for (auto& work : due) work();
+  }
+}
 
 }  // namespace sr

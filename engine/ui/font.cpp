@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
+#include "engine/core/file_text.h"
 #include "engine/core/log.h"
 
 // Internal linkage: no clash with any other copy of the rasteriser.
@@ -44,17 +43,19 @@ const FontAtlas::Glyph& FontAtlas::glyph(char32_t c) const {
   return glyphs[static_cast<std::size_t>(c) - kFirst];
 }
 
+namespace {
+// Font files of whole scripts run to tens of megabytes; more is the wrong file.
+constexpr std::size_t kMaxFontBytes = 64 * kMiB;
+}  // namespace
+
 Font::Font(std::string name, std::vector<std::uint8_t> ttf) : Asset(std::move(name)), ttf_(std::move(ttf)) {}
 
 std::shared_ptr<Font> Font::load(const std::filesystem::path& file, std::string name, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + file.string();
+  std::string bytes;
+  if (std::string why = readWholeFile(file, bytes, kMaxFontBytes); !why.empty()) {
+    error = file.string() + " " + why;
     return nullptr;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  std::string bytes = ss.str();
   std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
   stbtt_fontinfo info;
   if (data.size() < 12 || stbtt_GetFontOffsetForIndex(data.data(), 0) < 0 ||

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/core/file_text.h"
 #include "engine/core/log.h"
 
 // The decoder is compiled here with internal linkage, so no other library's
@@ -27,10 +28,11 @@
 #pragma GCC diagnostic pop
 #endif
 
-#include <fstream>
-#include <sstream>
-
 namespace sr {
+namespace {
+// Well within the int the decoder takes its size in.
+constexpr std::size_t kMaxImageBytes = 256 * kMiB;
+}  // namespace
 
 Sprite::Sprite(std::string name, int width, int height, std::vector<std::uint8_t> rgba)
     : Asset(std::move(name)), width_(std::max(width, 0)), height_(std::max(height, 0)), pixels_(std::move(rgba)) {
@@ -45,16 +47,9 @@ bool Sprite::setPixels(std::vector<std::uint8_t> rgba) {
 }
 
 std::shared_ptr<Sprite> Sprite::load(const std::filesystem::path& file, std::string name, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + file.string();
-    return nullptr;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  std::string bytes = ss.str();
-  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    error = file.string() + " is too large";
+  std::string bytes;
+  if (std::string why = readWholeFile(file, bytes, kMaxImageBytes); !why.empty()) {
+    error = file.string() + " " + why;
     return nullptr;
   }
   int w = 0, h = 0, channels = 0;

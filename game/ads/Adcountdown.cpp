@@ -22,8 +22,13 @@ Sequence Adcountdown::coutdown_delay() {
   } else {
     Log::warning("Adcountdown: no ad façade registered; the timed interstitial is skipped");
   }
-  // Throws (one error line) when the scene data left the panel out.
-  Countdown_panel->setActive(false);
+  if (SceneObject* panel = Countdown_panel.tryGet()) {
+    panel->setActive(false);
+  } else {
+    // Closed all the same, so that the next activation counts again.
+    Log::warning("Adcountdown: no Countdown_panel; closing the dialog itself");
+    object().setActive(false);
+  }
 }
 
 }  // namespace sr::game

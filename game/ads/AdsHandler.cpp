@@ -78,8 +78,9 @@ void AdsHandler::ShowLevelFailedAd() {
 
 void AdsHandler::ShowAppOpenAd() {
   if (!AdmobAds::Instance()->IsAppOpenAdAvailable()) return;
-  // Throws (one error line) when the scene data left the dialog out; nothing is scheduled then.
-  AppopenAdDialog->setActive(true);
+  // The caller (a screen's start-up) goes on whatever the scene data lacks.
+  if (SceneObject* dialog = AppopenAdDialog.tryGet()) dialog->setActive(true);
+  else Log::warning("AdsHandler: no AppopenAdDialog; the app-open ad comes without it");
   invoke("AppOpenAd", kAppOpenDialogTime);
 }
 
@@ -88,7 +89,10 @@ void AdsHandler::AppOpenAd() {
   AdmobAds::Instance()->ShowAppOpenAd();
 }
 
-void AdsHandler::ActivatCountingPanel() { countdownDialog->setActive(true); }
+void AdsHandler::ActivatCountingPanel() {
+  if (SceneObject* dialog = countdownDialog.tryGet()) dialog->setActive(true);
+  else Log::warning("AdsHandler: no countdownDialog; the timed interstitial is skipped");
+}
 
 void AdsHandler::ShowRewardedVideo_Applovin() { AdmobAds::Instance()->ShowRewardedAd(); }
 

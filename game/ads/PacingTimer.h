@@ -7,9 +7,8 @@
 
 namespace sr::game {
 
-// Runs `change` on the pacing timer of the live level controller and keeps
-// the result; answers false (and does nothing) when no level controller lives.
-// Main loop only.
+// Runs `change` on the pacing timer of the registered level controller;
+// answers false (and does nothing) when none lives. Main loop only.
 bool changePacingTimer(const std::function<void(AdvirtismentTimer&)>& change);
 
 }  // namespace sr::game

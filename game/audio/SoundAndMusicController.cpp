@@ -39,8 +39,9 @@ void SoundAndMusicController::onFirstFrame() {
   Instance.reset(this);
   world().keepAcrossScenes(&object());
   // The stored loudness holds from launch on, not only once a settings
-  // screen has been touched; the toggles store 0 or 1, the bar its level.
-  AudioListener::setVolume(storedSoundLevel("SoundAndMusicController"));
+  // screen has been touched (the toggles store 0 or 1, the bar its level).
+  // It scales what the launch set, so a run started muted stays muted.
+  AudioListener::setVolume(AudioListener::volume() * storedSoundLevel("SoundAndMusicController"));
 }
 
 void SoundAndMusicController::chooseTrack(const std::vector<Ref<AudioClip>>& tracks, const char* listName) {

@@ -3,6 +3,11 @@
 #include "engine/core/error.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "game/ads/AdCallback.h"
+#include "game/ads/AdmobAds.h"
+#include "game/ads/AdsHandler.h"
+#include "game/ads/RewardsScript.h"
+#include "game/ads/VantixAds.h"
 #include "game/core/prefs_keys.h"
 #include "game/garage/VehicleLockController.h"
 #include "game/garage/stored_values.h"
@@ -113,11 +118,28 @@ void Carselection::NoClick() { AreYouSureDialog->setActive(false); }
 void Carselection::OkClick() { NotEnoughCoinsDialog->setActive(false); }
 
 void Carselection::ShowRewardedVideoAd() {
-  // Neither network has a video until the ad subsystem is wired in.
-  AdNotAvailable->setActive(true);
+  AdsHandler* ads = AdsHandler::Instance();
+  if (!ads) {
+    // A garage opened without the managers of the first scene (a test, a direct start).
+    Log::warning("No ad handler to show a rewarded video");
+    AdNotAvailable->setActive(true);
+    return;
+  }
+  if (AdmobAds::Instance()->isRewardedAdLoaded()) {
+    ads->RewardedAdCompleteCalback = AdCallback::of(this, &Carselection::AssignActionEntries, "AssignActionEntries");
+    ads->ShowRewardedVideo_Applovin();
+  } else if (VantixAds::Instance()->VantixRewardedAdReady()) {
+    ads->RewardedAdCompleteCalback = AdCallback::of(this, &Carselection::AssignActionEntries, "AssignActionEntries");
+    ads->ShowRewardedVideo_Vantix();
+  } else {
+    AdNotAvailable->setActive(true);
+  }
 }
 
-void Carselection::AssignActionEntries() { NotEnoughCoinsDialog->setActive(false); }
+void Carselection::AssignActionEntries() {
+  RewardsScript::Instance()->GiveReward();
+  NotEnoughCoinsDialog->setActive(false);
+}
 
 void Carselection::PlayClick() {
   keys::SceneToLoad.set(keys::FreeMode.get() != 0 ? kGamePlayScene : kLevelSelectionScene);

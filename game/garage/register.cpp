@@ -4,10 +4,14 @@
 #include "game/garage/Carselection.h"
 #include "game/garage/DragMouseOrbitDefault.h"
 #include "game/garage/GarageCameraMovement.h"
+#include "game/garage/GarageKeys.h"
+#include "game/garage/GarageSounds.h"
 #include "game/garage/JeepAssetsImplementation.h"
 #include "game/garage/Lock.h"
 #include "game/garage/LockController.h"
+#include "game/garage/NoticeDialog.h"
 #include "game/garage/VehicleLockController.h"
+#include "game/garage/VehicleViewDistance.h"
 
 namespace sr::game {
 
@@ -21,6 +25,10 @@ void registerGarageComponents(Registry& registry) {
     r.add<CameraMovement>("CameraMovement");
     r.add<GarageCameraMovement>("GarageCameraMovement");
     r.add<DragMouseOrbitDefault>("DragMouseOrbitDefault");
+    r.add<GarageSounds>("GarageSounds");
+    r.add<NoticeDialog>("NoticeDialog");
+    r.add<VehicleViewDistance>("VehicleViewDistance");
+    r.add<GarageKeys>("GarageKeys");
   });
 }
 

@@ -1,10 +1,39 @@
 #!/usr/bin/env bash
-# expect_exit.sh CODE COMMAND...: runs the command, passes when it exits with CODE.
+# expect_exit.sh CODE [--says TEXT]... [--leaves-no PATTERN]... COMMAND...
+# Runs the command and passes when it exits with CODE, its output (standard
+# output and error together) holds every TEXT, and no path matches any
+# PATTERN afterwards (a glob, for what the run must clean up or never write).
 want=$1
 shift
-"$@"
+says=()
+absent=()
+while true; do
+  case "$1" in
+    --says) says+=("$2"); shift 2 ;;
+    --leaves-no) absent+=("$2"); shift 2 ;;
+    *) break ;;
+  esac
+done
+output=$("$@" 2>&1)
 got=$?
+printf '%s\n' "$output"
+status=0
 if [ "$got" != "$want" ]; then
   echo "expected exit $want, got $got" >&2
-  exit 1
+  status=1
 fi
+for text in "${says[@]}"; do
+  if [[ "$output" != *"$text"* ]]; then
+    echo "expected the output to say: $text" >&2
+    status=1
+  fi
+done
+for pattern in "${absent[@]}"; do
+  for path in $pattern; do
+    if [ -e "$path" ]; then
+      echo "expected nothing at $path" >&2
+      status=1
+    fi
+  done
+done
+exit $status

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #define STB_IMAGE_STATIC
@@ -32,6 +34,7 @@ class Screenshot : public ::testing::Test {
     std::string cmd = std::string(SR_BINARY) + " --content " + SR_SOURCE_DIR + "/tests/app/screenshot_content" +
                       " --scene Check --mute --screenshot " + file() + " --after 0.5 --data-dir " + (dir / "data").string() +
                       " > " + (dir / "log.txt").string() + " 2>&1";
+    logFile() = (dir / "log.txt").string();
     int rc = std::system(cmd.c_str());
     ASSERT_EQ(rc, 0) << "the game did not write its screenshot; see " << (dir / "log.txt");
     int channels = 0;
@@ -44,6 +47,7 @@ class Screenshot : public ::testing::Test {
   }
   static std::string& skipReason() { static std::string s; return s; }
   static std::string& file() { static std::string s; return s; }
+  static std::string& logFile() { static std::string s; return s; }
   static unsigned char*& image() { static unsigned char* p = nullptr; return p; }
   static int& width() { static int w = 0; return w; }
   static int& height() { static int h = 0; return h; }
@@ -53,6 +57,13 @@ class Screenshot : public ::testing::Test {
     return {p[0], p[1], p[2]};
   }
 };
+
+TEST_F(Screenshot, RunLogsItsStartUpAndMedianFrameTime) {
+  std::ifstream in(logFile());
+  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("first frame "), std::string::npos) << log;
+  EXPECT_NE(log.find("median frame time "), std::string::npos) << log;
+}
 
 TEST_F(Screenshot, WindowSizeAndBoxColour) {
   EXPECT_EQ(width(), 1280);

@@ -1,6 +1,9 @@
 // The object lifecycle, activation and destruction rules, proven with a recorder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "engine/core/log.h"
 #include "engine/core/scene_file.h"
 #include "recorder.h"
@@ -184,6 +187,78 @@ TEST_F(Lifecycle, DestroyedObjectStopsReceivingCallbacksAtOnce) {
   world.destroy(o);
   world.frame(kFrame);
   EXPECT_EQ(journal(), (Lines{"o.disabled", "o.destroyed"}));
+}
+
+// Runs an action from its per-frame callback (an unregistered type: the walk
+// calls it through the virtual table, the recorders through their own hooks).
+struct Meddler : Component {
+  std::function<void()> action;
+  void onUpdate() override {
+    if (action) action();
+  }
+};
+
+// Registered base, unregistered override: the walk must call the override.
+struct LoudRecorder : Recorder {
+  void onUpdate() override { note("loud"); }
+};
+
+TEST_F(Lifecycle, PerFrameWalkSeesChangesMadeEarlierInTheSameWalk) {
+  struct Case {
+    const char* name;
+    std::function<void(World&, SceneObject&, Recorder&)> change;
+  };
+  const Case cases[] = {
+      {"disable", [](World&, SceneObject&, Recorder& r) { r.setEnabled(false); }},
+      {"deactivate", [](World&, SceneObject& o, Recorder&) { o.setActive(false); }},
+      {"destroy later", [](World& w, SceneObject& o, Recorder&) { w.destroy(&o); }},
+      {"destroy now", [](World& w, SceneObject& o, Recorder&) { w.destroyImmediate(&o); }},
+  };
+  for (const Case& c : cases) {
+    World w;
+    auto* meddler = w.createObject("M")->addComponent<Meddler>();
+    SceneObject* target = w.createObject("T");
+    Recorder* r = add(target, "t");
+    r->logUpdates = true;
+    w.frame(kFrame);
+    journal().clear();
+    meddler->action = [&, fired = false]() mutable {
+      if (fired) return;
+      fired = true;
+      c.change(w, *target, *r);
+    };
+    w.frame(kFrame);
+    EXPECT_EQ(std::count(journal().begin(), journal().end(), "t.update"), 0) << c.name;
+    EXPECT_EQ(std::count(journal().begin(), journal().end(), "t.late"), 0) << c.name;
+  }
+}
+
+TEST_F(Lifecycle, PerFrameWalkKeepsCreationOrderAcrossDestructionAndOverrides) {
+  Recorder* r[4];
+  const char* labels[] = {"a", "b", "c", "d"};
+  for (int i = 0; i < 3; ++i) {
+    r[i] = add(world.createObject(labels[i]), labels[i]);
+    r[i]->logUpdates = true;
+  }
+  world.frame(kFrame);
+  world.destroy(&r[1]->object());
+  world.frame(kFrame);
+  // After the destroyed one left the lists, the others keep their order and
+  // a change to one of them still reaches that one.
+  r[3] = add(world.createObject("d"), "d");
+  r[3]->logUpdates = true;
+  auto loud = std::make_shared<LoudRecorder>();
+  loud->label = "e";
+  loud->logUpdates = true;
+  world.createObject("e")->addComponent(loud);
+  world.frame(kFrame);
+  journal().clear();
+  world.frame(kFrame);
+  EXPECT_EQ(journal(), (Lines{"a.update", "c.update", "d.update", "e.loud", "a.late", "c.late", "d.late", "e.late"}));
+  r[2]->setEnabled(false);
+  journal().clear();
+  world.frame(kFrame);
+  EXPECT_EQ(journal(), (Lines{"a.update", "d.update", "e.loud", "a.late", "d.late", "e.late"}));
 }
 
 TEST_F(Lifecycle, ExceptionInOneCallbackDoesNotStopTheNext) {

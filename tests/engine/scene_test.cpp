@@ -182,7 +182,7 @@ TEST_F(SceneSwap, UnknownSceneIsAnErrorAndNothingIsLost) {
   world.frame(kFrame);
   EXPECT_EQ(world.sceneName(), "One");
   EXPECT_NE(world.findByName("Local"), nullptr);
-  EXPECT_EQ(log.count(LogLevel::Error, "Scene 'Nowhere' couldn't be loaded"), 1);
+  EXPECT_EQ(log.count(LogLevel::Error, "Scene 'Nowhere' couldn't be loaded: there is no such scene (no content folder is open)"), 1);
 }
 
 TEST(FieldPaths, ReadWriteAndCallByName) {
@@ -209,6 +209,30 @@ TEST(FieldPaths, ReadWriteAndCallByName) {
   EXPECT_EQ(r->counter, 5);
   EXPECT_THROW(callOperation(*r, "Add", nullptr), EngineError);
   EXPECT_THROW(callOperation(*r, "Nope", nullptr), EngineError);
+}
+
+// The same parser reads a path for a value and for its declared kind before anything runs.
+TEST(FieldPaths, DeclaredKindsAndWhatIsWrongWithAPath) {
+  registerTestTypes();
+  const TypeInfo& recorder = *Registry::instance().find("Recorder");
+  EXPECT_EQ(describeFieldPath(recorder, "numbers[4]").kind, Kind::Int);
+  EXPECT_EQ(describeFieldPath(recorder, "peer.speed").kind, Kind::Float);
+  const std::pair<const char*, const char*> wrong[] = {
+      {"peer.nothing", "Recorder has no field \"nothing\""},
+      {"label[0]", "\"label\" is not a list"},
+      {"counter.x", "\"counter\" has no fields"},
+      {"numbers[1", "unclosed [ in \"numbers[1\""},
+      {"numbers[x]", "bad index \"x\" in \"numbers[x]\""},
+      {"", "empty field path"},
+  };
+  for (const auto& [path, message] : wrong) {
+    try {
+      describeFieldPath(recorder, path);
+      ADD_FAILURE() << path;
+    } catch (const EngineError& e) {
+      EXPECT_STREQ(e.what(), message) << path;
+    }
+  }
 }
 
 }  // namespace

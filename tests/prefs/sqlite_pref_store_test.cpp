@@ -213,6 +213,12 @@ TEST(SqlitePrefStore, DamagedFilesAreSetAsideAndReplacedByAnEmptyStore) {
          runSql(d / "prefs.db", "INSERT INTO prefs VALUES('TotalCoins', 0, 4294967296);");
        },
        false},
+      {"a float out of range",
+       [](const fs::path& d) {
+         fillRealStore(d);
+         runSql(d / "prefs.db", "INSERT INTO prefs VALUES('AudioState', 1, 1e300);");
+       },
+       false},
       {"an unknown kind",
        [](const fs::path& d) {
          fillRealStore(d);

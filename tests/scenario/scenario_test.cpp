@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_file.h"
@@ -169,6 +170,78 @@ TEST_F(ScenarioTest, AdvanceAndFpsDriveTheVirtualClock) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(world.clock().frameCount, 63u);
   EXPECT_NEAR(world.clock().realTime, 2.1, 1e-9);
+}
+
+TEST_F(ScenarioTest, NumbersOutOfRangeAndNonsenseValuesExit2NamingTheLine) {
+  std::vector<std::string> stored;
+  hooks.prefSet = [&](const std::string& key, const std::string& kind, const std::string& value) {
+    stored.push_back(key + " " + kind + " " + value);
+  };
+  struct Case {
+    std::string script;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"pref set k float 1e39\n", "line 1: 1e39 is out of range for a float preference"},
+      {"pref set k int 4294967301\n", "line 1: 4294967301 is out of range for an int preference (from -2147483648 to 2147483647)"},
+      {"pref set k int 99999999999999999999\n", "line 1: not an integer: 99999999999999999999"},
+      {"start\nadvance 1e300\n", "line 2: advance takes at most 86400 seconds, got 1e300"},
+      {"start\nuntil scene Start within 1e300s\n", "line 2: within takes at most 86400 seconds, got 1e300s"},
+      {"start\nframes 100000000000\n", "line 2: frames takes at most 10000000 frames"},
+      {"start\nexpect logcount hello -1\n", "line 2: logcount needs a whole number, 0 or more, got \"-1\""},
+      {"start\nteleport Game 1e39 0 0\n", "line 2: teleport needs a number within float range, got \"1e39\""},
+      {"start\npointer move 1e39 0\n", "line 2: pointer move needs a number within float range, got \"1e39\""},
+      {"start\nscroll -1e300\n", "line 2: scroll needs a number within float range, got \"-1e300\""},
+      {"fps 0\n", "line 1: fps needs a number above 0 and at most 10000"},
+      {"", "the script has no commands"},
+      {"# only a comment\n\n", "the script has no commands"},
+  };
+  for (const Case& c : cases) {
+    auto r = run(c.script);
+    EXPECT_EQ(r.exitCode, 2) << c.script;
+    EXPECT_NE(output.err.find(c.message), std::string::npos) << c.script << "\nstderr: " << output.err;
+  }
+  EXPECT_TRUE(stored.empty());
+  auto r = run("pref set k int -2147483648\npref set f float -3.4e38\n");
+  EXPECT_EQ(r.exitCode, 0) << output.err;
+  EXPECT_EQ(stored, (std::vector<std::string>{"k int -2147483648", "f float -3.4e38"}));
+}
+
+TEST_F(ScenarioTest, AnIntegerFieldOutOfRangeFailsNamingTheField) {
+  auto r = run("start\nset Recorder.counter 4294967296\nexpect field Recorder.counter 0\n");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(output.err.find("FAIL line 2: set Recorder.counter 4294967296 (got: counter: 4294967296 is out of range "
+                            "(from -2147483648 to 2147483647))"),
+            std::string::npos)
+      << output.err;
+}
+
+TEST_F(ScenarioTest, TheStartingFrameRateIsASettingNotALineOfTheScript) {
+  scenario::Options options;
+  options.fps = 30;
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  auto r = scenario::run(world, "start\nadvance 1s\nfly\n", hooks, out, err, options);
+  std::fclose(out);
+  output.err = slurp(err);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(output.err, "line 3: unknown command \"fly\"\n");
+  r = scenario::run(world, "start\nadvance 1s\n", hooks, std::tmpfile(), std::tmpfile(), options);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(world.clock().frameCount, 30u);
+}
+
+TEST(WorldTime, ATimeScaleBeyondReasonIsRefusedWithAWarning) {
+  LogCapture log;
+  World world;
+  world.setTimeScale(0.5);
+  for (double bad : {1e30, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    world.setTimeScale(bad);
+    EXPECT_EQ(world.clock().timeScale, 0.5) << bad;
+  }
+  EXPECT_EQ(log.count(LogLevel::Warning, "Time scale 1e+30 refused: it is 0 to 100; it stays 0.5"), 1);
+  world.setTimeScale(100);
+  EXPECT_EQ(world.clock().timeScale, 100);
 }
 
 }  // namespace

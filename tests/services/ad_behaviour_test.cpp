@@ -94,7 +94,7 @@ TEST(AdFlags, RejectedAndForeignArguments) {
       "--ads-primary-interstitial=ok:-1",    "--ads-primary-interstitial=ok:soon",
       "--ads-third-interstitial=ok",         "--ads-primary-popup=ok",
       "--ads-primary-interstitial-show=ok",  "--ads-second-startup=later",
-      "--ads-primary-interstitial=ok:nan",
+      "--ads-primary-interstitial=ok:nan",   "--ads-primary-interstitial=ok:1e300",
   };
   for (const auto& arg : invalid) {
     AdBehaviourTable t;

@@ -82,11 +82,27 @@ TEST_F(DeviceTest, RealLauncherNeverGoesThroughAShell) {
   EXPECT_FALSE(fs::exists(marker));
 }
 
+TEST_F(DeviceTest, AnAddressTooLongForOneArgumentIsRefusedAndTheLogShowsItsStart) {
+  std::string address = "https://example.com/" + std::string(200000, 'a');
+  LogCapture log;
+  EXPECT_FALSE(Device::openURL(address));
+  EXPECT_TRUE(launched.empty());
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].text, "Refused to open \"" + address.substr(0, 200) +
+                                     "...\": the address is longer than 65536 characters");
+  launched.clear();
+  EXPECT_TRUE(Device::openURL(address.substr(0, kMaxAddressLength)));
+  EXPECT_EQ(launched.size(), 1u);
+}
+
 TEST_F(DeviceTest, MissingBrowserToolIsReported) {
   Device::setLauncher(ProcessLauncher{nullptr, [](const std::vector<std::string>&) { return false; }});
   LogCapture log;
   EXPECT_FALSE(Device::openURL("https://example.com"));
   EXPECT_TRUE(log.contains("Could not open \"https://example.com\": xdg-open is not available"));
+  std::string longer = "https://example.com/" + std::string(1000, 'b');
+  EXPECT_FALSE(Device::openURL(longer));
+  EXPECT_TRUE(log.contains("Could not open \"" + longer.substr(0, 200) + "...\": xdg-open is not available"));
 }
 
 TEST_F(DeviceTest, QuitIsARequestTheLoopReads) {
@@ -99,8 +115,8 @@ TEST_F(DeviceTest, QuitIsARequestTheLoopReads) {
 }
 
 TEST_F(DeviceTest, IdentityAndPlatformSettings) {
-  EXPECT_EQ(Device::identifier(), "io.sirenroute.game");
-  EXPECT_EQ(Device::productName(), "Siren Route");
+  EXPECT_EQ(Device::identifier(), "");  // until the app configures its own
+  EXPECT_EQ(Device::productName(), "");
   EXPECT_EQ(Device::platform(), RuntimePlatform::Desktop);
   DeviceSettings s;
   struct Case {

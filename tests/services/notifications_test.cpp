@@ -101,9 +101,33 @@ TEST_F(NotificationsTest, ACorruptFileIsMovedAsideNotLost) {
   EXPECT_EQ(LocalNotifications(dir, options()).pendingCount(), 1);
 }
 
+TEST_F(NotificationsTest, EntriesWithWrongKindsOrNumbersBeyondRangeAreSkippedOneByOne) {
+  fs::create_directories(dir);
+  const std::int64_t due = clock + 600;
+  const std::string d = std::to_string(due);
+  std::ofstream(dir / "notifications.json") << R"({"nextId": 99999999999, "pending": [
+    {"id": 1, "dueAt": )" << d << R"(, "title": "kept", "smallIconColor": [1e300, 0, 0, 1]},
+    {"id": 2, "dueAt": )" << d << R"(, "title": 5},
+    {"id": 4294967297, "dueAt": )" << d << R"(, "title": "wraps to 1"},
+    {"id": 2147483647, "dueAt": )" << d << R"(, "title": "would overflow the next id"},
+    {"id": 3, "dueAt": 18446744073709551615, "title": "beyond 64 bits"}
+  ]})";
+  LogCapture log;
+  LocalNotifications service(dir, options());
+  auto list = service.pending();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].request.title, "kept");
+  EXPECT_EQ(list[0].request.smallIconColor, (NotificationColor{}));  // the colour alone fell back
+  EXPECT_EQ(list[1].request.title, "");                               // a title that is no text
+  EXPECT_TRUE(log.contains((dir / "notifications.json").string() + ": 3 unreadable entries skipped"));
+  EXPECT_EQ(service.schedule(5, reminder("next")), 3);
+}
+
 TEST_F(NotificationsTest, DesktopHandOverUsesArgumentVectorsAndCancelStopsTheTimers) {
   auto o = options();
   o.useDesktop = true;
+  o.appIdentifier = "com.example.bus";
+  o.appName = "Bus Game";
   o.sessionBusAvailable = [] { return true; };
   o.toolAvailable = [](std::string_view) { return true; };
   LocalNotifications service(dir, o);
@@ -117,6 +141,7 @@ TEST_F(NotificationsTest, DesktopHandOverUsesArgumentVectorsAndCancelStopsTheTim
   EXPECT_EQ(argv[1], "--user");
   EXPECT_NE(std::find(argv.begin(), argv.end(), "--on-active=90s"), argv.end());
   EXPECT_NE(std::find(argv.begin(), argv.end(), "--hint=string:x-small-icon:bell"), argv.end());
+  EXPECT_NE(std::find(argv.begin(), argv.end(), "--app-name=Bus Game"), argv.end());
   EXPECT_NE(std::find(argv.begin(), argv.end(), "--hint=string:x-small-icon-color:#ff0000ff"), argv.end());
   // Title and text are one element each; only $ is doubled for the service manager.
   EXPECT_EQ(argv[argv.size() - 2], "Siren Route");
@@ -124,7 +149,7 @@ TEST_F(NotificationsTest, DesktopHandOverUsesArgumentVectorsAndCancelStopsTheTim
   auto list = service.pending();
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].id, id);
-  ASSERT_FALSE(list[0].desktopUnit.empty());
+  EXPECT_EQ(list[0].desktopUnit.rfind("com_example_bus-notify-", 0), 0u) << list[0].desktopUnit;
   EXPECT_EQ(list[0].request.text, tricky) << "our own list keeps the text as given";
 
   service.cancelAll();

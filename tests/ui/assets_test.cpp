@@ -137,7 +137,7 @@ TEST(UiFonts, TextLaysOutAlignedAndWrapped) {
 TEST(UiFonts, MissingOrBadFontFilesAreErrorsNotCrashes) {
   std::string error;
   EXPECT_FALSE(Font::load("/nonexistent/font.ttf", "X", error));
-  EXPECT_NE(error.find("cannot open"), std::string::npos);
+  EXPECT_EQ(error, "/nonexistent/font.ttf does not exist");
   TempDir dir;
   std::ofstream(dir.path / "junk.ttf") << "this is not a font at all";
   EXPECT_FALSE(Font::load(dir.path / "junk.ttf", "X", error));

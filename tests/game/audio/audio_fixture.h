@@ -25,6 +25,10 @@ struct SoundWorld : GameWorld {
     AudioListener::setVolume(1.0f);
   }
 
+  // Scene files here must load without a skipped field.
+  bool loadedCleanly() const {
+    return std::none_of(lines.begin(), lines.end(), [](const LogLine& l) { return l.level == LogLevel::Error; });
+  }
   AudioSystem& audio() { return AudioModule::of(world)->system(); }
   int starts(const std::string& clip) { return audio().startCount(clip); }
 };

@@ -16,6 +16,7 @@ struct Controller : SoundWorld {
   SoundAndMusicController* load(const std::string& menuTracks = R"([{"asset": "t_menu_a"}])") {
     EXPECT_TRUE(loadText("S", sceneOf("S", controllerObject("Sound", menuTracks))));
     frames(1);
+    EXPECT_TRUE(loadedCleanly());
     return SoundAndMusicController::Instance.tryGet();
   }
 };
@@ -129,7 +130,7 @@ TEST_F(Controller, TheStoredLoudnessHoldsFromLaunch) {
     MemoryPrefStore store;
     Prefs::Scope scope(store);
     lines.clear();
-    AudioListener::setVolume(0.25f);
+    AudioListener::setVolume(1.0f);
     k.store(store);
     load();
     EXPECT_FLOAT_EQ(AudioListener::volume(), k.volume) << k.what;
@@ -138,6 +139,13 @@ TEST_F(Controller, TheStoredLoudnessHoldsFromLaunch) {
     });
     EXPECT_EQ(warned, k.warns) << k.what;
   }
+}
+
+TEST_F(Controller, ARunStartedMutedStaysMuted) {
+  prefs.setFloat("AudioState", 0.6f);
+  AudioListener::setVolume(0.0f);  // what a muted launch does
+  load();
+  EXPECT_FLOAT_EQ(AudioListener::volume(), 0.0f);
 }
 
 // --- the sound manager ---

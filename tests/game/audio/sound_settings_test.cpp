@@ -31,6 +31,7 @@ struct Settings : SoundWorld {
   void openBar() {
     ASSERT_TRUE(loadText("Settings", kBar));
     frames(1);
+    EXPECT_TRUE(loadedCleanly());
     bar = world.find<GPSoundSettings>();
     fill = find("Canvas/Bar")->getComponent<Image>();
   }
@@ -143,6 +144,7 @@ TEST_F(Settings, OnOffButtonSwapsItsPictureAndStoresTheState) {
     k.store(store);
     ASSERT_TRUE(loadText("Settings", kOnOff));
     frames(1);
+    EXPECT_TRUE(loadedCleanly());
     auto* button = world.find<MuteAudio>();
     Image* image = find("Canvas/SoundButton")->getComponent<Image>();
     const char* onPicture = "Circle";

@@ -262,3 +262,43 @@ TEST_F(GarageTest, ABadIndexFromTheSceneDataIsOneErrorAndTheSceneGoesOn) {
 
 }  // namespace
 }  // namespace sr::test
+
+#include "game/garage/GarageKeys.h"
+
+namespace sr::test {
+namespace {
+
+TEST_F(GarageTest, TheGamepadStickBrowsesOnceAPushAndItsAButtonPresses) {
+  game::Carselection* garage = open(0);
+  auto* keys = find("Garage")->addComponent<game::GarageKeys>();
+  keys->garage = garage;
+  Input& in = world.input();
+  in.setAnalog("GamepadMoveX", 1.0f);
+  frames(5);
+  EXPECT_EQ(garage->vehicleIndex, 1) << "held over, it browses once";
+  in.setAnalog("GamepadMoveX", 0.5f);
+  frames(2);
+  EXPECT_EQ(garage->vehicleIndex, 1) << "it must come back before the next push";
+  in.setAnalog("GamepadMoveX", 0.0f);
+  frames(1);
+  in.setAnalog("GamepadMoveX", -0.9f);
+  frames(1);
+  EXPECT_EQ(garage->vehicleIndex, 0);
+  in.setAnalog("GamepadMoveX", 0.0f);
+  EXPECT_EQ(find("Sounds")->getComponent<ClickCounter>()->clicks, 2);
+
+  prefs.setInt("TotalCoins", 5000);
+  garage->NextVehicle();
+  in.setAnalog("GamepadBrake", 1.0f);
+  frames(3);
+  EXPECT_TRUE(active("AreYouSure"));
+  in.setAnalog("GamepadBrake", 0.0f);
+  frames(1);
+  in.setAnalog("GamepadBrake", 1.0f);
+  frames(1);
+  EXPECT_EQ(prefs.getInt("TotalCoins"), 4000);
+  EXPECT_FALSE(active("AreYouSure"));
+}
+
+}  // namespace
+}  // namespace sr::test

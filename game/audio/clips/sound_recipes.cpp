@@ -1,4 +1,4 @@
-#include "engine/audio/game_sounds.h"
+#include "game/audio/clips/sound_recipes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,10 @@
 #include <functional>
 #include <map>
 
-#include "engine/audio/music.h"
+#include "game/audio/clips/songs.h"
 #include "engine/core/error.h"
-#include "engine/core/log.h"
 
-namespace sr {
+namespace sr::game {
 
 namespace {
 
@@ -259,216 +258,68 @@ Buffer wind(int rate) {
   return b;
 }
 
-struct Maker {
-  GameClipInfo info;
-  std::function<Buffer(int)> make;
-};
+// Bump when any effect's code changes; the songs' own data is hashed in too.
+constexpr std::uint64_t kRecipeVersion = 1;
 
-const std::vector<Maker>& makers() {
-  static const std::vector<Maker> list = [] {
-    std::vector<Maker> m = {
-        {{"click", "button click", false}, click},
-        {{"pickup", "key or coin pick-up", false}, pickup},
-        {{"mission_complete", "mission-complete jingle", false}, missionComplete},
-        {{"mission_failed", "mission-failed sting", false}, missionFailed},
-        {{"extra_time", "extra-time chime", false}, extraTime},
-        {{"checkpoint", "checkpoint ping", false}, checkpoint},
-        {{"siren", "two-tone police siren (660/880 Hz)", true}, siren},
-        {{"horn", "bus horn", false}, horn},
-        {{"engine", "engine hum; pitch follows speed", true}, engine},
-        {{"rain", "rain bed", true}, rain},
-        {{"wind", "wind bed", true}, wind},
-    };
-    for (const synth::Song& s : synth::gameSongs()) {
-      const bool menu = s.name.rfind("menu", 0) == 0;
-      m.push_back({{s.name, menu ? "menu music" : "gameplay music", true},
-                   [&s](int rate) { return synth::renderSong(s, rate); }});
-    }
-    return m;
-  }();
-  return list;
+std::uint64_t recipeKey(const std::string& name, int rate) {
+  RecipeKey k;
+  k.value(kRecipeVersion).add(name).value(rate);
+  for (const synth::Song& s : gameSongs()) {
+    if (s.name != name) continue;
+    k.value(s.bpm).value(static_cast<int>(s.lead));
+    for (const std::string* p : {&s.kick, &s.snare, &s.hat, &s.fillSnare, &s.bass, &s.arp}) k.add(*p);
+    for (const synth::Section& sec : s.form) k.add(sec.chords).add(sec.melody).value(sec.parts);
+  }
+  return k.get();
+}
+
+ClipRecipe effect(std::string name, std::string what, bool loops, Buffer (*make)(int)) {
+  ClipRecipe r;
+  r.key = recipeKey(name, synth::kSampleRate);
+  r.name = std::move(name);
+  r.what = std::move(what);
+  r.loops = loops;
+  r.make = make;
+  return r;
 }
 
 }  // namespace
 
-const std::vector<GameClipInfo>& gameClipList() {
-  static const std::vector<GameClipInfo> list = [] {
-    std::vector<GameClipInfo> out;
-    for (const Maker& m : makers()) out.push_back(m.info);
-    return out;
-  }();
+std::vector<ClipRecipe> gameClipRecipes() {
+  std::vector<ClipRecipe> list = {
+      effect("click", "button click", false, click),
+      effect("pickup", "key or coin pick-up", false, pickup),
+      effect("mission_complete", "mission-complete jingle", false, missionComplete),
+      effect("mission_failed", "mission-failed sting", false, missionFailed),
+      effect("extra_time", "extra-time chime", false, extraTime),
+      effect("checkpoint", "checkpoint ping", false, checkpoint),
+      effect("siren", "two-tone police siren (660/880 Hz)", true, siren),
+      effect("horn", "bus horn", false, horn),
+      effect("engine", "engine hum; pitch follows speed", true, engine),
+      effect("rain", "rain bed", true, rain),
+      effect("wind", "wind bed", true, wind),
+  };
+  for (const synth::Song& s : gameSongs()) {
+    ClipRecipe r;
+    r.name = s.name;
+    r.what = s.name.rfind("menu", 0) == 0 ? "menu music" : "gameplay music";
+    r.loops = true;
+    // Some 7 MB each as PCM: built again at every start rather than cached.
+    r.cached = false;
+    r.key = recipeKey(s.name, synth::kSampleRate);
+    r.make = [&s](int rate) { return synth::renderSong(s, rate); };
+    list.push_back(std::move(r));
+  }
   return list;
 }
 
-synth::Buffer synthesizeGameBuffer(std::string_view name, int rate) {
-  for (const Maker& m : makers()) {
-    if (m.info.name == name) return m.make(rate);
+std::shared_ptr<AudioClip> synthesizeGameClip(std::string_view name, int rate) {
+  for (const ClipRecipe& r : gameClipRecipes()) {
+    if (r.name != name) continue;
+    synth::Buffer b = r.make(rate);
+    return std::make_shared<AudioClip>(r.name, b.rate, b.channels, synth::toPcm16(b));
   }
   throw EngineError("no game sound is called \"" + std::string(name) + "\"");
 }
 
-std::shared_ptr<AudioClip> synthesizeGameClip(std::string_view name, int rate) {
-  synth::Buffer b = synthesizeGameBuffer(name, rate);
-  return std::make_shared<AudioClip>(std::string(name), b.rate, b.channels, synth::toPcm16(b));
-}
-
-std::vector<std::shared_ptr<AudioClip>> synthesizeGameClips(int rate) {
-  std::vector<std::shared_ptr<AudioClip>> out;
-  for (const Maker& m : makers()) out.push_back(synthesizeGameClip(m.info.name, rate));
-  return out;
-}
-
-namespace {
-
-// Bump when any effect's code changes; the songs' own data is hashed in too.
-constexpr std::uint64_t kRecipeVersion = 1;
-constexpr char kMagic[8] = {'S', 'R', 'P', 'C', 'M', '0', '0', '1'};
-
-struct Fnv {
-  std::uint64_t h = 1469598103934665603ull;
-  void add(const void* data, std::size_t n) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i) {
-      h ^= p[i];
-      h *= 1099511628211ull;
-    }
-  }
-  void add(std::string_view s) { add(s.data(), s.size()); add("\0", 1); }
-  template <class T>
-  void value(T v) { add(&v, sizeof v); }
-};
-
-struct FileHeader {
-  char magic[8];
-  std::uint64_t recipe;
-  std::uint32_t rate;
-  std::uint32_t channels;
-  std::uint64_t samples;
-  std::uint64_t checksum;
-};
-
-// FNV-style over 64-bit words: a cache read should cost little more than the disk.
-std::uint64_t checksumOf(const std::vector<std::int16_t>& s) {
-  std::uint64_t h = 1469598103934665603ull;
-  std::size_t i = 0;
-  for (; i + 4 <= s.size(); i += 4) {
-    std::uint64_t w;
-    std::memcpy(&w, s.data() + i, sizeof w);
-    h = (h ^ w) * 1099511628211ull;
-  }
-  for (; i < s.size(); ++i) h = (h ^ static_cast<std::uint16_t>(s[i])) * 1099511628211ull;
-  return h ^ s.size();
-}
-
-}  // namespace
-
-std::uint64_t gameClipRecipe(std::string_view name, int rate) {
-  Fnv f;
-  f.value(kRecipeVersion);
-  f.add(name);
-  f.value(rate);
-  for (const synth::Song& s : synth::gameSongs()) {
-    if (s.name != name) continue;
-    f.value(s.bpm);
-    f.value(static_cast<int>(s.lead));
-    for (const std::string* p : {&s.kick, &s.snare, &s.hat, &s.fillSnare, &s.bass, &s.arp}) f.add(*p);
-    for (const synth::Section& sec : s.form) {
-      f.add(sec.chords);
-      f.add(sec.melody);
-      f.value(sec.parts);
-    }
-  }
-  return f.h;
-}
-
-bool writeClipFile(const std::filesystem::path& file, const AudioClip& clip, std::uint64_t recipe) {
-  FileHeader h{};
-  std::memcpy(h.magic, kMagic, sizeof kMagic);
-  h.recipe = recipe;
-  h.rate = static_cast<std::uint32_t>(clip.sampleRate());
-  h.channels = static_cast<std::uint32_t>(clip.channels());
-  h.samples = clip.samples().size();
-  h.checksum = checksumOf(clip.samples());
-  // Written aside and renamed into place, so a crash never leaves half a file under the real name.
-  std::filesystem::path tmp = file;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(&h), sizeof h);
-    out.write(reinterpret_cast<const char*>(clip.samples().data()),
-              static_cast<std::streamsize>(clip.samples().size() * sizeof(std::int16_t)));
-    if (!out.flush()) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) std::filesystem::remove(tmp, ec);
-  return !ec;
-}
-
-std::shared_ptr<AudioClip> readClipFile(const std::filesystem::path& file, std::string_view name, std::uint64_t recipe,
-                                        std::string* problem) {
-  auto bad = [&](const char* why) -> std::shared_ptr<AudioClip> {
-    if (problem) *problem = why;
-    return nullptr;
-  };
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return bad("missing");
-  FileHeader h{};
-  if (!in.read(reinterpret_cast<char*>(&h), sizeof h) || std::memcmp(h.magic, kMagic, sizeof kMagic) != 0) {
-    return bad("not a clip file");
-  }
-  if (h.recipe != recipe) return bad("made from another recipe");
-  if ((h.channels != 1 && h.channels != 2) || h.rate < 8000 || h.rate > 192000 || h.samples % h.channels != 0 ||
-      h.samples > (std::uint64_t{1} << 31)) {
-    return bad("damaged header");
-  }
-  std::vector<std::int16_t> samples(static_cast<std::size_t>(h.samples));
-  if (!in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(std::int16_t))) ||
-      in.peek() != std::char_traits<char>::eof()) {
-    return bad("truncated or overlong");
-  }
-  if (checksumOf(samples) != h.checksum) return bad("damaged samples");
-  return std::make_shared<AudioClip>(std::string(name), static_cast<int>(h.rate), static_cast<int>(h.channels),
-                                     std::move(samples));
-}
-
-std::vector<std::shared_ptr<AudioClip>> registerGameClips(const std::filesystem::path& cacheDir) {
-  std::vector<std::shared_ptr<AudioClip>> out;
-  bool canWrite = !cacheDir.empty();
-  if (canWrite) {
-    std::error_code ec;
-    std::filesystem::create_directories(cacheDir, ec);
-    if (ec) {
-      Log::warning("audio: cannot use the sound cache " + cacheDir.string() + " (" + ec.message() + ")");
-      canWrite = false;
-    }
-  }
-  for (const Maker& m : makers()) {
-    if (AudioClip* existing = Assets::find<AudioClip>(m.info.name)) {
-      out.push_back(std::const_pointer_cast<AudioClip>(existing->shared()));
-      continue;
-    }
-    std::shared_ptr<AudioClip> clip;
-    const std::uint64_t recipe = gameClipRecipe(m.info.name, synth::kSampleRate);
-    const std::filesystem::path file = cacheDir / (m.info.name + ".pcm");
-    if (!cacheDir.empty()) {
-      std::string problem;
-      clip = readClipFile(file, m.info.name, recipe, &problem);
-      if (!clip && problem != "missing" && problem != "made from another recipe") {
-        Log::warning("audio: cached sound " + file.string() + " is " + problem + "; building it again");
-      }
-    }
-    if (!clip) {
-      clip = synthesizeGameClip(m.info.name);
-      if (canWrite && !writeClipFile(file, *clip, recipe)) {
-        Log::warning("audio: cannot write the sound cache " + cacheDir.string() + "; sounds are built at every start");
-        canWrite = false;
-      }
-    }
-    out.push_back(Assets::add<AudioClip>(std::move(clip)));
-  }
-  return out;
-}
-
-}  // namespace sr
+}  // namespace sr::game

@@ -1,32 +1,28 @@
-// The synthesised clips, checked as signals: rendered through the null
-// output's mixer where it matters, then measured.
+// The game's synthesised clips, checked as signals: rendered through the
+// null output's mixer where it matters, then measured.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 
-#include <unistd.h>
-
-#include "audio_test_util.h"
+#include "../../audio/audio_test_util.h"
 #include "engine/audio/audio_system.h"
-#include "engine/audio/game_sounds.h"
-#include "engine/audio/music.h"
 #include "engine/audio/null_backend.h"
 #include "engine/core/error.h"
-#include "engine/core/log.h"
+#include "game/audio/clips/songs.h"
+#include "game/audio/clips/sound_recipes.h"
 
-namespace sr::test {
+namespace sr::game {
 namespace {
 
+using namespace sr::test;
 constexpr int kRate = 44100;
 
 // Built once for the whole file: synthesis is the slow part.
 const std::map<std::string, std::shared_ptr<AudioClip>>& clips() {
   static const auto all = [] {
     std::map<std::string, std::shared_ptr<AudioClip>> m;
-    for (auto& c : synthesizeGameClips(kRate)) m[c->name()] = c;
+    for (const ClipRecipe& r : gameClipRecipes()) m[r.name] = synthesizeGameClip(r.name, kRate);
     return m;
   }();
   return all;
@@ -38,11 +34,11 @@ std::vector<float> samplesOf(const AudioClip& c, int ch) {
   return out;
 }
 
-TEST(GameSoundsTest, EveryListedClipIsBuiltWithASensibleLengthAndLevel) {
+TEST(GameClips, EveryListedClipIsBuiltWithASensibleLengthAndLevel) {
   const std::set<std::string> required = {"click",  "pickup", "mission_complete", "mission_failed", "extra_time",
                                           "checkpoint", "siren", "horn", "engine", "rain", "wind"};
   int menu = 0, gameplay = 0;
-  for (const GameClipInfo& info : gameClipList()) {
+  for (const ClipRecipe& info : gameClipRecipes()) {
     SCOPED_TRACE(info.name);
     ASSERT_TRUE(clips().count(info.name));
     const AudioClip& c = *clips().at(info.name);
@@ -53,6 +49,7 @@ TEST(GameSoundsTest, EveryListedClipIsBuiltWithASensibleLengthAndLevel) {
       EXPECT_GE(c.lengthSeconds(), 30.0);
       EXPECT_LE(c.lengthSeconds(), 90.0);
       EXPECT_TRUE(info.loops);
+      EXPECT_FALSE(info.cached) << "songs would make the cache tens of megabytes";
       (info.name.rfind("menu_", 0) == 0 ? menu : gameplay) += 1;
     } else {
       EXPECT_EQ(c.channels(), 1) << "effects are mono so they can be positional";
@@ -72,8 +69,8 @@ TEST(GameSoundsTest, EveryListedClipIsBuiltWithASensibleLengthAndLevel) {
   EXPECT_GE(gameplay, 3);
 }
 
-TEST(GameSoundsTest, OneShotEffectsStartAndEndAtRest) {
-  for (const GameClipInfo& info : gameClipList()) {
+TEST(GameClips, OneShotEffectsStartAndEndAtRest) {
+  for (const ClipRecipe& info : gameClipRecipes()) {
     if (info.loops) continue;
     SCOPED_TRACE(info.name);
     const AudioClip& c = *clips().at(info.name);
@@ -90,8 +87,8 @@ void expectSeamless(const std::vector<float>& x, std::size_t seam, const char* w
   EXPECT_LE(atSeam, percentile(d, 0.999) + 1e-4) << what;
 }
 
-TEST(GameSoundsTest, LoopingClipsHaveNoSeam) {
-  for (const GameClipInfo& info : gameClipList()) {
+TEST(GameClips, LoopingClipsHaveNoSeam) {
+  for (const ClipRecipe& info : gameClipRecipes()) {
     if (!info.loops) continue;
     SCOPED_TRACE(info.name);
     const AudioClip& c = *clips().at(info.name);
@@ -99,7 +96,7 @@ TEST(GameSoundsTest, LoopingClipsHaveNoSeam) {
   }
 }
 
-TEST(GameSoundsTest, SeamCheckCatchesABrokenLoop) {
+TEST(GameClips, SeamCheckCatchesABrokenLoop) {
   // Not a whole number of cycles in the clip: the wave jumps where it wraps.
   auto broken = toneClip("broken", 1.0, 1000.37);
   const auto x = samplesOf(*broken, 0);
@@ -107,7 +104,7 @@ TEST(GameSoundsTest, SeamCheckCatchesABrokenLoop) {
   EXPECT_GT(d[0], 2.0 * percentile(d, 0.999));
 }
 
-TEST(GameSoundsTest, SirenPlaysItsTwoTonesThroughTheMixer) {
+TEST(GameClips, SirenPlaysItsTwoTonesThroughTheMixer) {
   auto backend = std::make_unique<NullBackend>(kRate);
   NullBackend* null = backend.get();
   AudioSystem::setVolume(1.0f);
@@ -140,7 +137,7 @@ TEST(GameSoundsTest, SirenPlaysItsTwoTonesThroughTheMixer) {
   expectSeamless(left, static_cast<std::size_t>(2.4 * kRate), "siren seam in the mix");
 }
 
-TEST(GameSoundsTest, TracksLoopCleanlyThroughTheMixer) {
+TEST(GameClips, TracksLoopCleanlyThroughTheMixer) {
   for (const char* name : {"menu_track_1", "gameplay_track_2"}) {
     SCOPED_TRACE(name);
     const AudioClip& track = *clips().at(name);
@@ -167,8 +164,8 @@ TEST(GameSoundsTest, TracksLoopCleanlyThroughTheMixer) {
   }
 }
 
-TEST(GameSoundsTest, MusicPlaysThroughoutWithBassAndMelody) {
-  for (const synth::Song& song : synth::gameSongs()) {
+TEST(GameClips, MusicPlaysThroughoutWithBassAndMelody) {
+  for (const synth::Song& song : gameSongs()) {
     SCOPED_TRACE(song.name);
     const AudioClip& c = *clips().at(song.name);
     const auto left = samplesOf(c, 0);
@@ -181,94 +178,16 @@ TEST(GameSoundsTest, MusicPlaysThroughoutWithBassAndMelody) {
   }
 }
 
-TEST(GameSoundsTest, BadSongDataIsReportedWithTheSongName) {
-  synth::Song base;
-  base.name = "broken_song";
-  base.bpm = 120;
-  base.bass = "1...............";
-  base.form = {{"C G", "C5 - - - - - - - | G5 - - - - - - - |"}};
-  EXPECT_NO_THROW(synth::renderSong(base, 8000));
-
-  const struct {
-    const char* name;
-    std::function<void(synth::Song&)> spoil;
-    const char* message;
-  } cases[] = {
-      {"unknown chord", [](synth::Song& s) { s.form[0].chords = "C Gx"; }, "unknown quality"},
-      {"not a chord", [](synth::Song& s) { s.form[0].chords = "C 7"; }, "note name"},
-      {"short melody", [](synth::Song& s) { s.form[0].melody = "C5 - - -"; }, "8 a bar"},
-      {"bar of 7 steps", [](synth::Song& s) { s.form[0].melody = "C5 - - - - - - | G5 - - - - - - - - |"; }, "8 steps"},
-      {"bad note", [](synth::Song& s) { s.form[0].melody = "H5 - - - - - - - | G5 - - - - - - - |"; }, "not a note"},
-      {"pattern length", [](synth::Song& s) { s.kick = "x..."; }, "16 steps"},
-      {"pattern step", [](synth::Song& s) { s.bass = "1......9........"; }, "unknown step"},
-      {"tempo", [](synth::Song& s) { s.bpm = 0; }, "tempo"},
-      {"empty form", [](synth::Song& s) { s.form.clear(); }, "no bars"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    synth::Song s = base;
-    c.spoil(s);
-    try {
-      synth::renderSong(s, 8000);
-      ADD_FAILURE() << "no error";
-    } catch (const EngineError& e) {
-      EXPECT_NE(std::string(e.what()).find("broken_song"), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
+TEST(GameClips, RecipeKeysDifferAndUnknownNamesAreRefused) {
+  std::set<std::uint64_t> keys;
+  std::size_t cachedBytes = 0;
+  for (const ClipRecipe& r : gameClipRecipes()) {
+    EXPECT_TRUE(keys.insert(r.key).second) << r.name << " shares a recipe key";
+    if (r.cached) cachedBytes += clips().at(r.name)->samples().size() * sizeof(std::int16_t);
   }
-}
-
-TEST(GameSoundsTest, RegisteringTwiceKeepsOneClipPerName) {
-  Assets::clear();
-  const auto first = registerGameClips();
-  const auto second = registerGameClips();
-  ASSERT_EQ(first.size(), gameClipList().size());
-  for (std::size_t i = 0; i < first.size(); ++i) {
-    EXPECT_EQ(first[i].get(), second[i].get());
-    EXPECT_EQ(Assets::find<AudioClip>(first[i]->name()), first[i].get());
-  }
+  EXPECT_LT(cachedBytes, 4u << 20) << "the sound cache stays small";
   EXPECT_THROW(synthesizeGameClip("no_such_sound"), EngineError);
-  Assets::clear();
-}
-
-TEST(GameSoundsTest, DiskCacheRoundTripsAndRebuildsWhatIsDamaged) {
-  const auto dir = std::filesystem::temp_directory_path() / ("sr_sound_cache_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  Assets::clear();
-  const auto built = registerGameClips(dir);
-  for (const auto& c : built) EXPECT_TRUE(std::filesystem::exists(dir / (c->name() + ".pcm"))) << c->name();
-
-  // Damage one file, make another stale, truncate a third.
-  {
-    std::fstream f(dir / "siren.pcm", std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(100);
-    f.put('\x7f');
-  }
-  const auto checkpoint = readClipFile(dir / "checkpoint.pcm", "checkpoint", gameClipRecipe("checkpoint", kRate));
-  ASSERT_NE(checkpoint, nullptr);
-  ASSERT_TRUE(writeClipFile(dir / "checkpoint.pcm", *checkpoint, 12345));
-  std::filesystem::resize_file(dir / "horn.pcm", 1000);
-
-  Assets::clear();
-  LogCapture log;
-  const auto loaded = registerGameClips(dir);
-  ASSERT_EQ(loaded.size(), built.size());
-  for (std::size_t i = 0; i < loaded.size(); ++i) {
-    SCOPED_TRACE(loaded[i]->name());
-    EXPECT_EQ(loaded[i]->samples(), built[i]->samples());
-    EXPECT_EQ(loaded[i]->channels(), built[i]->channels());
-  }
-  EXPECT_TRUE(log.contains("audio: cached sound " + (dir / "siren.pcm").string() + " is damaged samples; building it again"));
-  EXPECT_TRUE(log.contains("audio: cached sound " + (dir / "horn.pcm").string() + " is truncated or overlong; building it again"));
-  EXPECT_EQ(log.lines().size(), 2u) << "a stale recipe is rebuilt quietly";
-  std::string problem;
-  EXPECT_NE(readClipFile(dir / "siren.pcm", "siren", gameClipRecipe("siren", kRate), &problem), nullptr) << problem;
-  EXPECT_EQ(readClipFile(dir / "nothing.pcm", "x", 1, &problem), nullptr);
-  EXPECT_EQ(problem, "missing");
-
-  Assets::clear();
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
-}  // namespace sr::test
+}  // namespace sr::game

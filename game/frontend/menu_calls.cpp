@@ -1,0 +1,54 @@
+#include "game/frontend/menu_calls.h"
+
+#include "engine/core/log.h"
+#include "engine/services/device.h"
+#include "game/audio/SoundAndMusicController.h"
+
+namespace sr::game::menu {
+
+void click() {
+  if (SoundAndMusicController* sound = SoundAndMusicController::Instance.tryGet()) {
+    sound->PlayButtonPressedSound();
+  } else {
+    Log::warning("No sound controller for the menu click");
+  }
+}
+
+void startMenuMusic() {
+  SoundAndMusicController* sound = SoundAndMusicController::Instance.tryGet();
+  if (!sound) {
+    Log::warning("No sound controller for the menu music");
+    return;
+  }
+  sound->SetMainMenuMusic();
+  if (AudioSource* music = sound->Music.tryGet()) music->Play();
+}
+
+Links& links() {
+  static Links value;
+  return value;
+}
+
+bool isPlainAppIdentifier(std::string_view identifier) {
+  if (identifier.empty() || identifier.size() > 255) return false;
+  for (char c : identifier) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_';
+    if (!ok) return false;
+  }
+  return identifier.front() != '.' && identifier.back() != '.';
+}
+
+std::string storePageAddress() {
+  const std::string id = Device::identifier();
+  if (!isPlainAppIdentifier(id)) {
+    Log::warning("The app identifier \"" + id + "\" is not a package name; the store page is not opened");
+    return {};
+  }
+  return links().storePagePrefix + id;
+}
+
+void open(const std::string& address) {
+  if (!address.empty()) Device::openURL(address);
+}
+
+}  // namespace sr::game::menu

@@ -1,0 +1,540 @@
+#include "game/gameplay/GameController.h"
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics.h"
+#include "engine/services/device.h"
+#include "game/core/prefs_keys.h"
+#include "game/gameplay/GameplayScreens.h"
+#include "game/gameplay/LevelTriggers.h"
+#include "game/gameplay/Managers.h"
+#include "game/gameplay/Timer.h"
+
+namespace sr::game {
+namespace {
+
+constexpr int kCompletionReward = 500;
+
+void setActive(const Ref<SceneObject>& object, bool on) {
+  if (object) object->setActive(on);
+}
+
+// Moves a vehicle or character to a pose through the physics world, at rest.
+void placeBody(SceneObject& target, const Vec3& position, const Quat& rotation) {
+  target.setRotation(rotation);
+  for (RigidBody* rb : target.getComponents<RigidBody>()) {
+    rb->velocity = Vec3(0.0f);
+    rb->angularVelocity = Vec3(0.0f);
+  }
+  sr::teleport(target, position);
+}
+
+template <class T>
+bool inRange(const std::vector<T>& list, int index) {
+  return index >= 0 && static_cast<std::size_t>(index) < list.size();
+}
+
+}  // namespace
+
+void GameController::onCreated() {
+  Instance.reset(this);
+  FadeinFadeOutScript.reset(world().find<FadeInandFadeOut>(true));
+  // Each load of the scene starts its collectibles' shared count afresh.
+  Collectible::collected = 0;
+}
+
+int GameController::environment() {
+  int e = keys::EnvironmentType.get();
+  if (e >= 0 && e <= 2) return e;
+  if (!environmentWarned_) {
+    Log::warning("Stored environment " + std::to_string(e) +
+                 " is not one of the gameplay scene's environments; the big village map is used");
+    environmentWarned_ = true;
+  }
+  return 0;
+}
+
+int GameController::vehicleIndex() {
+  int v = keys::SelectedVehicle.get();
+  if (inRange(vehicleArray, v)) return v;
+  if (!vehicleWarned_) {
+    Log::warning("Stored vehicle " + std::to_string(v) + " is not in the gameplay scene's " +
+                 std::to_string(vehicleArray.size()) + " vehicles; the first one is used");
+    vehicleWarned_ = true;
+  }
+  return 0;
+}
+
+LevelInfo* GameController::currentLevel() {
+  return inRange(levelInfo, currentLevelNo) ? &levelInfo[static_cast<std::size_t>(currentLevelNo)] : nullptr;
+}
+
+void GameController::placeAt(SceneObject* target, const Ref<SceneObject>& pose) {
+  if (!target || !pose) return;
+  placeBody(*target, pose->position(), pose->rotation());
+}
+
+SceneObject* GameController::spawnVehicle(int v) {
+  if (!inRange(vehicleArray, v) || !vehicleArray[static_cast<std::size_t>(v)]) {
+    Log::error("GameController: the gameplay scene has no vehicle template to spawn");
+    return nullptr;
+  }
+  SceneObject* spawned = world().spawn(vehicleArray[static_cast<std::size_t>(v)]);
+  currentVehicle.reset(spawned);
+  return spawned;
+}
+
+void GameController::onFirstFrame() {
+  Time::setTimeScale(1.0);
+  managers::music("SetGameplayMusic");
+  setActive(LevelEndScene, false);
+  int v = vehicleIndex();
+
+  int env = environment();
+  const TemplateRef* envTemplate[] = {&BiggerEnvironment, &SmallRacingTrackEnvironment, &TerrainEnviroment};
+  if (*envTemplate[env]) world().spawn(*envTemplate[env]);
+  EnvironmentKeys envKeys = environmentKeysOrTerrain(env);
+  currentLevelNo = envKeys.selectedLevel.get();
+  const std::vector<Ref<SceneObject>>* poses[] = {nullptr, &NewLevelsTransform, &TerrainLevelsTransform};
+  bool levelKnown = inRange(levelInfo, currentLevelNo) && (!poses[env] || inRange(*poses[env], currentLevelNo));
+  if (!levelKnown) {
+    Log::warning("Stored level " + std::to_string(currentLevelNo) + " is not among the gameplay scene's " +
+                 std::to_string(levelInfo.size()) + " levels; the first one is played");
+    currentLevelNo = 0;
+  }
+
+  setActive(objectiveScreen, false);
+  if (keys::FreeMode.get() == 1) {
+    isFreeMode = true;
+    SceneObject* car = spawnVehicle(v);
+    const Ref<SceneObject>* freePose[] = {&freeModePos, &NewFreeModePos, &thirdNewFreeModePos};
+    placeAt(car, *freePose[env]);
+  } else if (SceneObject* car = spawnVehicle(v)) {
+    if (v == 0) {
+      Log::info("Now the CAR no is 0>");
+      if (VCXCamera) {
+        if (auto* cam = VCXCamera->getComponentInChildren<VehicleCamera>(true)) cam->distance = 7.0f;
+      }
+    }
+    if (auto* vc = car->getComponent<VehicleController>()) vc->driveType = DriveType::FrontWheel;
+  }
+
+  LevelInfo* level = currentLevel();
+  if (level && level->IsCharStartheGame) {
+    setActive(VCXCanvas, false);
+    setActive(VCXCamera, false);
+    setActive(PlayerControllerCanvas, true);
+    setActive(PlayerCharacter, true);
+    InitCharacterPosition(PlayerCharacter);
+    setActive(PlayerCamera, true);
+    // The parked vehicle waits for the player; it must not drive off with the walking keys.
+    setVehicleControl(false);
+  } else {
+    if (!isFreeMode) initLevel(currentVehicle);
+    setActive(VCXCanvas, true);
+    setActive(VCXCamera, true);
+    setActive(ArrowBtn, true);
+    setActive(SteeringBtn, true);
+    if (keys::CarControls.get() != 0) {
+      ActivatetheSteering();
+    } else {
+      ActivatetheArrowControls();
+    }
+  }
+  activateCamera_delay();
+  startIntro();
+
+  advirtismentTimer.Reset();
+  advirtismentTimer = AdvirtismentTimer(60.0f);
+  advirtismentTimer.Start();
+}
+
+void GameController::onUpdate() {
+  if (!isFreeMode) return;
+  if (advirtismentTimer.IsRunning() && advirtismentTimer.IsFinished()) {
+    managers::ads("ActivatCountingPanel");
+    Log::info("Timer finished");
+    advirtismentTimer.Reset();
+  }
+}
+
+void GameController::initLevel(Ref<SceneObject> vehicle) {
+  for (std::size_t i = 0; i < levelInfo.size(); ++i) {
+    int index = static_cast<int>(i);
+    if (index != currentLevelNo) {
+      setActive(levelInfo[i].parentLevelObject, false);
+      continue;
+    }
+    int env = environment();
+    Ref<SceneObject> pose = levelInfo[i].vehiclePosition;
+    Ref<SceneObject> root = levelInfo[i].parentLevelObject;
+    if (env == 1) {
+      pose = inRange(NewLevelsTransform, index) ? NewLevelsTransform[i] : Ref<SceneObject>();
+      root = inRange(NewLevelsParent, index) ? NewLevelsParent[i] : Ref<SceneObject>();
+    } else if (env == 2) {
+      pose = inRange(TerrainLevelsTransform, index) ? TerrainLevelsTransform[i] : Ref<SceneObject>();
+      root = inRange(TerrainLevelsParent, index) ? TerrainLevelsParent[i] : Ref<SceneObject>();
+    }
+    setActive(root, true);
+    if (env == 0) Log::error("ENVIRONMENT TYPE 0" + std::to_string(index) + std::to_string(currentLevelNo));
+    if (vehicle) placeAt(vehicle.tryGet(), pose);
+    if (ObjectiveText) {
+      if (auto* label = ObjectiveText->getComponent<Text>()) label->text = levelInfo[i].ObjectiveText;
+    }
+    if (Timer::Instance) Timer::Instance->StartTimer(levelInfo[i].levelTime);
+  }
+  if (LevelInfo* level = currentLevel()) {
+    for (const auto& o : level->objectsToEnable) setActive(o, true);
+  }
+}
+
+// The selection marker of a control button is the second child of its first child.
+void GameController::setMarker(SceneObject* button, bool on) {
+  if (!button || button->children().empty()) return;
+  SceneObject* first = button->children().front();
+  if (first->children().size() < 2) return;
+  first->children()[1]->setActive(on);
+}
+
+void GameController::ActivatetheSteering() {
+  setMarker(SteeringBtn.tryGet(), true);
+  setMarker(ArrowBtn.tryGet(), false);
+  SelectCarControls(1);
+  DrivingSettings::instance().useSteeringWheel = true;
+}
+
+void GameController::ActivatetheArrowControls() {
+  setMarker(SteeringBtn.tryGet(), false);
+  setMarker(ArrowBtn.tryGet(), true);
+  SelectCarControls(0);
+  DrivingSettings::instance().useSteeringWheel = false;
+}
+
+void GameController::SelectCarControls(int SetPref) { keys::CarControls.set(SetPref); }
+
+void GameController::activateCamera() { activateCamera_delay(); }
+
+void GameController::activateCamera_delay() { startSequence(cameraRestart()); }
+
+Sequence GameController::cameraRestart() {
+  if (!vCX_Camera) co_return;
+  vCX_Camera->object().setActive(false);
+  co_await seconds(0.5);
+  if (vCX_Camera) vCX_Camera->object().setActive(true);
+}
+
+// --- outcome ---
+
+void GameController::LevelCompleted() {
+  keys::TotalCoins.set(keys::TotalCoins.get() + kCompletionReward);
+  if (currentVehicle) {
+    if (auto* vc = currentVehicle->getComponent<VehicleController>()) vc->setSpeed(0.01f);
+  }
+  invoke("LevelCompletedScreen", 1.5);
+  managers::music("PlayMissionCompleteSound");
+
+  EnvironmentKeys k = environmentKeysOrTerrain(environment());
+  int unlocked = k.unlockCounter.get();
+  if (unlocked == currentLevelNo) {
+    int total = k.levelTotal.get();
+    k.unlockCounter.set(unlocked + 1 <= total ? unlocked + 1 : unlocked);
+  }
+}
+
+void GameController::LevelCompletedScreen() {
+  if (currentVehicle) world().destroy(currentVehicle.tryGet());
+  Time::setTimeScale(0.01);
+  setActive(gameCompleteScreen, true);
+  setActive(VCXCamera, false);
+  managers::ads("ShowLargeBanner");
+  managers::ads("VantixInterstitial");
+}
+
+void GameController::levelFailed() {
+  Time::setTimeScale(0.01);
+  setActive(gameFailedScreen, true);
+  if (currentVehicle) world().destroy(currentVehicle.tryGet());
+  managers::music("PlayMissionFailSound");
+  managers::ads("ShowLargeBanner");
+  managers::ads("ShowLevelFailedAd");
+}
+
+void GameController::LevelEndCinematics() {
+  if (FadeinFadeOutScript) FadeinFadeOutScript->StartFadingOut();
+  if (currentVehicle) {
+    for (SceneObject* child : currentVehicle->children()) {
+      if (child->compareTag("LevelEndCinematics")) child->setActive(true);
+    }
+  }
+  invoke("LevelCompletedScreen", 5.0);
+  managers::music("PlayMissionCompleteSound");
+}
+
+void GameController::RunCinematics() {
+  int v = keys::SelectedVehicle.get();
+  if (inRange(EndingSceneDummyCars, v)) setActive(EndingSceneDummyCars[static_cast<std::size_t>(v)], true);
+  if (LevelInfo* level = currentLevel(); level && LevelEndScene && level->LevelEndCinematicPosition) {
+    LevelEndScene->setPosition(level->LevelEndCinematicPosition->position());
+    LevelEndScene->setEulerAngles(level->LevelEndCinematicPosition->eulerAngles());
+  }
+  setActive(LevelEndScene, true);
+  if (FadeinFadeOutScript) FadeinFadeOutScript->StartFadingOut();
+  DeactivateControls();
+  invoke("LevelCompletedScreen", 4.0);
+}
+
+void GameController::DeactivateControls() {
+  setActive(VCXCamera, false);
+  setActive(currentVehicle, false);
+  setActive(VCXCanvas, false);
+  setActive(ArrowBtn, false);
+  setActive(SteeringBtn, false);
+}
+
+void GameController::increasetimeoncheck(float increasetime) {
+  LevelInfo* level = currentLevel();
+  if (!level) return;
+  level->levelTime += increasetime;
+  if (Timer::Instance) Timer::Instance->StartTimer(level->levelTime);
+  if (TimeAudiosound) {
+    Audiotoplay.reset(TimeAudiosound->getComponent<AudioSource>());
+    if (Audiotoplay) Audiotoplay->Play();
+  }
+}
+
+void GameController::CheckpointSound() {
+  if (!CheckpointSoud) return;
+  if (auto* source = CheckpointSoud->getComponent<AudioSource>()) source->Play();
+}
+
+void GameController::resetCar() {
+  // Nothing to lift once a result screen has removed the vehicle.
+  if (!currentVehicle) return;
+  SceneObject& car = *currentVehicle;
+  placeBody(car, car.position() + Vec3(0.0f, 3.0f, 0.0f), car.rotation());
+}
+
+void GameController::sirenLightbuttonPressed() {
+  Component* siren = currentVehicle ? currentVehicle->findComponent("PoliceSiren") : nullptr;
+  if (!isSirenLight) {
+    isSirenLight = true;
+    if (sirenAudio) sirenAudio->Play();
+    // Only the police vehicle carries the lights; other vehicles just sound the siren.
+    if (siren) callOperation(*siren, "PlaySiren", nullptr);
+  } else {
+    if (sirenAudio) sirenAudio->Stop();
+    if (siren) callOperation(*siren, "StopSiren", nullptr);
+    isSirenLight = false;
+  }
+}
+
+void GameController::Crossadpromotionlinkgp() { Device::openURL(crossPromotionAddress); }
+
+void GameController::CrosspromotionKorvel() { Device::openURL(crossPromotionAddressKorvel); }
+
+// --- on foot, intro camera, driving aids ---
+
+void GameController::InitCharacterPosition(Ref<SceneObject> character) {
+  for (std::size_t i = 0; i < levelInfo.size(); ++i) {
+    if (static_cast<int>(i) != currentLevelNo || !character || !levelInfo[i].CharacterPositon) continue;
+    const SceneObject& pose = *levelInfo[i].CharacterPositon;
+    character->setEulerAngles(pose.eulerAngles());
+    sr::teleport(*character, pose.position());
+  }
+}
+
+void GameController::SitInCarButtonPressed() {
+  if (FadeinFadeOutScript) FadeinFadeOutScript->StartFadingIn();
+  invoke("ChangeControlstoCar", 1.8);
+  invoke("FadeoutFunction", 2.0);
+  if (LevelInfo* level = currentLevel()) {
+    for (const auto& o : level->objectsToDisable) setActive(o, false);
+  }
+}
+
+void GameController::ChangeControlstoCar() {
+  setActive(PlayerControllerCanvas, false);
+  setActive(PlayerCamera, false);
+  setActive(PlayerCharacter, false);
+  setActive(GoinsideTheCarBtn, false);
+  if (!isFreeMode) initLevel(currentVehicle);
+  setActive(VCXCanvas, true);
+  setActive(VCXCamera, true);
+  setVehicleControl(true);
+}
+
+void GameController::setVehicleControl(bool on) {
+  if (!currentVehicle) return;
+  if (auto* vc = currentVehicle->getComponent<VehicleController>()) vc->canControl = on;
+}
+
+// A level opens on its first intro shot, then cuts to the drive and shows the
+// objective (CameraAnimations). Free mode has no objective and skips it.
+void GameController::startIntro() {
+  LevelInfo* level = currentLevel();
+  if (isFreeMode || !level || level->CameraPositions.empty() || !AnimationCamera) return;
+  if (const auto& first = level->CameraPositions.front()) {
+    AnimationCamera->setPosition(first->position());
+    AnimationCamera->setEulerAngles(first->eulerAngles());
+  }
+  AnimationCamera->setActive(true);
+  CameraAnimations();
+}
+
+void GameController::FadeInFunction() {
+  if (FadeinFadeOutScript) FadeinFadeOutScript->StartFadingIn();
+}
+
+void GameController::FadeoutFunction() {
+  if (FadeinFadeOutScript) FadeinFadeOutScript->StartFadingOut();
+}
+
+void GameController::CameraAnimations() { startSequence(cameraShots()); }
+
+Sequence GameController::cameraShots() {
+  if (LevelInfo* level = currentLevel()) {
+    std::vector<Ref<SceneObject>> shots = level->CameraPositions;
+    for (std::size_t j = 1; j < shots.size(); ++j) {
+      FadeInFunction();
+      co_await seconds(2.0);
+      if (AnimationCamera && shots[j]) {
+        AnimationCamera->setPosition(shots[j]->position());
+        AnimationCamera->setEulerAngles(shots[j]->eulerAngles());
+      }
+      FadeoutFunction();
+      co_await seconds(2.0);
+    }
+  }
+  FadeInFunction();
+  co_await seconds(2.0);
+  invoke("FadeoutFunction", 1.0);
+  setActive(AnimationCamera, false);
+  invoke("ShowObjectiveDialgoue", 1.0);
+  invoke("ShowCharacterControllerScreen", 2.0);
+}
+
+void GameController::ShowObjectiveDialgoue() {
+  LevelInfo* level = currentLevel();
+  if (ObjectiveText && level) {
+    if (auto* label = ObjectiveText->getComponent<Text>()) label->text = level->ObjectiveText;
+  }
+  setActive(objectiveScreen, true);
+}
+
+void GameController::ShowCharacterControllerScreen() { setActive(CharacterController, true); }
+
+void GameController::WheelDriveWrapper() {
+  if (WheeltypetoggleVal >= 4) WheeltypetoggleVal = 1;
+  WHeelDrive(WheeltypetoggleVal);
+  ++WheeltypetoggleVal;
+}
+
+void GameController::WHeelDrive(int wheeltypestate) {
+  DriveType type = DriveType::FrontWheel;
+  int on = -1, off = -1;
+  switch (wheeltypestate) {
+    case 1: type = DriveType::FrontWheel; on = 0; off = 2; break;
+    case 2: type = DriveType::RearWheel; on = 1; off = 0; break;
+    case 3: type = DriveType::AllWheel; on = 2; off = 1; break;
+    default: break;
+  }
+  if (currentVehicle) {
+    if (auto* vc = currentVehicle->getComponent<VehicleController>()) vc->driveType = type;
+  }
+  if (on >= 0 && inRange(WheelTypeToggles, on)) setActive(WheelTypeToggles[static_cast<std::size_t>(on)], true);
+  if (off >= 0 && inRange(WheelTypeToggles, off)) setActive(WheelTypeToggles[static_cast<std::size_t>(off)], false);
+}
+
+void GameController::ToggleRearCamera() {
+  int v = keys::SelectedVehicle.get();
+  bool show = !rearcameratoggle;
+  if (inRange(RearCameras, v)) setActive(RearCameras[static_cast<std::size_t>(v)], show);
+  if (inRange(RearCameraPlanners, v)) setActive(RearCameraPlanners[static_cast<std::size_t>(v)], show);
+  rearcameratoggle = !rearcameratoggle;
+}
+
+void GameController::bind(Binder<GameController>& b) {
+  b.field("Vilege_Env", &GameController::Vilege_Env)
+      .field("Vilege_Env_Pos", &GameController::Vilege_Env_Pos)
+      .field("vCX_Camera", &GameController::vCX_Camera)
+      .field("levelInfo", &GameController::levelInfo)
+      .field("NewLevelsTransform", &GameController::NewLevelsTransform)
+      .field("NewLevelsParent", &GameController::NewLevelsParent)
+      .field("TerrainLevelsTransform", &GameController::TerrainLevelsTransform)
+      .field("TerrainLevelsParent", &GameController::TerrainLevelsParent)
+      .field("vehicleArray", &GameController::vehicleArray)
+      .field("gameCompleteScreen", &GameController::gameCompleteScreen)
+      .field("gameFailedScreen", &GameController::gameFailedScreen)
+      .field("objectiveScreen", &GameController::objectiveScreen)
+      .field("ObjectiveText", &GameController::ObjectiveText)
+      .field("pauseScreen", &GameController::pauseScreen)
+      .field("SteeringBtn", &GameController::SteeringBtn)
+      .field("ArrowBtn", &GameController::ArrowBtn)
+      .field("CollectibleText", &GameController::CollectibleText)
+      .field("TimeAudiosound", &GameController::TimeAudiosound)
+      .field("CheckpointSoud", &GameController::CheckpointSoud)
+      .field("PlayerCharacter", &GameController::PlayerCharacter)
+      .field("PlayerControllerCanvas", &GameController::PlayerControllerCanvas)
+      .field("PlayerCamera", &GameController::PlayerCamera)
+      .field("CharacterController", &GameController::CharacterController)
+      .field("VCXCanvas", &GameController::VCXCanvas)
+      .field("VCXCamera", &GameController::VCXCamera)
+      .field("GoinsideTheCarBtn", &GameController::GoinsideTheCarBtn)
+      .field("AnimationCamera", &GameController::AnimationCamera)
+      .field("LevelEndScene", &GameController::LevelEndScene)
+      .field("EndingSceneDummyCars", &GameController::EndingSceneDummyCars)
+      .field("RearCameras", &GameController::RearCameras)
+      .field("RearCameraPlanners", &GameController::RearCameraPlanners)
+      .field("WheelTypeToggles", &GameController::WheelTypeToggles)
+      .field("freeModePos", &GameController::freeModePos)
+      .field("NewFreeModePos", &GameController::NewFreeModePos)
+      .field("thirdNewFreeModePos", &GameController::thirdNewFreeModePos)
+      .readOnly("currentLevelNo", &GameController::currentLevelNo)
+      .readOnly("Audiotoplay", &GameController::Audiotoplay)
+      .readOnly("currentVehicle", &GameController::currentVehicle)
+      .readOnly("WheeltypetoggleVal", &GameController::WheeltypetoggleVal)
+      .field("BiggerEnvironment", &GameController::BiggerEnvironment)
+      .field("SmallRacingTrackEnvironment", &GameController::SmallRacingTrackEnvironment)
+      .field("TerrainEnviroment", &GameController::TerrainEnviroment)
+      .readOnly("StoptheCarBool", &GameController::StoptheCarBool)
+      .readOnly("FadeinFadeOutScript", &GameController::FadeinFadeOutScript)
+      .readOnly("isFreeMode", &GameController::isFreeMode)
+      .readOnly("isSirenLight", &GameController::isSirenLight)
+      .field("sirenAudio", &GameController::sirenAudio)
+      .field("advirtismentTimer", &GameController::advirtismentTimer)
+      .readOnly("rearcameratoggle", &GameController::rearcameratoggle)
+      .field("crossPromotionAddress", &GameController::crossPromotionAddress)
+      .field("crossPromotionAddressKorvel", &GameController::crossPromotionAddressKorvel);
+  b.op("initLevel", &GameController::initLevel)
+      .op("ActivatetheSteering", &GameController::ActivatetheSteering)
+      .op("ActivatetheArrowControls", &GameController::ActivatetheArrowControls)
+      .op("SelectCarControls", &GameController::SelectCarControls)
+      .op("activateCamera", &GameController::activateCamera)
+      .op("activateCamera_delay", &GameController::activateCamera_delay)
+      .op("LevelCompleted", &GameController::LevelCompleted)
+      .op("LevelCompletedScreen", &GameController::LevelCompletedScreen)
+      .op("levelFailed", &GameController::levelFailed)
+      .op("LevelEndCinematics", &GameController::LevelEndCinematics)
+      .op("RunCinematics", &GameController::RunCinematics)
+      .op("DeactivateControls", &GameController::DeactivateControls)
+      .op("increasetimeoncheck", &GameController::increasetimeoncheck)
+      .op("CheckpointSound", &GameController::CheckpointSound)
+      .op("resetCar", &GameController::resetCar)
+      .op("UpdateCoins", &GameController::UpdateCoins)
+      .op("sirenLightbuttonPressed", &GameController::sirenLightbuttonPressed)
+      .op("Crossadpromotionlinkgp", &GameController::Crossadpromotionlinkgp)
+      .op("CrosspromotionKorvel", &GameController::CrosspromotionKorvel)
+      .op("InitCharacterPosition", &GameController::InitCharacterPosition)
+      .op("SitInCarButtonPressed", &GameController::SitInCarButtonPressed)
+      .op("ChangeControlstoCar", &GameController::ChangeControlstoCar)
+      .op("FadeInFunction", &GameController::FadeInFunction)
+      .op("FadeoutFunction", &GameController::FadeoutFunction)
+      .op("CameraAnimations", &GameController::CameraAnimations)
+      .op("ShowObjectiveDialgoue", &GameController::ShowObjectiveDialgoue)
+      .op("ShowCharacterControllerScreen", &GameController::ShowCharacterControllerScreen)
+      .op("WheelDriveWrapper", &GameController::WheelDriveWrapper)
+      .op("WHeelDrive", &GameController::WHeelDrive)
+      .op("ToggleRearCamera", &GameController::ToggleRearCamera);
+}
+
+}  // namespace sr::game
