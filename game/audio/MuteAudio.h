@@ -12,8 +12,8 @@ namespace sr::game {
 class MuteAudio : public Component {
  public:
   // --- scene data ---
-  Ref<Sprite> HighSound;     // the button's picture while the sound is on
-  Ref<Sprite> MuteSound;     // ... while muted
+  Ref<Sprite> HighSound;      // the button's picture while the sound is on
+  Ref<Sprite> MuteSound;      // ... while muted
   Ref<SceneObject> SoundBtn;  // the button whose image shows the picture
 
   void ChangeSoundSettings();

@@ -81,13 +81,13 @@ def sound_toggle():
     return {
         "name": n,
         # Sits in the top-right corner of the panel that holds it.
-        "components": [rect(anchor=(1, 1), pivot=(1, 1), pos=(-16, -16), size=(72, 72)), {"type": "MuteAudio", "HighSound": {"asset": "SoundOnIcon"},
+        "components": [rect(anchor=(1, 1), pivot=(1, 1), pos=(-10, -4), size=(50, 50)), {"type": "MuteAudio", "HighSound": {"asset": "SoundOnIcon"},
                                              "MuteSound": {"asset": "SoundMutedIcon"},
                                              "SoundBtn": {"ref": f"{n}/Icon"}}],
         "children": [
             {"name": "Back", "components": [rect(stretch=True), image(NAVY_LIGHT),
                                            button(n, "ChangeSoundSettings", "MuteAudio")]},
-            {"name": "Icon", "components": [rect(size=(50, 50)), image(WHITE, "SoundOnIcon", raycastTarget=False)]},
+            {"name": "Icon", "components": [rect(size=(38, 38)), image(WHITE, "SoundOnIcon", raycastTarget=False)]},
         ],
     }
 
@@ -97,14 +97,15 @@ def horn_button():
     return {
         "name": n,
         "components": [
-            rect(anchor=(1, 0), pivot=(1, 0), pos=(-330, 40), size=(120, 120)),
-            image(NAVY, "Circle"),
+            # Left of the brake, in the driving buttons' own look.
+            rect(anchor=(1, 0), pivot=(1, 0), pos=(-320, 30), size=(110, 110)),
+            image([0.1, 0.14, 0.25, 0.7]),
             {"type": "Button", "onPointerDown": [{"target": n, "op": "PlayHornSound", "component": "HornHandler"}],
              "onPointerUp": [{"target": n, "op": "StopHornSound", "component": "HornHandler"}]},
             {"type": "AudioSource", "clip": {"asset": "horn"}, "loop": False, "volume": 0.9},
             {"type": "HornHandler"},
         ],
-        "children": [{"name": "Icon", "components": [rect(size=(76, 76)), image(WHITE, "HornIcon", raycastTarget=False)]}],
+        "children": [{"name": "Icon", "components": [rect(size=(70, 70)), image("#ffffffd0", "HornIcon", raycastTarget=False)]}],
     }
 
 

@@ -34,13 +34,18 @@ struct SoundWorld : GameWorld {
 };
 
 // A controller named OBJECT with its music and four effect sources as children.
-inline std::string controllerObject(const std::string& object, const std::string& menuTracks = R"([{"asset": "t_menu_a"}])") {
+inline std::string controllerObject(const std::string& object,
+                                    const std::string& menuTracks = R"([{"asset": "t_menu_a"}])") {
   const std::string p = object + "/";
   return R"({"name": ")" + object + R"(", "components": [{"type": "SoundAndMusicController",
-      "mainMenuMusic": )" + menuTracks + R"(, "gameplayMusic": [{"asset": "t_game"}],
-      "Music": {"ref": ")" + p + R"(Music"}, "KeyHit": {"ref": ")" + p + R"(Key"},
-      "buttonClick": {"ref": ")" + p + R"(Click"}, "missionFailed": {"ref": ")" + p + R"(Fail"},
-      "missionCompleted": {"ref": ")" + p + R"(Done"}}],
+      "mainMenuMusic": )" +
+         menuTracks + R"(, "gameplayMusic": [{"asset": "t_game"}],
+      "Music": {"ref": ")" +
+         p + R"(Music"}, "KeyHit": {"ref": ")" + p + R"(Key"},
+      "buttonClick": {"ref": ")" +
+         p + R"(Click"}, "missionFailed": {"ref": ")" + p + R"(Fail"},
+      "missionCompleted": {"ref": ")" +
+         p + R"(Done"}}],
     "children": [
       {"name": "Music", "components": [{"type": "AudioSource", "loop": true}]},
       {"name": "Key", "components": [{"type": "AudioSource", "clip": {"asset": "t_key"}}]},

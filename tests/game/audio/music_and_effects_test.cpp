@@ -29,7 +29,7 @@ TEST_F(Controller, EffectsPlayOnlyWhileTheStoredSwitchIsExactlyOne) {
     bool plays;
   };
   const Case cases[] = {
-      {"absent", false, 0, true}, {"1", true, 1, true}, {"0", true, 0, false},
+      {"absent", false, 0, true}, {"1", true, 1, true},    {"0", true, 0, false},
       {"2", true, 2, false},      {"-1", true, -1, false},
   };
   SoundAndMusicController* c = load();
@@ -187,7 +187,8 @@ TEST_F(SoundWorld, SoundManagerLeavesAMainMenuThatIsAlreadyShowing) {
 }
 
 TEST_F(SoundWorld, SoundManagerWithoutASourceWarnsOnce) {
-  ASSERT_TRUE(loadText("S", R"({"scene": "S", "objects": [{"name": "Bare", "components": [{"type": "SoundManager"}]}]})"));
+  ASSERT_TRUE(
+      loadText("S", R"({"scene": "S", "objects": [{"name": "Bare", "components": [{"type": "SoundManager"}]}]})"));
   auto* manager = world.find<game::SoundManager>();
   manager->PlayButtonClickedSound();
   manager->PlayButtonClickedSound();

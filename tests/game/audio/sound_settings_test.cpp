@@ -12,14 +12,16 @@ namespace {
 using game::GPSoundSettings;
 using game::MuteAudio;
 
-const char* kBar = R"({"scene": "Settings", "objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+const char* kBar =
+    R"({"scene": "Settings", "objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
   {"name": "Bar", "components": [{"type": "Image"}]},
   {"name": "Muted", "active": false},
   {"name": "Loud"},
   {"name": "Volume", "components": [{"type": "GPSoundSettings", "Soundfiller": {"ref": "Canvas/Bar"},
       "MuteBtnSprite": {"ref": "Canvas/Muted"}, "LoudBtnSprite": {"ref": "Canvas/Loud"}}]}]}]})";
 
-const char* kOnOff = R"({"scene": "Settings", "objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+const char* kOnOff =
+    R"({"scene": "Settings", "objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
   {"name": "SoundButton", "components": [{"type": "Image", "sprite": {"asset": "RoundedRect"}}, {"type": "Button"}]},
   {"name": "OnOff", "components": [{"type": "MuteAudio", "HighSound": {"asset": "Circle"}, "MuteSound": {"asset": "Arrow"},
       "SoundBtn": {"ref": "Canvas/SoundButton"}}]}]}]})";

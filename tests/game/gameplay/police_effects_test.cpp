@@ -40,7 +40,8 @@ struct Siren : GameWorld {
   }
   void loadBus(const std::string& materials = R"([{"asset": "t_siren_left"}, {"asset": "t_siren_right"}])") {
     ASSERT_TRUE(loadText("S", R"({"scene": "S", "objects": [{"name": "Bus", "components": [
-        {"type": "PoliceSiren", "siren": )" + materials + "}]}]}"));
+        {"type": "PoliceSiren", "siren": )" +
+                                  materials + "}]}]}"));
     frames(1);
     EXPECT_TRUE(noErrors(lines));
     siren = world.find<game::PoliceSiren>();
@@ -140,7 +141,8 @@ TEST_F(GameWorld, HornButtonLogsItsPressAndReleaseAndTheBindingsPlayTheHorn) {
   frames(1);
   EXPECT_EQ(logCount("OnPointerDown"), 1);
   EXPECT_EQ(logCount("OnPointerup"), 1);
-  const auto down = std::find_if(lines.begin(), lines.end(), [](const LogLine& l) { return l.text == "OnPointerDown"; });
+  const auto down =
+      std::find_if(lines.begin(), lines.end(), [](const LogLine& l) { return l.text == "OnPointerDown"; });
   EXPECT_EQ(down->level, LogLevel::Error) << "the press is traced at error level";
   EXPECT_EQ(AudioModule::of(world)->system().startCount("t_horn"), 1) << "the press binding started it";
   EXPECT_FALSE(horn->getComponent<AudioSource>()->isPlaying()) << "the release binding stopped it";
@@ -167,14 +169,10 @@ TEST_F(GameWorld, IntroRunsOnlyOnTheFirstLevelOfTheStoredEnvironment) {
     int levelNo;
   };
   const Case cases[] = {
-      {"fresh install", std::nullopt, 0, 0, 0, 0, 0},
-      {"village, level 0", 0, 0, 4, 4, 0, 0},
-      {"track, level 0", 1, 4, 0, 4, 1, 0},
-      {"terrain, level 0", 2, 4, 4, 0, 2, 0},
-      {"village, level 3", 0, 3, 0, 0, -1, 3},
-      {"track, level 3", 1, 0, 3, 0, -1, 3},
-      {"environment 5", 5, 0, 0, 0, -1, -1},
-      {"environment -1", -1, 0, 0, 0, -1, -1},
+      {"fresh install", std::nullopt, 0, 0, 0, 0, 0}, {"village, level 0", 0, 0, 4, 4, 0, 0},
+      {"track, level 0", 1, 4, 0, 4, 1, 0},           {"terrain, level 0", 2, 4, 4, 0, 2, 0},
+      {"village, level 3", 0, 3, 0, 0, -1, 3},        {"track, level 3", 1, 0, 3, 0, -1, 3},
+      {"environment 5", 5, 0, 0, 0, -1, -1},          {"environment -1", -1, 0, 0, 0, -1, -1},
   };
   for (const Case& k : cases) {
     MemoryPrefStore store;
@@ -208,7 +206,8 @@ std::string introScene(const std::string& splines, bool withControls = true) {
          (withControls ? R"({"name": "VCX Car Controls C"},)" : "") + R"(
     {"name": "BlackOut", "active": false},
     {"name": "A0", "position": [0, 0, 0]}, {"name": "A1", "position": [0, 0, 10]},
-    {"name": "Intro", "components": [{"type": "PoliceBusAnimation", "splines": )" + splines + R"(,
+    {"name": "Intro", "components": [{"type": "PoliceBusAnimation", "splines": )" +
+         splines + R"(,
         "BlackOut": {"ref": "BlackOut"}}],
       "children": [
         {"name": "CarA", "components": [{"type": "WaypointFollower", "playing": false, "waypoints": [{"ref": "A0"}, {"ref": "A1"}]}]},
@@ -222,7 +221,9 @@ struct Intro : GameWorld {
     frames(1);
     EXPECT_TRUE(noErrors(lines));
   }
-  WaypointFollower* car(const char* name) { return find(std::string("Intro/") + name)->getComponent<WaypointFollower>(); }
+  WaypointFollower* car(const char* name) {
+    return find(std::string("Intro/") + name)->getComponent<WaypointFollower>();
+  }
   int counter() { return static_cast<int>(readPath(*world.find<game::PoliceBusAnimation>(true), "counter").number()); }
   bool ended() { return !find("Intro")->activeSelf(); }
 };
@@ -285,12 +286,6 @@ TEST_F(Intro, AFollowerThatIsGoneCountsAsArrived) {
   EXPECT_TRUE(logged("PoliceBusAnimation on Intro: splines[0] is empty; counted as arrived"));
 }
 
-}  // namespace
-}  // namespace sr::test
-
-namespace sr::test {
-namespace {
-
 // The shipped intro: each environment's opening runs to its end.
 TEST_F(GameWorld, ShippedIntroOfEachEnvironmentEndsWithTheControlsBack) {
   const char* intros[] = {"VillageIntro", "TrackIntro", "TerrainIntro"};
@@ -306,7 +301,8 @@ TEST_F(GameWorld, ShippedIntroOfEachEnvironmentEndsWithTheControlsBack) {
     frames(1);
     // The test world has no render assets, so the vehicles' models are missing; nothing else may be.
     EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const LogLine& l) {
-      return l.level == LogLevel::Error && l.text.find("component \"ModelInstance\", field \"model\"") == std::string::npos;
+      return l.level == LogLevel::Error &&
+             l.text.find("component \"ModelInstance\", field \"model\"") == std::string::npos;
     })) << intros[e];
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(find(std::string("Intro/") + intros[i])->activeSelf(), i == e) << intros[e];
