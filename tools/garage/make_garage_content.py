@@ -157,6 +157,24 @@ def drawn_only(o):
     return out
 
 
+def centre_on_stand(root):
+    """Moves the parts so the vehicle's footprint is centred on its origin, the middle of the
+    display stand, wherever the driving version keeps its origin (near the rear, for a bus)."""
+    lo, hi = [float("inf")] * 2, [float("-inf")] * 2
+    for part in root.get("children", []):
+        pos = part.get("position", [0, 0, 0])
+        scale = part.get("scale", [1, 1, 1])
+        for i, axis in enumerate((0, 2)):
+            lo[i] = min(lo[i], pos[axis] - abs(scale[axis]) / 2)
+            hi[i] = max(hi[i], pos[axis] + abs(scale[axis]) / 2)
+    if lo[0] == float("inf"):
+        return
+    cx, cz = (lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2
+    for part in root.get("children", []):
+        pos = list(part.get("position", [0, 0, 0]))
+        part["position"] = [round(pos[0] - cx, 4), pos[1], round(pos[2] - cz, 4)]
+
+
 def display_template(v):
     name = v[0]
     gameplay = os.path.join(ROOT, "templates", "Gameplay%s.json" % name)
@@ -172,6 +190,7 @@ def display_template(v):
                 part["position"] = [x + (0.03 if x > 0 else -0.03)] + part["position"][1:]
         root.pop("position", None)
         root.pop("rotation", None)
+        centre_on_stand(root)
         root.update({"name": "Garage" + name, "tag": "PlayerCar"})
         return {"format": 1, "template": "Garage" + name, "objects": [root]}
     return model_template(v)
@@ -413,9 +432,13 @@ def ensure_assets():
     with open(path) as f:
         assets = json.load(f)
     for section, entries in (("textures", TEXTURES), ("materials", MATERIALS)):
-        names = {e["name"] for e in entries}
-        kept = [e for e in assets.get(section, []) if e["name"] not in names]
-        assets[section] = kept + entries
+        listed = assets.setdefault(section, [])
+        where = {e["name"]: i for i, e in enumerate(listed)}
+        for entry in entries:
+            if entry["name"] in where:
+                listed[where[entry["name"]]] = entry  # in place, so the file's order stays
+            else:
+                listed.append(entry)
     write(path, assets)
 
 
