@@ -255,6 +255,18 @@ void ClipLibrary::finishAll() {
   for (Built& b : built) deliver(std::move(b));
 }
 
+void ClipLibrary::finishCached() {
+  for (const Job& job : missing({}, false)) {
+    if (job.recipe->cached) deliver(build(job));
+  }
+}
+
+void ClipLibrary::makeNow(const AudioClip& asset) {
+  for (std::size_t i = 0; i < assets_.size(); ++i) {
+    if (assets_[i].get() == &asset && !asset.ready()) deliver(build({assets_[i], &recipes_[i]}));
+  }
+}
+
 void ClipLibrary::stop() {
   stopping_ = true;
   if (worker_.joinable()) worker_.join();

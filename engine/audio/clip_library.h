@@ -83,6 +83,11 @@ class ClipLibrary {
   // Builds everything not ready yet, on this thread alongside the worker,
   // and makes it ready before returning (headless runs and tools).
   void finishAll();
+  // Makes the short clips (those kept in the cache) now, leaving the long
+  // ones for makeNow() (headless runs: a song is made when first played).
+  void finishCached();
+  // Makes one registered clip now if it is not ready (main loop only).
+  void makeNow(const AudioClip& asset);
   // Asks the worker to stop after the clip it is building and waits for it.
   // Clips not handed over stay not ready; a later start() builds them.
   void stop();

@@ -58,6 +58,18 @@ class ClipLibraryTest : public ::testing::Test {
   std::filesystem::path dir;
 };
 
+TEST_F(ClipLibraryTest, FinishCachedLeavesTheLongClipsForLater) {
+  ClipLibrary lib;
+  ClipRecipe song = toneRecipe("song", 0.3);
+  song.cached = false;
+  lib.add({toneRecipe("click", 0.05), song});
+  lib.finishCached();
+  EXPECT_TRUE(Assets::find<AudioClip>("click")->ready());
+  EXPECT_FALSE(Assets::find<AudioClip>("song")->ready());
+  lib.makeNow(*Assets::find<AudioClip>("song"));
+  EXPECT_TRUE(Assets::find<AudioClip>("song")->ready());
+}
+
 TEST_F(ClipLibraryTest, NamesExistAtOnceAndASecondRecipeOfANameIsIgnored) {
   ClipLibrary lib;
   lib.add({toneRecipe("a", 0.1), toneRecipe("b", 0.2)});
@@ -187,6 +199,19 @@ TEST_F(ClipLibraryTest, AClipAskedForBeforeItIsReadyStartsOnceItIs) {
   EXPECT_EQ(system.totalStartCount("menu_music"), 1);
   EXPECT_TRUE(e.mainPlaying());
   EXPECT_EQ(system.totalStartCount("click"), 0);
+
+  // With a maker for missing clips (headless runs) the clip is made on the spot and starts at once.
+  Assets::clear();
+  ClipLibrary onDemand;
+  onDemand.add({toneRecipe("song", 0.5), toneRecipe("ding", 0.05)});
+  system.makeMissing = [&](const AudioClip& c) { onDemand.makeNow(c); };
+  SoundEmitter e3(&system);
+  EXPECT_TRUE(e3.play(Assets::find<AudioClip>("song")));
+  EXPECT_TRUE(e3.playOneShot(Assets::find<AudioClip>("ding")));
+  EXPECT_EQ(system.totalStartCount("song"), 1);
+  EXPECT_EQ(system.totalStartCount("ding"), 1);
+  EXPECT_EQ(onDemand.readyCount(), 2u);
+  system.makeMissing = nullptr;
 
   // Stopped while waiting: nothing starts later.
   Assets::clear();
