@@ -165,6 +165,8 @@ ClipLibrary::Built ClipLibrary::build(const Job& job) const {
   try {
     synth::Buffer b = r.make(synth::kSampleRate);
     clip = std::make_shared<AudioClip>(r.name, b.rate, b.channels, synth::toPcm16(b));
+  } catch (const synth::Cancelled&) {
+    return out;  // the worker was asked to stop; a later start() makes it
   } catch (const std::exception& e) {
     out.warning = "audio: the sound \"" + r.name + "\" cannot be made: " + e.what();
     return out;
@@ -211,6 +213,8 @@ void ClipLibrary::start(MainQueue& queue, const std::vector<std::string>& first)
 }
 
 void ClipLibrary::work() {
+  // A song being made when stop() is called is given up, so quitting never waits for one.
+  synth::setCancelFlag(&stopping_);
   for (;;) {
     if (stopping_) break;
     const std::size_t i = next_.fetch_add(1);

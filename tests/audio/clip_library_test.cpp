@@ -3,6 +3,7 @@
 // errors.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -223,6 +224,20 @@ TEST_F(ClipLibraryTest, AClipAskedForBeforeItIsReadyStartsOnceItIs) {
   lib2.finishAll();
   system.update(0.1);
   EXPECT_FALSE(e2.isPlaying());
+}
+
+TEST(Sequencer, ARenderGivesUpWhenItsThreadIsAskedToStop) {
+  synth::Song song;
+  song.name = "long_song";
+  song.bpm = 120;
+  song.bass = "1...............";
+  song.form = {{"C G C G", ""}};
+  std::atomic<bool> stop{true};
+  synth::setCancelFlag(&stop);
+  EXPECT_THROW(synth::renderSong(song, 8000), synth::Cancelled);
+  stop = false;
+  EXPECT_NO_THROW(synth::renderSong(song, 8000));
+  synth::setCancelFlag(nullptr);
 }
 
 TEST(Sequencer, BadSongDataIsReportedWithTheSongName) {
