@@ -202,9 +202,16 @@ void ClipLibrary::deliverFinished() {
 }
 
 void ClipLibrary::start(MainQueue& queue, const std::vector<std::string>& first) {
-  for (const Job& job : missing(first, true)) deliver(build(job));
+  // The first scene's short clips now; its long ones lead the worker's list.
+  std::vector<Job> named = missing(first, true);
+  std::vector<Job> later;
+  for (const Job& job : named) {
+    if (job.recipe->cached) deliver(build(job));
+    else later.push_back(job);
+  }
   if (worker_.joinable()) return;
-  jobs_ = missing(first, false);
+  jobs_ = std::move(later);
+  for (Job& job : missing(first, false)) jobs_.push_back(job);
   next_ = 0;
   remaining_ = jobs_.size();
   stopping_ = false;

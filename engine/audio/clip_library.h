@@ -75,10 +75,11 @@ class ClipLibrary {
   void setCacheDir(const std::filesystem::path& dir) { cacheDir_ = dir; }
   const std::vector<ClipRecipe>& recipes() const { return recipes_; }
 
-  // Builds the named clips now (unknown names are ignored), then starts the
-  // worker on every other clip that is not ready, in recipe order; each
-  // finished clip becomes ready at step 2 of a frame of the world whose
-  // queue this is. A second call while the worker runs only builds `first`.
+  // Builds the named short clips now (unknown names are ignored), then starts
+  // the worker on every other clip that is not ready: the named long ones
+  // first, then the rest in recipe order. Each finished clip becomes ready at
+  // step 2 of a frame of the world whose queue this is. A second call while
+  // the worker runs only builds the named short clips.
   void start(MainQueue& queue, const std::vector<std::string>& first = {});
   // Builds everything not ready yet, on this thread alongside the worker,
   // and makes it ready before returning (headless runs and tools).

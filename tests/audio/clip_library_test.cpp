@@ -91,10 +91,12 @@ TEST_F(ClipLibraryTest, WorkerClipsBecomeReadyOnlyAtStepTwoOfAFrame) {
   std::promise<void> release;
   std::shared_future<void> gate = release.get_future().share();
   ClipLibrary lib;
-  lib.add({toneRecipe("first", 0.05), toneRecipe("music", 0.3, gate), toneRecipe("late", 0.1)});
+  ClipRecipe song = toneRecipe("music", 0.3, gate);
+  song.cached = false;
+  lib.add({toneRecipe("first", 0.05), song, toneRecipe("late", 0.1)});
   World world;
-  lib.start(world.mainQueue(), {"first"});
-  // The first scene's clip is made inside start(); the others wait on the worker.
+  lib.start(world.mainQueue(), {"first", "music"});
+  // The first scene's short clip is made inside start(); its song and the rest wait on the worker.
   EXPECT_TRUE(Assets::find<AudioClip>("first")->ready());
   AudioClip* music = Assets::find<AudioClip>("music");
   world.frame(1.0 / 60);
