@@ -314,7 +314,7 @@ def screen():
                    label("Label", "BACK", 26, rect((0, 0), (1, 1), (0.5, 0.5), (18, 0), (-36, 0)), bold=True),
                ]),
         label("Title", "GARAGE", 36, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -72), (400, 38)), bold=True),
-        label("Subtitle", "Choose your vehicle", 18, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -108), (400, 22)), "#a9b8d6"),
+        label("Subtitle", "Choose your vehicle", 18, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -111), (400, 22)), "#a9b8d6"),
         obj("CoinsPanel", [rect((1, 1), (1, 1), (1, 1), (-28, -16), (230, 56)), image("#1b2a4a", "RoundedRect", True, False)], [
             obj("CoinIcon", [rect((0, 0.5), (0, 0.5), (0, 0.5), (10, 0), (40, 40)), image("#ffffff", "GarageCoin", raycast=False)]),
             label("Balance", "0", 30, rect((0, 0), (1, 1), (0.5, 0.5), (14, 0), (-60, 0)), "#ffd45c", "MiddleRight", True),
