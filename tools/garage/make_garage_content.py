@@ -160,8 +160,18 @@ def drawn_only(o):
 def centre_on_stand(root):
     """Moves the parts so the vehicle's footprint is centred on its origin, the middle of the
     display stand, wherever the driving version keeps its origin (near the rear, for a bus)."""
+    children = root.get("children", [])
+    model = next((p for p in children if p["name"] == "Model"), None)
+    if model:
+        # Built from a model: its origin is the middle of the footprint on the ground the
+        # tyres rest on, which the driving version lowers below its physics body.
+        cx, ground, cz = model.get("position", [0, 0, 0])
+        for part in children:
+            pos = part.get("position", [0, 0, 0])
+            part["position"] = [round(pos[0] - cx, 4), round(pos[1] - ground, 4), round(pos[2] - cz, 4)]
+        return
     lo, hi = [float("inf")] * 2, [float("-inf")] * 2
-    for part in root.get("children", []):
+    for part in children:
         pos = part.get("position", [0, 0, 0])
         scale = part.get("scale", [1, 1, 1])
         for i, axis in enumerate((0, 2)):
