@@ -49,7 +49,7 @@ VEHICLES = [
             "wheelFriction": 1.8, "rollInfluence": 0.03,
         },
         # Collider boxes in the model's frame: (centre, size).
-        "boxes": {"Body": ((0, 1.05, 0), (2.5, 1.2, 11.8)), "Cabin": ((0, 2.4, 0), (2.35, 1.5, 11.2))},
+        "boxes": {"Body": ((0, 1.05, 0), (2.5, 1.2, 11.8)), "Cabin": ((0, 2.375, 0), (2.35, 1.45, 11.8))},
         "end_lights": 3.0,
         "siren": True,
     },
@@ -65,9 +65,9 @@ VEHICLES = [
             "suspensionRestLength": 0.45, "suspensionTravel": 0.25,
             "wheelFriction": 1.9, "rollInfluence": 0.05,
         },
-        "boxes": {"Body": ((0, 1.2, 0), (2.5, 1.3, 8.4)), "Cabin": ((0, 2.55, 2.8), (2.35, 1.4, 2.4)),
-                  "Bed": ((0, 2.1, -1.3), (2.5, 0.5, 5.4))},
-        "end_lights": 3.6,
+        "boxes": {"Body": ((0, 0.9, 0), (2.5, 0.7, 8.4)), "Cabin": ((0, 2.125, 2.95), (2.45, 1.75, 2.5)),
+                  "Cargo": ((0, 2.45, -1.25), (2.5, 2.4, 5.6))},
+        "end_lights": 4.0,
     },
     {
         "name": "Car", "model": "SedanModel", "wheel": "WheelSmall",
@@ -81,7 +81,7 @@ VEHICLES = [
             "suspensionRestLength": 0.35, "suspensionTravel": 0.2,
             "wheelFriction": 2.4, "rollInfluence": 0.1,
         },
-        "boxes": {"Body": ((0, 0.67, 0), (1.85, 0.7, 4.6)), "Cabin": ((0, 1.37, -0.2), (1.74, 0.7, 2.4))},
+        "boxes": {"Body": ((0, 0.67, 0), (1.85, 0.7, 4.6)), "Cabin": ((0, 1.36, -0.25), (1.74, 0.68, 2.3))},
         "end_lights": 2.3,
     },
     {
@@ -96,7 +96,7 @@ VEHICLES = [
             "suspensionRestLength": 0.45, "suspensionTravel": 0.3,
             "wheelFriction": 2.9, "rollInfluence": 0.12,
         },
-        "boxes": {"Body": ((0, 0.95, 0), (2.0, 0.9, 4.4)), "Cabin": ((0, 1.875, -0.2), (1.88, 0.95, 2.6))},
+        "boxes": {"Body": ((0, 0.95, 0), (2.0, 0.9, 4.4)), "Cabin": ((0, 1.875, -0.35), (1.88, 0.95, 2.6))},
         "end_lights": 2.7,
     },
     {
@@ -111,7 +111,7 @@ VEHICLES = [
             "suspensionRestLength": 0.25, "suspensionTravel": 0.15,
             "wheelFriction": 2.7, "rollInfluence": 0.05,
         },
-        "boxes": {"Body": ((0, 0.495, 0), (1.95, 0.55, 4.4)), "Cabin": ((0, 1.045, -0.3), (1.83, 0.55, 1.9))},
+        "boxes": {"Body": ((0, 0.495, 0), (1.95, 0.55, 4.4)), "Cabin": ((0, 1.02, -0.45), (1.83, 0.5, 1.7))},
         "end_lights": 2.05,
     },
 ]
