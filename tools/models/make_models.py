@@ -194,7 +194,8 @@ def truck():
     box_z = cab_z0 - 0.15 - box_len / 2
     m.part("CargoBox", bevel_box((width, box_h, box_len), (0, top + box_h / 2, box_z), 0.06),
            m.material("TruckCargo", hex_rgb("#e9e5dc"), roughness=0.6))
-    m.part("CargoTrim", Geometry().box((width + 0.02, 0.2, box_len + 0.02), (0, top + box_h - 0.1, box_z))
+    # The top band stands 1 cm proud of the box's roof, so the two never share a plane.
+    m.part("CargoTrim", Geometry().box((width + 0.02, 0.2, box_len + 0.02), (0, top + box_h - 0.09, box_z))
            .box((width + 0.02, 0.2, box_len + 0.02), (0, top + 0.1, box_z)), body)
     m.part("Exhaust", Geometry().cylinder(0.07, 1.4, "y", center=(width / 2 - 0.15, top + cab_h - 0.3, cab_z0 - 0.08),
                                           segments=8), trim)
