@@ -49,6 +49,7 @@ VEHICLES = [
             "wheelFriction": 1.8, "rollInfluence": 0.03,
         },
         # Collider boxes in the model's frame: (centre, size).
+        "clearance": 1.0,
         "boxes": {"Body": ((0, 1.05, 0), (2.5, 1.2, 11.8)), "Cabin": ((0, 2.375, 0), (2.35, 1.45, 11.8))},
         "end_lights": 3.0,
         "siren": True,
@@ -65,6 +66,7 @@ VEHICLES = [
             "suspensionRestLength": 0.45, "suspensionTravel": 0.25,
             "wheelFriction": 1.9, "rollInfluence": 0.05,
         },
+        "clearance": 0.85,
         "boxes": {"Body": ((0, 0.9, 0), (2.5, 0.7, 8.4)), "Cabin": ((0, 2.125, 2.95), (2.45, 1.75, 2.5)),
                   "Cargo": ((0, 2.45, -1.25), (2.5, 2.4, 5.6))},
         "end_lights": 4.0,
@@ -78,9 +80,10 @@ VEHICLES = [
             "maxSteerAngle": 35, "highSpeedSteerAngle": 12, "steerSpeed": 4.0,
             "topSpeed": 150, "reverseTopSpeed": 30,
             "suspensionStiffness": 26, "suspensionCompression": 2.3, "suspensionDamping": 3.4,
-            "suspensionRestLength": 0.35, "suspensionTravel": 0.2,
+            "suspensionRestLength": 0.55, "suspensionTravel": 0.3,
             "wheelFriction": 2.4, "rollInfluence": 0.1,
         },
+        "clearance": 0.75,
         "boxes": {"Body": ((0, 0.67, 0), (1.85, 0.7, 4.6)), "Cabin": ((0, 1.36, -0.25), (1.74, 0.68, 2.3))},
         "end_lights": 2.3,
     },
@@ -96,6 +99,7 @@ VEHICLES = [
             "suspensionRestLength": 0.45, "suspensionTravel": 0.3,
             "wheelFriction": 2.9, "rollInfluence": 0.12,
         },
+        "clearance": 0.7,
         "boxes": {"Body": ((0, 0.95, 0), (2.0, 0.9, 4.4)), "Cabin": ((0, 1.875, -0.35), (1.88, 0.95, 2.6))},
         "end_lights": 2.7,
     },
@@ -108,9 +112,10 @@ VEHICLES = [
             "maxSteerAngle": 30, "highSpeedSteerAngle": 7, "steerSpeed": 5.0,
             "topSpeed": 200, "reverseTopSpeed": 30,
             "suspensionStiffness": 34, "suspensionCompression": 2.6, "suspensionDamping": 3.8,
-            "suspensionRestLength": 0.25, "suspensionTravel": 0.15,
+            "suspensionRestLength": 0.5, "suspensionTravel": 0.25,
             "wheelFriction": 2.7, "rollInfluence": 0.05,
         },
+        "clearance": 0.7,
         "boxes": {"Body": ((0, 0.495, 0), (1.95, 0.55, 4.4)), "Cabin": ((0, 1.02, -0.45), (1.83, 0.5, 1.7))},
         "end_lights": 2.05,
     },
@@ -159,7 +164,15 @@ def template(v):
 
     children = []
     for part, (centre, size) in v["boxes"].items():
-        children.append(collider(part, (centre[0], centre[1] + ground, centre[2] + oz), size))
+        # Anything the body touches that is tagged "Ground" fails the level, so the boxes
+        # stop short of the road by the vehicle's clearance: a hard landing on the
+        # springs (the reset lift drops it 3 m) must not count as a crash.
+        bottom, top = centre[1] - size[1] / 2, centre[1] + size[1] / 2
+        bottom = max(bottom, v["clearance"])
+        if top - bottom < 0.05:
+            continue
+        c = (centre[0], (bottom + top) / 2 + ground, centre[2] + oz)
+        children.append(collider(part, c, (size[0], r4(top - bottom), size[2])))
     children.append({"name": "Model", "position": [0, ground, oz],
                      "components": [{"type": "ModelInstance", "model": {"asset": v["model"]}}]})
     # Wheels at their resting place; the vehicle controller moves, steers and spins them.

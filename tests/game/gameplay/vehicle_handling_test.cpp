@@ -152,6 +152,31 @@ TEST_F(ShippedVehicles, KeepWhatGameplayReliesOnAndStandOnTheirWheels) {
   }
 }
 
+// The body touching anything tagged "Ground" fails a level: driving off at full
+// throttle and landing from the reset button's 3 m lift must stay on the springs.
+TEST_F(ShippedVehicles, LandOnTheirWheelsAfterTheResetLift) {
+  for (const char* name : kVehicles) {
+    SCOPED_TRACE(name);
+    lines.clear();
+    SceneObject* v = spawn(name);
+    advance(2.0);
+    drive(1.0f);
+    advance(3.0);
+    drive(0.0f);
+    EXPECT_FALSE(logged("Level Is failed after collision")) << "while driving";
+    // As the reset button lifts it: standing still, 3 m up.
+    for (RigidBody* rb : v->getComponents<RigidBody>()) {
+      rb->velocity = Vec3(0.0f);
+      rb->angularVelocity = Vec3(0.0f);
+    }
+    teleport(*v, v->position() + Vec3(0, 3, 0));
+    advance(3.0);
+    EXPECT_FALSE(logged("Level Is failed after collision")) << "after the lift";
+    EXPECT_GT(v->up().y, 0.99f);
+    world.destroyImmediate(v);
+  }
+}
+
 TEST_F(ShippedVehicles, FrontWheelsSteerAndAllWheelsSpin) {
   for (const char* name : kVehicles) {
     SCOPED_TRACE(name);
