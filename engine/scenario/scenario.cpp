@@ -249,6 +249,8 @@ class Runner {
         if (!v || *v < -1 || *v > 1) throw ScriptError{"drive values are numbers from -1 to 1"};
       }
       requireHook(static_cast<bool>(hooks_.drive));
+    } else if (c == "autodrive") {
+      validateAutodrive(l);
     } else if (c == "teleport") {
       if (l.w.size() == 4 && l.w[2] == "onto") {
         validatePath(l.w[3]);
@@ -270,6 +272,36 @@ class Runner {
     } else {
       throw ScriptError{"unknown command \"" + c + "\""};
     }
+  }
+
+  static constexpr const char* kAutodriveUsage = "autodrive route [within SECONDS] | autodrive PATH... [within SECONDS] | autodrive off";
+
+  // The number of words before a trailing "within SECONDS", checking the seconds.
+  static std::size_t autodriveEnd(const Line& l) {
+    std::size_t end = l.w.size();
+    if (end >= 4 && l.w[end - 2] == "within") {
+      if (secondsWord(l.w[end - 1], "within") <= 0.0) throw ScriptError{"within needs more than 0 seconds"};
+      end -= 2;
+    }
+    return end;
+  }
+
+  void validateAutodrive(const Line& l) {
+    if (l.w.size() < 2) throw ScriptError{std::string("usage: ") + kAutodriveUsage};
+    requireHook(static_cast<bool>(hooks_.drive) && static_cast<bool>(hooks_.vehicle));
+    needStart();
+    if (l.w[1] == "off") {
+      need(l, 2, 2, kAutodriveUsage);
+      return;
+    }
+    std::size_t end = autodriveEnd(l);
+    if (end < 2 || l.w[end - 1] == "within") throw ScriptError{std::string("usage: ") + kAutodriveUsage};
+    if (l.w[1] == "route") {
+      if (end != 2) throw ScriptError{"autodrive route takes no paths after it"};
+      requireHook(static_cast<bool>(hooks_.route));
+      return;
+    }
+    for (std::size_t i = 1; i < end; ++i) validatePath(l.w[i]);
   }
 
   void needStart() const {
@@ -466,6 +498,8 @@ class Runner {
     } else if (c == "drive") {
       float brake = l.w.size() == 4 ? static_cast<float>(*parseNumber(l.w[3])) : 0.0f;
       hooks_.drive(static_cast<float>(*parseNumber(l.w[1])), static_cast<float>(*parseNumber(l.w[2])), brake);
+    } else if (c == "autodrive") {
+      startAutodrive(l);
     } else if (c == "teleport") {
       SceneObject* o = resolve(l.w[1]);
       if (!o) {
@@ -500,7 +534,119 @@ class Runner {
     }
   }
 
-  void frame() { world_.frame(1.0 / fps_); }
+  void frame() {
+    if (autodrive_) steerAutodrive();
+    world_.frame(1.0 / fps_);
+  }
+
+  // --- autodrive ---
+
+  struct Autodrive {
+    int line = 0;
+    std::vector<Ref<SceneObject>> targets;
+    std::vector<std::string> names;
+    std::vector<bool> seenActive;
+    std::size_t next = 0;
+    Autodriver driver;
+    bool finished = false;
+    // The way to the current target round obstacles, planned again after each reversal.
+    std::vector<Vec3> way;
+    int plannedAt = -1;
+  };
+
+  void startAutodrive(const Line& l) {
+    autodrive_.reset();
+    if (l.w[1] == "off") {
+      hooks_.drive(0.0f, 0.0f, 0.0f);
+      return;
+    }
+    std::size_t end = autodriveEnd(l);
+    AutodriveTuning tuning;
+    if (end < l.w.size()) tuning.targetSeconds = *parseSeconds(l.w.back());
+    Autodrive a{current_, {}, {}, {}, 0, Autodriver(tuning), false};
+    if (l.w[1] == "route") {
+      std::string why;
+      for (SceneObject* o : hooks_.route(why)) {
+        a.targets.emplace_back(o);
+        a.names.push_back(o->name());
+      }
+      if (a.targets.empty()) {
+        fail(joinWords(l.w, 0), why.empty() ? "the level has no route" : why);
+        return;
+      }
+    } else {
+      for (std::size_t i = 1; i < end; ++i) {
+        SceneObject* o = resolve(l.w[i]);
+        if (!o) {
+          fail(joinWords(l.w, 0), "no object at " + l.w[i]);
+          return;
+        }
+        a.targets.emplace_back(o);
+        a.names.push_back(l.w[i]);
+      }
+    }
+    a.seenActive.assign(a.targets.size(), false);
+    autodrive_ = std::move(a);
+  }
+
+  // One frame of driving: passes over reached targets, then steers for the next.
+  void steerAutodrive() {
+    Autodrive& a = *autodrive_;
+    if (a.finished) return;
+    // No vehicle (the level took it away at its end): nothing to steer, the script's expectations decide.
+    std::optional<VehiclePose> pose = hooks_.vehicle();
+    if (!pose) return;
+    while (a.next < a.targets.size()) {
+      SceneObject* o = a.targets[a.next].tryGet();
+      bool gone = !o || o->isDestroyed();
+      bool active = !gone && o->activeInHierarchy();
+      if (active) a.seenActive[a.next] = true;
+      // A trigger that hides or removes itself once passed counts as reached, as does driving onto a marker.
+      if (gone || (a.seenActive[a.next] && !active) || a.driver.reached(*pose, o->position())) {
+        ++a.next;
+        a.driver.nextTarget();
+        a.plannedAt = -1;
+        continue;
+      }
+      break;
+    }
+    if (a.next == a.targets.size()) {
+      a.finished = true;
+      hooks_.drive(0.0f, 0.0f, 1.0f);
+      return;
+    }
+    Vec3 target = a.targets[a.next]->position();
+    std::optional<Vec3> after;
+    if (a.next + 1 < a.targets.size()) {
+      if (SceneObject* n = a.targets[a.next + 1].tryGet()) after = n->position();
+    }
+    if (hooks_.blocked) {
+      bool moved = !a.way.empty() && glm::length(Vec2(a.way.back().x - target.x, a.way.back().z - target.z)) > 3.0f;
+      if (a.plannedAt != a.driver.reversals() || moved) {
+        a.way = planPath(pose->position, target, hooks_.blocked);
+        a.plannedAt = a.driver.reversals();
+      }
+      constexpr float kCorner = 5.0f;  // m: near enough to a corner of the way to head for the next
+      while (a.way.size() > 1 &&
+             glm::length(Vec2(a.way.front().x - pose->position.x, a.way.front().z - pose->position.z)) < kCorner)
+        a.way.erase(a.way.begin());
+    }
+    Vec3 aim = a.way.size() > 1 ? a.way.front() : target;
+    if (a.way.size() > 1) after = a.way[1];
+    DriveCommand cmd = a.driver.step(*pose, aim, after, 1.0 / fps_);
+    if (a.driver.gaveUp()) {
+      a.finished = true;
+      hooks_.drive(0.0f, 0.0f, 1.0f);
+      int was = current_;
+      current_ = a.line;
+      fail("autodrive to " + a.names[a.next] + " (target " + std::to_string(a.next + 1) + " of " +
+               std::to_string(a.targets.size()) + ")",
+           *a.driver.gaveUp());
+      current_ = was;
+      return;
+    }
+    hooks_.drive(cmd.throttle, cmd.steer, cmd.brake);
+  }
 
   void runUntil(const Line& l) {
     std::size_t end = l.w.size();
@@ -754,6 +900,7 @@ class Runner {
   std::size_t logMark_ = 0;
   double fps_ = 60.0;
   bool sawStart_ = false;
+  std::optional<Autodrive> autodrive_;
   int current_ = 0;
   int passed_ = 0;
   int failed_ = 0;
@@ -774,6 +921,7 @@ std::string scenarioHelp() {
   click PATH | toggle PATH on|off | call TYPE.OPERATION [ARG] | set TYPE.FIELD VALUE
   key down|up KEY | pointer down|up [BUTTON] | pointer move DX DY | scroll D
   drive THROTTLE STEER [BRAKE] | teleport PATH X Y Z | teleport PATH onto PATH
+  autodrive route [within SECONDS] | autodrive PATH... [within SECONDS] | autodrive off
   ads primary|second FORMAT load ok|nofill|error [after SECONDS]
   ads primary|second FORMAT show completed|skipped|failed [after SECONDS]
   app pause|resume | mark
