@@ -331,7 +331,7 @@ scenario::Hooks Game::scenarioHooks() {
 #ifdef SR_HAS_PHYSICS
   h.blocked = [this](const Vec3& a, const Vec3& b) {
     PhysicsModule* physics = PhysicsModule::of(*world_);
-    if (!physics) return false;
+    if (!physics) return scenario::Blocker::None;
     SceneObject* car = nullptr;
     for (VehicleController* v : world_->findAll<VehicleController>()) {
       if (v->canControl && v->object().activeInHierarchy()) car = &v->object();
@@ -343,19 +343,23 @@ scenario::Hooks Game::scenarioHooks() {
     // Past the vehicle itself, pass-through volumes and drivable ground, to the first thing in the way.
     for (int i = 0; i < 16; ++i) {
       auto hit = physics->lineCast(from, to, kAllLayers, true);
-      if (!hit) return false;
+      if (!hit) return scenario::Blocker::None;
       SceneObject* o = hit->object.tryGet();
       Collider* c = hit->collider.tryGet();
       bool mine = o && car && (o == car || o->isDescendantOf(car));
       bool trigger = c && c->isTrigger;
       bool hazard = o && o->compareTag("GroundCollider");
       bool ground = hit->normal.y > 0.6f;
-      if (!mine && (trigger ? hazard : !ground)) return true;
+      if (!mine && (trigger ? hazard : !ground)) {
+        // A body moved by its own path (an animal) walks on; everything else stays.
+        RigidBody* body = o ? o->getComponent<RigidBody>() : nullptr;
+        return body && body->isKinematic ? scenario::Blocker::Moving : scenario::Blocker::Solid;
+      }
       Vec3 dir = to - hit->point;
-      if (glm::length(dir) < 0.1f) return false;
+      if (glm::length(dir) < 0.1f) return scenario::Blocker::None;
       from = hit->point + glm::normalize(dir) * 0.05f;
     }
-    return false;
+    return scenario::Blocker::None;
   };
 #endif
 #ifdef SR_HAS_GAME

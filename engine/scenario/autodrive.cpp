@@ -44,7 +44,7 @@ void Autodriver::nextTarget() {
 }
 
 DriveCommand Autodriver::step(const VehiclePose& pose, const Vec3& target, const std::optional<Vec3>& after,
-                              double dt) {
+                              double dt, bool waitAhead) {
   if (gaveUp_) return {0.0f, 0.0f, 1.0f};
   // An intro, a cinematic or the end of the level: the game has the wheel, nothing counts.
   if (pose.held) {
@@ -103,6 +103,10 @@ DriveCommand Autodriver::step(const VehiclePose& pose, const Vec3& target, const
 
   // Too close to the side to make the turn: slow down, then back up below.
   if (insideTurn) want = 1.0f;
+  if (waitAhead) {
+    stuckTime_ = 0.0;
+    return {0.0f, cmd.steer, 1.0f};
+  }
   float err = want - pose.speed;
   if (pose.speed < -0.5f) {
     cmd.throttle = 1.0f;  // positive throttle brakes a vehicle rolling backwards
@@ -129,22 +133,30 @@ DriveCommand Autodriver::step(const VehiclePose& pose, const Vec3& target, const
   return cmd;
 }
 
-namespace {
-
-// The line and its two parallels at the vehicle's sides.
-bool blockedWide(const Vec3& a, const Vec3& b, float width, const BlockedFn& blocked) {
+Blocker blockedWide(const Vec3& a, const Vec3& b, float width, const BlockedFn& blocked) {
   Vec2 d = flat(b - a);
   float l = glm::length(d);
-  if (l < 1e-4f) return false;
+  if (l < 1e-4f) return Blocker::None;
   Vec3 side = Vec3(-d.y, 0.0f, d.x) / l * (width * 0.5f);
-  return blocked(a, b) || blocked(a + side, b + side) || blocked(a - side, b - side);
+  Blocker worst = Blocker::None;
+  for (const Vec3& off : {Vec3(0.0f), side, -side}) {
+    Blocker b1 = blocked(a + off, b + off);
+    if (b1 == Blocker::Solid) return b1;
+    if (b1 == Blocker::Moving) worst = b1;
+  }
+  return worst;
 }
 
+namespace {
+// What the planner steers round: only what stays; walkers are waited for.
+bool solid(const Vec3& a, const Vec3& b, float width, const BlockedFn& blocked) {
+  return blockedWide(a, b, width, blocked) == Blocker::Solid;
+}
 }  // namespace
 
 std::vector<Vec3> planPath(const Vec3& from, const Vec3& to, const BlockedFn& blocked, float width, float cell,
                            float margin) {
-  if (!blockedWide(from, to, width, blocked)) return {to};
+  if (!solid(from, to, width, blocked)) return {to};
   // Grid cells counted from `from`, within the box around both ends.
   Vec2 lo = glm::min(flat(from), flat(to)) - Vec2(margin), hi = glm::max(flat(from), flat(to)) + Vec2(margin);
   int minX = static_cast<int>(std::floor((lo.x - from.x) / cell)), maxX = static_cast<int>(std::ceil((hi.x - from.x) / cell));
@@ -193,7 +205,7 @@ std::vector<Vec3> planPath(const Vec3& from, const Vec3& to, const BlockedFn& bl
         int nk = key(nx, nz);
         auto it = cost.find(nk);
         if (it != cost.end() && it->second <= ng) continue;
-        if (blockedWide(point(cur.x, cur.z), point(nx, nz), width, blocked)) continue;
+        if (solid(point(cur.x, cur.z), point(nx, nz), width, blocked)) continue;
         cost[nk] = ng;
         cameFrom[nk] = ck;
         open.push({ng + h(nx, nz), nx, nz});
@@ -215,7 +227,7 @@ std::vector<Vec3> planPath(const Vec3& from, const Vec3& to, const BlockedFn& bl
   while (i < cells.size()) {
     std::size_t far = i;
     for (std::size_t j = cells.size(); j-- > i + 1;) {
-      if (!blockedWide(at, cells[j], width, blocked)) {
+      if (!solid(at, cells[j], width, blocked)) {
         far = j;
         break;
       }

@@ -27,7 +27,7 @@ struct DriveCommand {
 };
 
 struct AutodriveTuning {
-  float cruise = 13.0f;        // m/s on a straight
+  float cruise = 10.0f;        // m/s on a straight
   float slowest = 4.0f;        // m/s through the sharpest turn
   float decel = 3.5f;          // m/s² planned when slowing for a turn
   float turnRadius = 10.0f;    // m at full lock; closer to the side than this needs a reverse
@@ -43,8 +43,10 @@ class Autodriver {
  public:
   explicit Autodriver(const AutodriveTuning& tuning = {}) : t_(tuning) {}
 
-  // One frame toward target, slowing for the turn towards after (when given).
-  DriveCommand step(const VehiclePose& pose, const Vec3& target, const std::optional<Vec3>& after, double dt);
+  // One frame toward target, slowing for the turn towards after (when given);
+  // waitAhead: something that will move on is in the way, so stop and let it pass.
+  DriveCommand step(const VehiclePose& pose, const Vec3& target, const std::optional<Vec3>& after, double dt,
+                    bool waitAhead = false);
   // The current target was reached: the next one starts with fresh counters.
   void nextTarget();
   bool reached(const VehiclePose& pose, const Vec3& target) const;
@@ -64,14 +66,20 @@ class Autodriver {
   std::optional<std::string> gaveUp_;
 };
 
-// Whether something solid stands on the straight line between two points (at driving height).
-using BlockedFn = std::function<bool(const Vec3& from, const Vec3& to)>;
+// What stands first on the straight line between two points at driving height:
+// nothing, something that stays (a wall, a dropped stone), or something that
+// walks its own path and will move on (an animal).
+enum class Blocker { None, Solid, Moving };
+using BlockedFn = std::function<Blocker(const Vec3& from, const Vec3& to)>;
+
+// The first blocker on the line and its two parallels at the sides of a vehicle `width` m wide.
+Blocker blockedWide(const Vec3& a, const Vec3& b, float width, const BlockedFn& blocked);
 
 // A way from `from` to `to` around what blocked() reports, for a vehicle
 // `width` m wide: corner points on a grid of `cell` m, straightened wherever
 // the line of sight allows, ending at `to`. Empty when there is no way within
 // `margin` m around the two points.
-std::vector<Vec3> planPath(const Vec3& from, const Vec3& to, const BlockedFn& blocked, float width = 3.0f,
+std::vector<Vec3> planPath(const Vec3& from, const Vec3& to, const BlockedFn& blocked, float width = 4.0f,
                            float cell = 3.0f, float margin = 45.0f);
 
 }  // namespace sr::scenario

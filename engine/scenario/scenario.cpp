@@ -552,6 +552,7 @@ class Runner {
     // The way to the current target round obstacles, planned again after each reversal.
     std::vector<Vec3> way;
     int plannedAt = -1;
+    double sinceCheck = 0.0;
   };
 
   void startAutodrive(const Line& l) {
@@ -633,7 +634,32 @@ class Runner {
     }
     Vec3 aim = a.way.size() > 1 ? a.way.front() : target;
     if (a.way.size() > 1) after = a.way[1];
-    DriveCommand cmd = a.driver.step(*pose, aim, after, 1.0 / fps_);
+    bool wait = false;
+    if (hooks_.blocked) {
+      // The stretch the vehicle covers in the next two and a half seconds, and a bus length more.
+      Vec3 fwd = pose->forward;
+      fwd.y = 0.0f;
+      if (glm::length(fwd) > 1e-3f) fwd = glm::normalize(fwd);
+      float reach = std::min(glm::length(Vec2(aim.x - pose->position.x, aim.z - pose->position.z)),
+                             10.0f + std::max(pose->speed, 0.0f) * 2.5f);
+      Vec3 ahead = pose->position + fwd * reach;
+      Vec3 front = pose->position + fwd * 6.0f;
+      Blocker b = pose->speed > -0.5f ? blockedWide(front, ahead, 4.0f, hooks_.blocked) : Blocker::None;
+      // A walker about to cross counts too: a band a road wide, every few metres.
+      Vec3 side(-fwd.z, 0.0f, fwd.x);
+      for (float off : {-6.0f, -3.0f, 3.0f, 6.0f}) {
+        if (b == Blocker::None && pose->speed > -0.5f && hooks_.blocked(front + side * off, ahead + side * off) == Blocker::Moving)
+          b = Blocker::Moving;
+      }
+      wait = b == Blocker::Moving;
+      // Something new in the way (a stone came down): a fresh way round it, at most twice a second.
+      a.sinceCheck += 1.0 / fps_;
+      if (b == Blocker::Solid && a.sinceCheck > 0.5) {
+        a.sinceCheck = 0.0;
+        a.way = planPath(pose->position, target, hooks_.blocked);
+      }
+    }
+    DriveCommand cmd = a.driver.step(*pose, aim, after, 1.0 / fps_, wait);
     if (a.driver.gaveUp()) {
       a.finished = true;
       hooks_.drive(0.0f, 0.0f, 1.0f);
