@@ -239,4 +239,16 @@ std::vector<Vec3> planPath(const Vec3& from, const Vec3& to, const BlockedFn& bl
   return path;
 }
 
+void passCorners(std::vector<Vec3>& way, const Vec3& pos, const BlockedFn& blocked, float width) {
+  constexpr float kNear = 5.0f, kOn = 1.5f;  // m
+  while (way.size() > 1) {
+    float d = glm::length(flat(way.front() - pos));
+    if (d < kOn || (d < kNear && !solid(pos, way[1], width, blocked))) {
+      way.erase(way.begin());
+    } else {
+      break;
+    }
+  }
+}
+
 }  // namespace sr::scenario

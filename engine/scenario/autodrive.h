@@ -82,4 +82,8 @@ Blocker blockedWide(const Vec3& a, const Vec3& b, float width, const BlockedFn& 
 std::vector<Vec3> planPath(const Vec3& from, const Vec3& to, const BlockedFn& blocked, float width = 4.0f,
                            float cell = 3.0f, float margin = 45.0f);
 
+// Drops the corners of a planned way that the vehicle at pos has come near,
+// once the next corner (or the end) is in clear sight from there.
+void passCorners(std::vector<Vec3>& way, const Vec3& pos, const BlockedFn& blocked, float width = 4.0f);
+
 }  // namespace sr::scenario

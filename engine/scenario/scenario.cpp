@@ -301,7 +301,10 @@ class Runner {
       requireHook(static_cast<bool>(hooks_.route));
       return;
     }
-    for (std::size_t i = 1; i < end; ++i) validatePath(l.w[i]);
+    for (std::size_t i = 1; i < end; ++i) {
+      if (l.w[i] == "within") throw ScriptError{std::string("usage: ") + kAutodriveUsage};
+      validatePath(l.w[i]);
+    }
   }
 
   void needStart() const {
@@ -627,10 +630,7 @@ class Runner {
         a.way = planPath(pose->position, target, hooks_.blocked);
         a.plannedAt = a.driver.reversals();
       }
-      constexpr float kCorner = 5.0f;  // m: near enough to a corner of the way to head for the next
-      while (a.way.size() > 1 &&
-             glm::length(Vec2(a.way.front().x - pose->position.x, a.way.front().z - pose->position.z)) < kCorner)
-        a.way.erase(a.way.begin());
+      passCorners(a.way, pose->position, hooks_.blocked);
     }
     Vec3 aim = a.way.size() > 1 ? a.way.front() : target;
     if (a.way.size() > 1) after = a.way[1];
