@@ -351,9 +351,11 @@ scenario::Hooks Game::scenarioHooks() {
       bool hazard = o && o->compareTag("GroundCollider");
       bool ground = hit->normal.y > 0.6f;
       if (!mine && (trigger ? hazard : !ground)) {
-        // A body moved by its own path (an animal) walks on; everything else stays.
+        // A body moved by its own path (an animal) walks on, one still rolling comes to rest
+        // somewhere else: both are waited for. Everything else stays.
         RigidBody* body = o ? o->getComponent<RigidBody>() : nullptr;
-        return body && body->isKinematic ? scenario::Blocker::Moving : scenario::Blocker::Solid;
+        bool moving = body && (body->isKinematic || glm::length(body->velocity) > 0.3f);
+        return moving ? scenario::Blocker::Moving : scenario::Blocker::Solid;
       }
       Vec3 dir = to - hit->point;
       if (glm::length(dir) < 0.1f) return scenario::Blocker::None;

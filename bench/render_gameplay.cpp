@@ -11,6 +11,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/audio/audio_module.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/scene_file.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"

@@ -556,6 +556,7 @@ class Runner {
     std::vector<Vec3> way;
     int plannedAt = -1;
     double sinceCheck = 0.0;
+    bool waiting = false;
   };
 
   void startAutodrive(const Line& l) {
@@ -645,13 +646,15 @@ class Runner {
       Vec3 ahead = pose->position + fwd * reach;
       Vec3 front = pose->position + fwd * 6.0f;
       Blocker b = pose->speed > -0.5f ? blockedWide(front, ahead, 4.0f, hooks_.blocked) : Blocker::None;
-      // A walker about to cross counts too: a band a road wide, every few metres.
-      Vec3 side(-fwd.z, 0.0f, fwd.x);
-      for (float off : {-6.0f, -3.0f, 3.0f, 6.0f}) {
-        if (b == Blocker::None && pose->speed > -0.5f && hooks_.blocked(front + side * off, ahead + side * off) == Blocker::Moving)
-          b = Blocker::Moving;
+      // Stopped for a walker: it goes on once the walker is clear of a band a road wide, so
+      // that it does not creep up and stop again as the walker turns back.
+      bool near = false;
+      if (a.waiting && b == Blocker::None && pose->speed > -0.5f) {
+        Vec3 side(-fwd.z, 0.0f, fwd.x);
+        for (float off : {-6.0f, -4.0f, 4.0f, 6.0f}) near = near || hooks_.blocked(front + side * off, ahead + side * off) == Blocker::Moving;
       }
-      wait = b == Blocker::Moving;
+      wait = b == Blocker::Moving || near;
+      a.waiting = wait;
       // Something new in the way (a stone came down): a fresh way round it, at most twice a second.
       a.sinceCheck += 1.0 / fps_;
       if (b == Blocker::Solid && a.sinceCheck > 0.5) {
