@@ -273,21 +273,6 @@ def env_card(index, caption, blurb, pos, sky):
 # ---------------------------------------------------------------------------
 # Scenes.
 
-def countdown_dialog():
-    # Counts 3, 2, 1 before a timed interstitial in free drive; the façade opens it.
-    d = canvas("CountdownDialog", [
-        dim_blocker(alpha=0.55),
-        panel("Panel", (420, 220), [
-            label("Title", "AD STARTS IN", 26, SOFT, pos=(0, 50), size=(400, 40)),
-            label("Count", "3", 84, GOLD, pos=(0, -28), size=(200, 110)),
-        ]),
-    ], sort=40)
-    d["components"].append({"type": "Adcountdown", "Countdown_panel": {"ref": "AdsManager/CountdownDialog"},
-                            "counting": {"ref": "AdsManager/CountdownDialog/Panel/Count"}})
-    d["active"] = False
-    return d
-
-
 def splash():
     menu_tracks = [{"asset": f"menu_track_{i}"} for i in (1, 2, 3)]
     drive_tracks = [{"asset": f"gameplay_track_{i}"} for i in (1, 2, 3)]
@@ -296,20 +281,14 @@ def splash():
         return obj(name, [{"type": "AudioSource", "clip": {"asset": clip}, "loop": loop, "volume": volume,
                            "playOnAwake": False}])
 
+    # P switches the music off and on (a development aid kept in the product).
+    music = source("Music", "menu_track_1", loop=True, volume=0.55)
+    music["components"].append({"type": "EnableSound"})
     write("Splash", [
         # Managers that live for the whole run: each keeps itself across scene loads.
         obj("GameSettings", [{"type": "GameSettings"}]),
-        obj("AdsManager", [{"type": "AdsHandler", "AppopenAdDialog": {"ref": "AdsManager/AppOpenDialog"},
-                            "countdownDialog": {"ref": "AdsManager/CountdownDialog"}}], [
-            canvas("AppOpenDialog", [
-                dim_blocker(alpha=0.8),
-                label("Text", "Your ad is about to start...", 30, WHITE, pos=(0, 0), size=(800, 60)),
-            ], sort=40) | {"active": False},
-            countdown_dialog(),
-        ]),
-        obj("AdmobAds", [{"type": "AdmobAds"}]),
-        obj("VantixAds", [{"type": "VantixAds"}]),
-        obj("RewardsScript", [{"type": "RewardsScript"}]),
+        # The ad façade, both adapters, the reward payer and their dialogs (the ads' own template).
+        {"name": "AdsManager", "template": "AdsManager"},
         obj("PushNotification", [{"type": "PushNotification"}]),
         obj("SoundAndMusicController", [{"type": "SoundAndMusicController", "mainMenuMusic": menu_tracks,
                                          "gameplayMusic": drive_tracks,
@@ -318,7 +297,7 @@ def splash():
                                          "buttonClick": {"ref": "SoundAndMusicController/ButtonClick"},
                                          "missionFailed": {"ref": "SoundAndMusicController/MissionFailed"},
                                          "missionCompleted": {"ref": "SoundAndMusicController/MissionCompleted"}}],
-            [source("Music", "menu_track_1", loop=True, volume=0.55), source("KeyHit", "pickup"),
+            [music, source("KeyHit", "pickup"),
              source("ButtonClick", "click"), source("MissionFailed", "mission_failed"),
              source("MissionCompleted", "mission_complete")]),
         obj("SoundManager", [{"type": "AudioSource", "clip": {"asset": "click"}, "playOnAwake": False},
@@ -530,15 +509,17 @@ def dialog_template(name, title, body, yes, no, sort=20, extra=()):
             label("Title", title, 38, WHITE, anchor=(0.5, 1), pos=(0, -56), size=(640, 56)),
             label("Body", body, 24, SOFT, bold=False, pos=(0, 20), size=(600, 90)),
         ] + list(extra) + [
-            button("Yes", yes[0], (-150, 70), (250, 72), yes[1], [binding(root, yes[2])], anchor=(0.5, 0), font=28),
-            button("No", no[0], (150, 70), (250, 72), no[1], [binding(root, no[2])], anchor=(0.5, 0), font=28),
+            # The main action is the bigger button, so a keyboard's first arrow lands on it.
+            button("Yes", yes[0], (-150, 70), yes[3], yes[1], [binding(root, yes[2])], anchor=(0.5, 0), font=28),
+            button("No", no[0], (150, 70), no[3], no[1], [binding(root, no[2])], anchor=(0.5, 0), font=28),
         ]),
     ], sort=sort)
 
 
 def exit_dialog():
     d = dialog_template("ExitDialog", "LEAVING SO SOON?", "Do you really want to end\nyour patrol?",
-                        ("YES, QUIT", RED, "ExitYesPressed"), ("NO, STAY", GREEN, "ExitNoPressed"))
+                        ("YES, QUIT", RED, "ExitYesPressed", (230, 66)),
+                        ("NO, STAY", GREEN, "ExitNoPressed", (270, 76)))
     d["components"].append({"type": "ExitDialogButtonHandler"})
     write("ExitDialog", [d], kind="template")
 
@@ -547,7 +528,7 @@ def rate_us_dialog():
     stars = [obj(f"Star{i}", [rect(pos=(-120 + i * 60, -40), size=(34, 34)) | {},
                               image(GOLD, sprite=None, raycast=False)], rotation=[0, 0, 45]) for i in range(5)]
     d = dialog_template("RateUsDialog", "ENJOYING SIREN ROUTE?",
-                        "", ("RATE NOW", GREEN, "RateUsYesPressed"), ("LATER", GREY, "RateUsNoPressed"),
+                        "", ("RATE NOW", GREEN, "RateUsYesPressed", (270, 76)), ("LATER", GREY, "RateUsNoPressed", (230, 66)),
                         extra=[label("Ask", "Tell us with five stars!", 24, SOFT, bold=False, pos=(0, 30),
                                      size=(600, 40))] + stars)
     d["components"].append({"type": "RateUsButtonsHandler"})
@@ -586,7 +567,10 @@ def level_selection():
             ]),
         ]))
     level_panel = obj("LevelSelectionPanel", [stretch()], [
-        label("Heading", "SELECT LEVEL", 44, WHITE, anchor=(0.5, 1), pos=(0, -60), size=(700, 60)),
+        label("Heading", "SELECT LEVEL", 44, WHITE, anchor=(0.5, 1), pos=(0, -52), size=(700, 60)),
+        obj("Map", [rect(anchor=(0.5, 1), pos=(0, -100), size=(700, 34)), text("", 24, GOLD),
+                    {"type": "ChoiceLabel", "label": {"ref": "Canvas/LevelSelectionPanel/Map"},
+                     "preferenceKey": "EnvironmentType", "names": ["VILLAGE", "RACE TRACK", "TERRAIN"]}]),
         obj("Levels", [rect(pos=(0, 10), size=(860, 320)),
                        {"type": "ChoiceHighlight",
                         "options": [{"ref": f"Canvas/LevelSelectionPanel/Levels/Level{i + 1}"} for i in range(10)]}],
@@ -627,7 +611,10 @@ def level_selection():
                        "gameModePanel": {"ref": "Canvas/GameModePanel"}}]),
         obj(manager, [{"type": "LevelManager", "levelsParent": {"ref": "Canvas/LevelSelectionPanel/Levels"},
                        "screensManager": {"ref": screens}}]),
-        obj("MenuNavigator", [{"type": "MenuNavigator"}]),
+        # Escape closes the notice, else goes back from whichever panel shows.
+        obj("MenuNavigator", [{"type": "MenuNavigator", "backButtons": [
+            {"ref": "Canvas/Notice/Panel/Ok"}, {"ref": "Canvas/CarSelectionPanel/Back"},
+            {"ref": "Canvas/LevelSelectionPanel/Back"}]}]),
         canvas("Canvas", [backdrop(), level_panel, mode_panel, car_panel, notice]),
     ])
 

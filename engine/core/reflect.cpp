@@ -124,11 +124,14 @@ void Registry::insertEnum(std::type_index type, std::unique_ptr<EnumInfo> info) 
   enums_[type] = std::move(info);
 }
 
-bool Registry::registerModule(std::string_view module, const std::function<void(Registry&)>& fn) {
-  for (const auto& m : modules_) {
-    if (m == module) return false;
+bool Registry::registerModule(std::string_view module, ModuleRegistration fn) {
+  for (const auto& [name, registration] : modules_) {
+    if (name != module) continue;
+    if (registration == fn) return false;
+    throw EngineError("two different modules are both called \"" + std::string(module) +
+                      "\": the second one's types would be lost (give it a name of its own)");
   }
-  modules_.emplace_back(module);
+  modules_.emplace_back(std::string(module), fn);
   std::string outer = std::move(currentModule_);
   currentModule_ = std::string(module);
   try {

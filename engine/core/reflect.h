@@ -558,8 +558,11 @@ class Registry {
 
   // Runs a module's registration once per registry; every type and enumeration it adds
   // is credited to that module, so a name registered twice is reported with both.
-  // Returns false when the module had already been registered.
-  bool registerModule(std::string_view module, const std::function<void(Registry&)>& fn);
+  // Returns false when the module had already been registered; a different
+  // registration under a name already taken is an error naming both, since
+  // skipping it would silently lose every type it adds.
+  using ModuleRegistration = void (*)(Registry&);
+  bool registerModule(std::string_view module, ModuleRegistration fn);
   const std::string& currentModule() const { return currentModule_; }
 
   const TypeInfo* find(std::string_view name) const;
@@ -571,7 +574,7 @@ class Registry {
   const TypeInfo& insert(std::unique_ptr<TypeInfo> info);
   void insertEnum(std::type_index type, std::unique_ptr<EnumInfo> info);
   std::string currentModule_;
-  std::vector<std::string> modules_;
+  std::vector<std::pair<std::string, ModuleRegistration>> modules_;
   std::map<std::string, std::string, std::less<>> enumOwners_;  // enumeration name -> module
   std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
   std::map<std::type_index, const TypeInfo*> byType_;

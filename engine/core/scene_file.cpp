@@ -114,8 +114,6 @@ struct PendingComponent {
   std::string objectPath;
 };
 
-// Builds one file's objects. Two passes: objects and components first, so
-// that references by path can point anywhere in the file, then fields.
 // What one build shares with the builds of the templates it expands: the
 // templates being expanded (a template inside itself is a cycle), how deep
 // the objects already are, and how many have been made.
@@ -125,6 +123,8 @@ struct Expansion {
   std::size_t* objects = nullptr;
 };
 
+// Builds one file's objects. Two passes: objects and components first, so
+// that references by path can point anywhere in the file, then fields.
 class Builder {
  public:
   Builder(std::string file, std::vector<LoadIssue>* issues, Expansion expansion = {})

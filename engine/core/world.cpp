@@ -364,6 +364,7 @@ SceneObject* World::createObject(std::string name, SceneObject* parent) {
 }
 
 void World::adopt(const std::vector<std::shared_ptr<SceneObject>>& roots, SceneObject* parent) {
+  ++structureVersion_;
   // Register the whole tree first, so that searches made by created callbacks
   // see every object of it, then run the callbacks depth-first in order.
   std::vector<SceneObject*> order;
@@ -392,6 +393,7 @@ void World::adopt(const std::vector<std::shared_ptr<SceneObject>>& roots, SceneO
 }
 
 void World::refreshActivation(SceneObject& object) {
+  ++structureVersion_;
   std::vector<SceneObject*> changed;
   std::function<void(SceneObject*)> walk = [&](SceneObject* o) {
     bool active = o->activeSelf_ && (!o->parent_ || o->parent_->activeInHierarchy_);
@@ -410,6 +412,7 @@ void World::refreshActivation(SceneObject& object) {
 }
 
 void World::refreshComponent(Component& c) {
+  ++structureVersion_;
   if (c.isDestroyed() || !c.owner_) return;
   SceneObject& owner = *c.owner_;
   if (owner.activeInHierarchy_ && !c.created_) {
@@ -514,6 +517,7 @@ void World::destroyImmediate(Component* component) {
 }
 
 void World::destroyComponentNow(Component* c) {
+  ++structureVersion_;
   cancelAllScheduled(*c);
   if (c->live_) {
     c->live_ = false;
@@ -560,6 +564,7 @@ void World::forgetComponent(Component* c) {
 }
 
 void World::destroyNow(SceneObject* object) {
+  ++structureVersion_;
   std::vector<SceneObject*> order;
   std::function<void(SceneObject*)> collect = [&](SceneObject* o) {
     order.push_back(o);

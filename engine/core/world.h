@@ -150,6 +150,11 @@ class World {
   void requestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
+  // Bumped whenever an object or component is added, destroyed, moved to
+  // another parent, activated or deactivated, enabled or disabled: caches
+  // built from the tree (the user-interface layout) compare it.
+  std::uint64_t structureVersion() const { return structureVersion_; }
+
   // Every live component in creation order (for modules that walk them).
   template <class T>
   void forEachComponent(const std::function<void(T&)>& fn) const;
@@ -219,6 +224,7 @@ class World {
   void forgetComponent(Component* c);
   void sweepComponentLists();
   bool listsNeedSweep_ = false;
+  std::uint64_t structureVersion_ = 0;
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<SceneObject>> destroyQueue_;
   std::vector<Ref<Component>> destroyComponentQueue_;

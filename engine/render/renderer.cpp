@@ -16,6 +16,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/gl_program.h"
 #include "engine/render/gl_shaders.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -112,6 +113,44 @@ struct ParticleBatch {
   ParticleSystem::Settings settings;
 };
 
+// What one camera draws far to near after the opaque pass: see-through items and particle systems.
+struct Far {
+  const Visible* item;
+  const ParticleBatch* particles;
+  float distance;
+};
+
+// Opaque items drawn with one call: instanced, or merged in world space.
+struct Run {
+  std::size_t first, count;  // into CameraBatch::opaque
+  bool merged;
+  std::size_t offset;  // merged: first index in the merged buffer; else first instance
+  std::size_t indexCount;
+};
+
+// A camera's view, culled, sorted and cut into runs.
+struct CameraBatch {
+  std::vector<Visible> opaque, transparent;
+  std::vector<Far> far;  // points into transparent
+  std::vector<Run> runs;
+  std::size_t transparentBase = 0;  // first instance of the far items
+};
+
+// Where a camera draws: the target's size, the viewport's height in pixels,
+// and for a reflection texture the part the water reads.
+struct ViewTarget {
+  int width = 0, height = 0;
+  GLsizei viewportHeight = 1;
+  std::optional<Vec4> readRect;
+  bool nothingRead = false;  // a reflection the water does not show at all
+};
+
+// The program bound and the triangle count at the last flush, through one camera's passes.
+struct PassState {
+  Program* bound;
+  std::size_t flushed;
+};
+
 struct Frustum {
   std::array<Vec4, 6> planes;
   explicit Frustum(const Mat4& m) {
@@ -140,23 +179,6 @@ void pointVertexLayout() {
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
-}
-
-GLuint compile(GLenum stage, const std::string& source, std::string& log) {
-  GLuint s = glCreateShader(stage);
-  const char* src = source.c_str();
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buf[2048];
-    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-    log = buf;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
 }
 
 }  // namespace
@@ -209,7 +231,7 @@ struct RenderModule::Impl {
   std::vector<PointLight> cameraLights;
 
   // Per-camera state.
-  Mat4 view{1.0f}, proj{1.0f}, viewProj{1.0f};
+  Mat4 view{1.0f}, proj{1.0f}, viewProj{1.0f}, cameraToWorld{1.0f};
   Vec3 cameraPos{0.0f};
   Vec3 viewForward{0.0f, 0.0f, -1.0f};
   bool orthoView = false;
@@ -280,33 +302,12 @@ struct RenderModule::Impl {
 
   Program* build(const std::string& name, const char* vertex, const char* fragment, const std::string& defines,
                  bool lit) {
-    std::string log;
     std::string vs = std::string(glsl::kHeader) + defines + vertex;
     std::string fs = std::string(glsl::kHeader) + defines + (lit ? glsl::kLightingFragment : "") + fragment;
-    GLuint v = compile(GL_VERTEX_SHADER, vs, log);
-    if (!v) {
-      Log::error("render: vertex stage of " + name + " does not compile: " + log);
-      return nullptr;
-    }
-    GLuint f = compile(GL_FRAGMENT_SHADER, fs, log);
-    if (!f) {
-      glDeleteShader(v);
-      Log::error("render: fragment stage of " + name + " does not compile: " + log);
-      return nullptr;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      char buf[2048];
-      glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
-      Log::error("render: program " + name + " does not link: " + buf);
-      glDeleteProgram(p);
+    std::string error;
+    GLuint p = gl::buildProgram(vs, fs, error);
+    if (!p) {
+      Log::error("render: program " + name + ": " + error);
       return nullptr;
     }
     Program prog;
@@ -937,53 +938,103 @@ struct RenderModule::Impl {
     return Vec4(lo, hi);
   }
 
+  // --- one camera's view ---
+  //
+  // The passes of a camera, in the order renderCamera runs them, and why:
+  //  1. Target: the screen (or the off-screen view) or a render texture. A
+  //     texture only reflective water reads is drawn just inside the rectangle
+  //     the water will look up, and the view is culled to it.
+  //  2. Culling and batching, before any draw: every instance and merged
+  //     vertex of the view is uploaded in one go.
+  //  3. A see-through reader of a render texture takes its wait for that
+  //     texture first, with a zero-area triangle, while little is queued.
+  //  4. Opaque runs: those sampling a render texture first (the first draw
+  //     reading one waits for everything queued before it), the rest near to
+  //     far so that depth testing rejects hidden pixels before shading;
+  //     flushed every kFlushTriangles so the rasteriser starts early.
+  //  5. The sky, once the opaque work is flushed: depth-tested at the far
+  //     plane, it shades only the pixels nothing covered.
+  //  6. Transparent geometry and particles, far to near, blended, without
+  //     depth writes.
+  // The overlay follows every camera (RenderModule::render).
   void renderCamera(World& world, Camera& cam) {
     ++cameraPass;
+    ViewTarget target = bindTarget(world, cam);
+    if (target.nothingRead) {
+      glDisable(GL_SCISSOR_TEST);
+      ++building.cameras;
+      return;
+    }
+    setView(cam);
+    const Material* sky = clearView(cam);
+    pickLights();
+    CameraBatch batch = cullAndBatch(cam, target);
+    uploadBatch();
+    PassState pass{nullptr, building.triangles};
+    takeRenderTextureWait(batch, pass);
+    drawOpaquePass(batch, pass);
+    if (sky) drawSkyPass(sky, pass);
+    drawTransparentPass(batch, pass);
+    glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
+    ++building.cameras;
+  }
+
+  // --- reflection targets and the viewport ---
+
+  ViewTarget bindTarget(World& world, Camera& cam) {
+    ViewTarget t;
     int w = world.screenWidth(), h = world.screenHeight();
     RenderTexture* rt = cam.targetTexture.tryGet();
-    int tw = w, th = h;
+    t.width = w;
+    t.height = h;
     if (rt) {
-      GpuTarget* t = gpuTarget(*rt);
-      glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
-      tw = t->w;
-      th = t->h;
+      GpuTarget* g = gpuTarget(*rt);
+      glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
+      t.width = g->w;
+      t.height = g->h;
     } else if (screenOffscreen) {
       glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
-      tw = screenW;
-      th = screenH;
+      t.width = screenW;
+      t.height = screenH;
     } else {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
+    const int tw = t.width, th = t.height;
     Vec4 r = glm::clamp(cam.rect, Vec4(0.0f), Vec4(1.0f));
     auto vx = static_cast<GLint>(r.x * static_cast<float>(tw)), vy = static_cast<GLint>(r.y * static_cast<float>(th));
     GLsizei vw = std::max(1, static_cast<GLsizei>(r.z * static_cast<float>(tw)));
-    GLsizei vh = std::max(1, static_cast<GLsizei>(r.w * static_cast<float>(th)));
-    glViewport(vx, vy, vw, vh);
-    glScissor(vx, vy, vw, vh);
+    t.viewportHeight = std::max(1, static_cast<GLsizei>(r.w * static_cast<float>(th)));
+    glViewport(vx, vy, vw, t.viewportHeight);
+    glScissor(vx, vy, vw, t.viewportHeight);
     glEnable(GL_SCISSOR_TEST);
     // A reflection texture is drawn only where the water will read it.
-    std::optional<Vec4> readRect;
-    if (rt && r == Vec4(0.0f, 0.0f, 1.0f, 1.0f)) readRect = reflectionReadRect(*rt, tw, th);
-    if (readRect) {
-      Vec4 q = *readRect;
+    if (rt && r == Vec4(0.0f, 0.0f, 1.0f, 1.0f)) t.readRect = reflectionReadRect(*rt, tw, th);
+    if (t.readRect) {
+      Vec4 q = *t.readRect;
       auto x0 = static_cast<GLint>(std::floor(q.x * static_cast<float>(tw)));
       auto y0 = static_cast<GLint>(std::floor(q.y * static_cast<float>(th)));
       auto x1 = static_cast<GLint>(std::ceil(q.z * static_cast<float>(tw)));
       auto y1 = static_cast<GLint>(std::ceil(q.w * static_cast<float>(th)));
       if (x1 <= x0 || y1 <= y0) {  // the water is out of sight: nothing of it is read
-        glDisable(GL_SCISSOR_TEST);
-        ++building.cameras;
-        return;
+        t.nothingRead = true;
+        return t;
       }
       glScissor(x0, y0, x1 - x0, y1 - y0);
     }
+    return t;
+  }
 
+  // The view matrices and the fixed-function state every pass starts from.
+  void setView(Camera& cam) {
     view = cam.worldToCameraMatrix();
     proj = cam.projectionMatrix();
     viewProj = proj * view;
-    Mat4 cameraToWorld = glm::inverse(view);
+    cameraToWorld = glm::inverse(view);
     cameraPos = Vec3(cameraToWorld[3]);
     if (!cam.hasExplicitWorldToCamera()) cameraPos = cam.object().position();
+    orthoView = proj[3][3] != 0.0f;
+    viewForward = -glm::normalize(Vec3(cameraToWorld[2]));
 
     glFrontFace(Graphics::invertCulling ? GL_CW : GL_CCW);
     glEnable(GL_CULL_FACE);
@@ -992,7 +1043,10 @@ struct RenderModule::Impl {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+  }
 
+  // Clears as the camera asks; returns the sky material to draw after the opaque pass, if any.
+  const Material* clearView(Camera& cam) {
     const Material* sky = nullptr;
     if (cam.clearFlags == CameraClear::Skybox) {
       Skybox* own = cam.getComponent<Skybox>();
@@ -1019,20 +1073,35 @@ struct RenderModule::Impl {
       case CameraClear::Nothing:
         break;
     }
+    return sky;
+  }
 
-    // Nearest lights to this camera.
+  // The lights nearest this camera, as many as the quality preset allows.
+  void pickLights() {
     cameraLights = pointLights;
     std::sort(cameraLights.begin(), cameraLights.end(), [&](const PointLight& a, const PointLight& b) {
       return glm::length(a.pos - cameraPos) - a.range < glm::length(b.pos - cameraPos) - b.range;
     });
     std::size_t maxLights = static_cast<std::size_t>(std::clamp(QualitySettings::current().maxPointLights, 0, kMaxLights));
     if (cameraLights.size() > maxLights) cameraLights.resize(maxLights);
+  }
 
-    // Visible items, each at the level of detail its size on this view asks for.
+  // --- culling and batching ---
+
+  static bool mergeable(const Visible& v) {
+    return v.mesh->vertices.size() <= kMergeVertices && v.item->program->merged != nullptr;
+  }
+
+  // What the camera sees, at the level of detail its size on this view asks
+  // for, sorted and cut into runs; instance data and merged vertices are
+  // written to the scratch buffers (uploadBatch sends them).
+  CameraBatch cullAndBatch(Camera& cam, const ViewTarget& target) {
+    CameraBatch b;
     Mat4 cullMatrix = viewProj;
-    if (readRect) {
+    if (target.readRect) {
       // The view volume narrowed to the read part: its rectangle mapped onto the whole clip square.
-      Vec2 lo = Vec2(*readRect) * 2.0f - 1.0f, hi = Vec2(readRect->z, readRect->w) * 2.0f - 1.0f;
+      const Vec4& rr = *target.readRect;
+      Vec2 lo = Vec2(rr) * 2.0f - 1.0f, hi = Vec2(rr.z, rr.w) * 2.0f - 1.0f;
       Vec2 size = glm::max(hi - lo, Vec2(1e-6f));
       Mat4 narrow(1.0f);
       narrow[0][0] = 2.0f / size.x;
@@ -1042,12 +1111,8 @@ struct RenderModule::Impl {
       cullMatrix = narrow * viewProj;
     }
     Frustum frustum(cullMatrix);
-    bool ortho = proj[3][3] != 0.0f;
-    orthoView = ortho;
-    viewForward = -glm::normalize(Vec3(cameraToWorld[2]));
-    float pixelsPerUnit = std::abs(proj[1][1]) * 0.5f * static_cast<float>(vh);
+    float pixelsPerUnit = std::abs(proj[1][1]) * 0.5f * static_cast<float>(target.viewportHeight);
     float lodBias = std::max(QualitySettings::current().lodBias, 0.01f);
-    std::vector<Visible> opaque, transparent;
     for (const DrawItem& it : items) {
       if (!cam.drawsLayer(it.layer)) continue;
       if (!frustum.sees(it.center, it.radius)) {
@@ -1055,7 +1120,7 @@ struct RenderModule::Impl {
         continue;
       }
       float dist = glm::length(it.center - cameraPos);
-      float pixels = 2.0f * it.radius * pixelsPerUnit / (ortho ? 1.0f : std::max(dist, 1e-3f));
+      float pixels = 2.0f * it.radius * pixelsPerUnit / (orthoView ? 1.0f : std::max(dist, 1e-3f));
       if (pixels < kMinPixels) {  // under a pixel across: it would only shimmer
         ++building.culledObjects;
         continue;
@@ -1063,95 +1128,83 @@ struct RenderModule::Impl {
       ++building.visibleObjects;
       const Mesh& m = it.mesh->lodFor(pixels * lodBias);
       GpuMesh* gpu = &m == it.mesh ? it.gpu : gpuMesh(m);
-      (it.transparent ? transparent : opaque).push_back({&it, &m, gpu, dist});
+      (it.transparent ? b.transparent : b.opaque).push_back({&it, &m, gpu, dist});
     }
     // Runs by program, material and mesh; near to far inside each so depth testing rejects early.
     // Small meshes of one material merge whatever their mesh, so they sort by distance alone.
-    auto mergeable = [](const Visible& v) {
-      return v.mesh->vertices.size() <= kMergeVertices && v.item->program->merged != nullptr;
-    };
-    std::sort(opaque.begin(), opaque.end(), [&](const Visible& a, const Visible& b) {
-      if (a.item->program != b.item->program) return a.item->program < b.item->program;
-      if (a.item->material != b.item->material) return a.item->material->id() < b.item->material->id();
-      bool ma = mergeable(a), mb = mergeable(b);
-      if (ma != mb) return ma;
-      if (!ma && a.mesh != b.mesh) return a.mesh->id() < b.mesh->id();
-      return a.distance < b.distance;
+    std::sort(b.opaque.begin(), b.opaque.end(), [&](const Visible& x, const Visible& y) {
+      if (x.item->program != y.item->program) return x.item->program < y.item->program;
+      if (x.item->material != y.item->material) return x.item->material->id() < y.item->material->id();
+      bool mx = mergeable(x), my = mergeable(y);
+      if (mx != my) return mx;
+      if (!mx && x.mesh != y.mesh) return x.mesh->id() < y.mesh->id();
+      return x.distance < y.distance;
     });
-    struct Far {
-      const Visible* item;
-      const ParticleBatch* particles;
-      float distance;
-    };
-    std::vector<Far> far;
-    for (const Visible& v : transparent) far.push_back({&v, nullptr, v.distance});
-    for (const ParticleBatch& b : particleBatches) {
-      if (!cam.drawsLayer(b.layer) || !frustum.sees(b.center, b.radius)) continue;
-      far.push_back({nullptr, &b, glm::length(b.center - cameraPos)});
+    for (const Visible& v : b.transparent) b.far.push_back({&v, nullptr, v.distance});
+    for (const ParticleBatch& pb : particleBatches) {
+      if (!cam.drawsLayer(pb.layer) || !frustum.sees(pb.center, pb.radius)) continue;
+      b.far.push_back({nullptr, &pb, glm::length(pb.center - cameraPos)});
     }
-    std::stable_sort(far.begin(), far.end(), [](const Far& a, const Far& b) { return a.distance > b.distance; });
+    std::stable_sort(b.far.begin(), b.far.end(), [](const Far& x, const Far& y) { return x.distance > y.distance; });
 
     // Opaque runs: small meshes repeated in a run are put into world space here
     // and drawn as one mesh (software GL pays per instance); the others are
     // instanced. Water draws one at a time: it reads its own scale.
-    struct Run {
-      std::size_t first, count;
-      bool merged;
-      std::size_t offset;  // merged: first index in the merged buffer; else first instance
-      std::size_t indexCount;
-    };
-    std::vector<Run> runs;
     std::vector<float>& data = instanceData;
     data.clear();
     mergedVertices.clear();
     mergedIndices.clear();
-    auto push = [&](const DrawItem& it) {
-      const float* m = glm::value_ptr(it.model);
-      data.insert(data.end(), m, m + 16);
-      const float* n = glm::value_ptr(it.normal);
-      data.insert(data.end(), n, n + 9);
-    };
-    for (std::size_t i = 0; i < opaque.size();) {
-      const Visible& a = opaque[i];
+    for (std::size_t i = 0; i < b.opaque.size();) {
+      const Visible& a = b.opaque[i];
       std::size_t j = i + 1;
       bool perObject = a.item->program->loc("u_objectScale") >= 0;
       bool merge = !perObject && mergeable(a);
-      while (!perObject && j < opaque.size() && opaque[j].item->program == a.item->program &&
-             opaque[j].item->material == a.item->material &&
-             (merge ? mergeable(opaque[j]) : opaque[j].mesh == a.mesh)) {
+      while (!perObject && j < b.opaque.size() && b.opaque[j].item->program == a.item->program &&
+             b.opaque[j].item->material == a.item->material &&
+             (merge ? mergeable(b.opaque[j]) : b.opaque[j].mesh == a.mesh)) {
         ++j;
       }
       merge = merge && j - i > 1;
       if (merge) {
         std::size_t firstIndex = mergedIndices.size();
-        for (std::size_t k = i; k < j; ++k) appendWorld(*opaque[k].mesh, opaque[k].item->model, opaque[k].item->normal);
-        runs.push_back({i, j - i, true, firstIndex, mergedIndices.size() - firstIndex});
+        for (std::size_t k = i; k < j; ++k) appendWorld(*b.opaque[k].mesh, b.opaque[k].item->model, b.opaque[k].item->normal);
+        b.runs.push_back({i, j - i, true, firstIndex, mergedIndices.size() - firstIndex});
       } else {
-        runs.push_back({i, j - i, false, data.size() / kInstanceFloats, 0});
-        for (std::size_t k = i; k < j; ++k) push(*opaque[k].item);
+        b.runs.push_back({i, j - i, false, data.size() / kInstanceFloats, 0});
+        for (std::size_t k = i; k < j; ++k) pushInstance(*b.opaque[k].item);
       }
       i = j;
     }
     // Runs go near to far by their nearest object, so that what is in front
     // (the water over the ground, say) fills the depth buffer first and hidden
     // pixels behind it are rejected before shading.
-    std::stable_sort(runs.begin(), runs.end(),
-                     [&](const Run& a, const Run& b) { return opaque[a.first].distance < opaque[b.first].distance; });
-    // Except that runs sampling a render texture (the water's reflection) go
-    // first: a software rasteriser makes the first draw reading one wait
-    // until everything queued before it is drawn, so queue as little as we can.
-    std::stable_partition(runs.begin(), runs.end(),
-                          [&](const Run& run) { return readsRenderTexture(*opaque[run.first].item->material); });
-    std::size_t transparentBase = data.size() / kInstanceFloats;
-    for (const Far& f : far) {
-      if (f.item) push(*f.item->item);
+    std::stable_sort(b.runs.begin(), b.runs.end(),
+                     [&](const Run& x, const Run& y) { return b.opaque[x.first].distance < b.opaque[y.first].distance; });
+    // Except that runs sampling a render texture go first (rule 4 above).
+    std::stable_partition(b.runs.begin(), b.runs.end(),
+                          [&](const Run& run) { return readsRenderTexture(*b.opaque[run.first].item->material); });
+    b.transparentBase = data.size() / kInstanceFloats;
+    for (const Far& f : b.far) {
+      if (f.item) pushInstance(*f.item->item);
     }
-    if (!data.empty()) {
-      auto bytes = static_cast<GLsizeiptr>(data.size() * sizeof(float));
+    return b;
+  }
+
+  void pushInstance(const DrawItem& it) {
+    const float* m = glm::value_ptr(it.model);
+    instanceData.insert(instanceData.end(), m, m + 16);
+    const float* n = glm::value_ptr(it.normal);
+    instanceData.insert(instanceData.end(), n, n + 9);
+  }
+
+  // Sends the view's instance data and merged vertices to the driver.
+  void uploadBatch() {
+    if (!instanceData.empty()) {
+      auto bytes = static_cast<GLsizeiptr>(instanceData.size() * sizeof(float));
       glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
       if (bytes > instanceCapacity) instanceCapacity = bytes * 2;
       glBufferData(GL_ARRAY_BUFFER, instanceCapacity, nullptr, GL_STREAM_DRAW);
-      glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data.data());
+      glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instanceData.data());
     }
     if (!mergedIndices.empty()) {
       glBindVertexArray(mergedVao);
@@ -1162,52 +1215,62 @@ struct RenderModule::Impl {
                    mergedIndices.data(), GL_STREAM_DRAW);
       glBindVertexArray(0);
     }
+  }
 
-    Program* bound = nullptr;
-    auto use = [&](Program* p) {
-      if (p == bound) return;
-      bound = p;
-      glUseProgram(p->id);
-      setCameraUniforms(*p);
-    };
-    auto drawRun = [&](const Visible& first, std::size_t instanceIndex, GLsizei count) {
-      use(first.item->program);
-      setMaterialUniforms(*first.item->program, *first.item->material);
-      if (GLint l = first.item->program->loc("u_objectScale"); l >= 0) glUniform3fv(l, 1, glm::value_ptr(first.item->scale));
-      glBindVertexArray(first.gpu->vao);
-      pointInstances(static_cast<GLintptr>(instanceIndex * kInstanceFloats * sizeof(float)));
-      glDrawElementsInstanced(GL_TRIANGLES, first.gpu->count, GL_UNSIGNED_INT, nullptr, count);
-      ++building.drawCalls;
-      building.triangles += static_cast<std::size_t>(first.gpu->count / 3) * static_cast<std::size_t>(count);
-    };
-    // A see-through reader of a render texture (transparent water) draws
-    // last, and its wait for that texture would then cover the whole view:
-    // a zero-area triangle with its program and material takes the wait now,
-    // while little is queued.
-    for (const Far& f : far) {
+  // --- the passes ---
+
+  void use(PassState& pass, Program* p) {
+    if (p == pass.bound) return;
+    pass.bound = p;
+    glUseProgram(p->id);
+    setCameraUniforms(*p);
+  }
+
+  // `count` instances of one visible item's mesh, from `instanceIndex` on.
+  void drawInstances(PassState& pass, const Visible& first, std::size_t instanceIndex, GLsizei count) {
+    use(pass, first.item->program);
+    setMaterialUniforms(*first.item->program, *first.item->material);
+    if (GLint l = first.item->program->loc("u_objectScale"); l >= 0) glUniform3fv(l, 1, glm::value_ptr(first.item->scale));
+    glBindVertexArray(first.gpu->vao);
+    pointInstances(static_cast<GLintptr>(instanceIndex * kInstanceFloats * sizeof(float)));
+    glDrawElementsInstanced(GL_TRIANGLES, first.gpu->count, GL_UNSIGNED_INT, nullptr, count);
+    ++building.drawCalls;
+    building.triangles += static_cast<std::size_t>(first.gpu->count / 3) * static_cast<std::size_t>(count);
+  }
+
+  // Hands what was queued since the last flush to the rasteriser.
+  void handOver(PassState& pass) {
+    if (building.triangles == pass.flushed) return;
+    glFlush();
+    pass.flushed = building.triangles;
+  }
+
+  // Rule 3: a see-through reader of a render texture (transparent water)
+  // draws last, and its wait for that texture would then cover the whole
+  // view; a zero-area triangle with its program and material takes it now.
+  void takeRenderTextureWait(const CameraBatch& b, PassState& pass) {
+    for (const Far& f : b.far) {
       if (!f.item || !readsRenderTexture(*f.item->item->material)) continue;
-      use(f.item->item->program);
+      use(pass, f.item->item->program);
       setMaterialUniforms(*f.item->item->program, *f.item->item->material);
       glBindVertexArray(emptyVao);  // every attribute at its constant default: one point, three times
       glDrawArrays(GL_TRIANGLES, 0, 3);
       ++building.drawCalls;
       break;
     }
-    std::size_t flushed = building.triangles;
-    auto handOver = [&] {
-      if (building.triangles == flushed) return;
-      glFlush();
-      flushed = building.triangles;
-    };
-    for (const Run& run : runs) {
-      if (building.triangles - flushed >= kFlushTriangles) handOver();
-      const Visible& first = opaque[run.first];
+  }
+
+  // Rule 4, in the order cullAndBatch left the runs.
+  void drawOpaquePass(const CameraBatch& b, PassState& pass) {
+    for (const Run& run : b.runs) {
+      if (building.triangles - pass.flushed >= kFlushTriangles) handOver(pass);
+      const Visible& first = b.opaque[run.first];
       if (!run.merged) {
-        drawRun(first, run.offset, static_cast<GLsizei>(run.count));
+        drawInstances(pass, first, run.offset, static_cast<GLsizei>(run.count));
         continue;
       }
       Program* prog = first.item->program->merged;
-      use(prog);
+      use(pass, prog);
       setMaterialUniforms(*prog, *first.item->material);
       glBindVertexArray(mergedVao);
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.indexCount), GL_UNSIGNED_INT,
@@ -1215,35 +1278,34 @@ struct RenderModule::Impl {
       ++building.drawCalls;
       building.triangles += run.indexCount / 3;
     }
+    handOver(pass);
+  }
 
-    handOver();
-    if (sky) {
-      drawSky(sky);
-      bound = nullptr;
-    }
+  // Rule 5.
+  void drawSkyPass(const Material* sky, PassState& pass) {
+    drawSky(sky);
+    pass.bound = nullptr;
+  }
 
-    // Transparent geometry and particles, far to near.
-    if (!far.empty()) {
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
-      std::size_t index = transparentBase;
-      for (const Far& f : far) {
-        if (f.item) {
-          drawRun(*f.item, index++, 1);
-        } else {
-          glDisable(GL_CULL_FACE);
-          drawParticles(*f.particles);
-          bound = nullptr;
-          glEnable(GL_CULL_FACE);
-        }
+  // Rule 6.
+  void drawTransparentPass(const CameraBatch& b, PassState& pass) {
+    if (b.far.empty()) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    std::size_t index = b.transparentBase;
+    for (const Far& f : b.far) {
+      if (f.item) {
+        drawInstances(pass, *f.item, index++, 1);
+      } else {
+        glDisable(GL_CULL_FACE);
+        drawParticles(*f.particles);
+        pass.bound = nullptr;
+        glEnable(GL_CULL_FACE);
       }
-      glDepthMask(GL_TRUE);
-      glDisable(GL_BLEND);
     }
-    glBindVertexArray(0);
-    glDisable(GL_SCISSOR_TEST);
-    ++building.cameras;
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
   }
 
   void run(World& world) {

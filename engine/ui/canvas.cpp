@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/ui/layout.h"
 
@@ -157,38 +158,42 @@ bool containsScreenPoint(const SceneObject& object, const Vec2& screen) {
 
 namespace {
 
-void collectGraphics(SceneObject& o, const ElementFrame& frame, LaidOutCanvas& out) {
+void collectGraphics(SceneObject& o, const ElementFrame& frame, LaidOutCanvas& out,
+                     std::vector<LayoutCache::Watch>* watches) {
+  if (watches) watches->push_back(LayoutCache::watch(o));
   for (const auto& c : o.components()) {
     if (c->isDestroyed()) continue;
     if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) {
-      out.graphics.push_back({g, &o, frame, out.scale});
+      const bool axisAligned = frame.toScreen[0][1] == 0.0f && frame.toScreen[1][0] == 0.0f;
+      out.graphics.push_back({g, &o, frame, out.scale, frame.screenBounds(), axisAligned});
     }
   }
   for (SceneObject* child : o.children()) {
     if (!child->activeInHierarchy() || child->pendingDestroy()) continue;
-    collectGraphics(*child, childFrame(frame, *child), out);
+    collectGraphics(*child, childFrame(frame, *child), out, watches);
   }
 }
 
-void findCanvases(SceneObject& o, const Vec2& screen, std::vector<LaidOutCanvas>& out) {
+void findCanvases(SceneObject& o, const Vec2& screen, std::vector<LaidOutCanvas>& out,
+                  std::vector<LayoutCache::Watch>* watches) {
   if (!o.activeInHierarchy() || o.pendingDestroy()) return;
   if (auto* canvas = o.getComponent<Canvas>()) {
     // A disabled canvas hides its whole tree (nested canvases draw with their root).
     if (!canvas->enabled()) return;
     LaidOutCanvas lc{canvas, canvas->scaleFor(screen), {}};
-    collectGraphics(o, canvas->rootFrame(screen), lc);
+    collectGraphics(o, canvas->rootFrame(screen), lc, watches);
     out.push_back(std::move(lc));
     return;
   }
-  for (SceneObject* child : o.children()) findCanvases(*child, screen, out);
+  for (SceneObject* child : o.children()) findCanvases(*child, screen, out, watches);
 }
 
 }  // namespace
 
-std::vector<LaidOutCanvas> layoutWorld(const World& world) {
+std::vector<LaidOutCanvas> LayoutCache::layout(const World& world, std::vector<Watch>* watches) {
   std::vector<LaidOutCanvas> out;
   Vec2 screen = screenSize(&world);
-  for (SceneObject* root : world.roots()) findCanvases(*root, screen, out);
+  for (SceneObject* root : world.roots()) findCanvases(*root, screen, out, watches);
   std::stable_sort(out.begin(), out.end(), [](const LaidOutCanvas& a, const LaidOutCanvas& b) {
     int ma = a.canvas->renderMode == CanvasRenderMode::ScreenSpaceOverlay ? 1 : 0;
     int mb = b.canvas->renderMode == CanvasRenderMode::ScreenSpaceOverlay ? 1 : 0;
@@ -196,6 +201,61 @@ std::vector<LaidOutCanvas> layoutWorld(const World& world) {
     return a.canvas->sortOrder < b.canvas->sortOrder;
   });
   return out;
+}
+
+std::vector<LaidOutCanvas> layoutWorld(const World& world) { return LayoutCache::layout(world, nullptr); }
+
+LayoutCache::Watch LayoutCache::watch(const SceneObject& o) {
+  const auto* rt = o.getComponent<RectTransform>();
+  return {&o, rt, inputsOf(o, rt)};
+}
+
+std::array<float, 16> LayoutCache::inputsOf(const SceneObject& o, const RectTransform* rt) {
+  std::array<float, 16> in{};
+  std::size_t i = 0;
+  if (rt) {
+    for (const Vec2* v : {&rt->anchorMin, &rt->anchorMax, &rt->pivot, &rt->anchoredPosition, &rt->sizeDelta}) {
+      in[i++] = v->x;
+      in[i++] = v->y;
+    }
+  }
+  i = 10;
+  const Vec3 s = o.localScale();
+  const Quat q = o.localRotation();
+  for (float f : {s.x, s.y, q.x, q.y, q.z, q.w}) in[i++] = f;
+  return in;
+}
+
+bool LayoutCache::stillValid(const World& world) const {
+  if (!valid_ || world_ != &world || structure_ != world.structureVersion() || screen_ != screenSize(&world)) return false;
+  const Vec2 screen = screenSize(&world);
+  for (const CanvasWatch& c : canvasWatches_) {
+    if (!(c == CanvasWatch{c.canvas, c.canvas->scaleFor(screen), c.canvas->sortOrder, static_cast<int>(c.canvas->renderMode)}))
+      return false;
+  }
+  for (const Watch& w : watches_) {
+    const auto now = inputsOf(*w.object, w.rect);
+    // Bitwise: a NaN someone set still matches itself, and -0 differs from 0 harmlessly.
+    if (std::memcmp(now.data(), w.inputs.data(), sizeof now) != 0) return false;
+  }
+  return true;
+}
+
+const std::vector<LaidOutCanvas>& LayoutCache::get(const World& world) {
+  if (stillValid(world)) return canvases_;
+  watches_.clear();
+  canvases_ = layout(world, &watches_);
+  canvasWatches_.clear();
+  const Vec2 screen = screenSize(&world);
+  for (const LaidOutCanvas& c : canvases_) {
+    canvasWatches_.push_back({c.canvas, c.canvas->scaleFor(screen), c.canvas->sortOrder, static_cast<int>(c.canvas->renderMode)});
+  }
+  world_ = &world;
+  structure_ = world.structureVersion();
+  screen_ = screen;
+  valid_ = true;
+  ++layouts_;
+  return canvases_;
 }
 
 }  // namespace ui

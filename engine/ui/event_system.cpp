@@ -110,10 +110,10 @@ void UiEventSystem::queueToggle(SceneObject& object, bool on) {
 }
 
 SceneObject* UiEventSystem::hitTest(const Vec2& screen) const {
-  auto canvases = ui::layoutWorld(world_);
+  const auto& canvases = layout_.get(world_);
   for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
     for (auto g = c->graphics.rbegin(); g != c->graphics.rend(); ++g) {
-      if (g->graphic->raycastTarget && g->frame.containsScreenPoint(screen)) return g->object;
+      if (g->graphic->raycastTarget && g->contains(screen)) return g->object;
     }
   }
   return nullptr;
@@ -121,10 +121,10 @@ SceneObject* UiEventSystem::hitTest(const Vec2& screen) const {
 
 std::vector<SceneObject*> UiEventSystem::hitTestAll(const Vec2& screen) const {
   std::vector<SceneObject*> out;
-  auto canvases = ui::layoutWorld(world_);
+  const auto& canvases = layout_.get(world_);
   for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
     for (auto g = c->graphics.rbegin(); g != c->graphics.rend(); ++g) {
-      if (g->graphic->raycastTarget && g->frame.containsScreenPoint(screen)) out.push_back(g->object);
+      if (g->graphic->raycastTarget && g->contains(screen)) out.push_back(g->object);
     }
   }
   return out;
@@ -245,8 +245,8 @@ void UiEventSystem::inputPhase() {
   }
 
   Input& in = world_.input();
-  // Hit tests need the layout; only presses and releases pay for it, and the
-  // handlers they run may change it, so each one lays out afresh.
+  // Hit tests need the layout; only presses and releases ask for it, and the
+  // cache lays out again when a handler they ran changed anything it was made from.
   auto hitAt = [&](const Vec2& pos) { return hitTest(pos); };
   auto pressAt = [&](int id, const Vec2& pos) { press(id, pos, hitAt(pos)); };
   auto releaseAt = [&](int id, const Vec2& pos) { release(id, pos, hitAt(pos)); };

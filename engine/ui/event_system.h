@@ -10,6 +10,7 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/controls.h"
+#include "engine/ui/layout.h"
 
 namespace sr {
 
@@ -68,6 +69,7 @@ class UiEventSystem : public EngineModule {
   void updateSelection(SceneObject* hit);
 
   World& world_;
+  mutable ui::LayoutCache layout_;
   Ref<SceneObject> selected_;
   std::map<int, PointerState> pointers_;
   std::vector<Queued> queue_;

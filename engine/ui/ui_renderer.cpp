@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/core/log.h"
+#include "engine/render/gl_program.h"
 #include "engine/ui/controls.h"
 
 namespace sr {
@@ -66,22 +67,6 @@ void main() {
 }
 )";
 
-unsigned compile(GLenum type, const char* source, std::string& log) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buf[1024] = {};
-    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-    log = buf;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 Color multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 unsigned makeTexture(int w, int h, GLenum internal, GLenum format, const void* data) {
@@ -105,29 +90,10 @@ UiRenderer::~UiRenderer() = default;
 bool UiRenderer::ensureGl() {
   if (initialized_) return true;
   if (failed_) return false;
-  std::string log;
-  GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, log);
-  GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentShader, log) : 0;
-  if (!vs || !fs) {
-    Log::error("user-interface shader did not compile: " + log);
-    if (vs) glDeleteShader(vs);
-    failed_ = true;
-    return false;
-  }
-  program_ = glCreateProgram();
-  glAttachShader(program_, vs);
-  glAttachShader(program_, fs);
-  glLinkProgram(program_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char buf[1024] = {};
-    glGetProgramInfoLog(program_, sizeof buf, nullptr, buf);
-    Log::error(std::string("user-interface shader did not link: ") + buf);
-    glDeleteProgram(program_);
-    program_ = 0;
+  std::string error;
+  program_ = gl::buildProgram(kVertexShader, kFragmentShader, error);
+  if (!program_) {
+    Log::error("user-interface shader: " + error);
     failed_ = true;
     return false;
   }
@@ -275,7 +241,8 @@ void UiRenderer::drawText(const ui::LaidOutGraphic& lg, const Color& color) {
 void UiRenderer::render() {
   drawCalls_ = 0;
   quads_ = 0;
-  auto canvases = ui::layoutWorld(world_);
+  // Laid out again only when something the layout was made from changed.
+  const auto& canvases = layout_.get(world_);
   if (canvases.empty()) return;
   if (!ensureGl()) return;
 

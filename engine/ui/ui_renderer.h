@@ -60,6 +60,7 @@ class UiRenderer : public EngineModule {
   void drawText(const ui::LaidOutGraphic& g, const Color& color);
 
   World& world_;
+  ui::LayoutCache layout_;
   bool initialized_ = false;
   bool failed_ = false;
   unsigned program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;

@@ -18,7 +18,8 @@ class AdCallback {
   // One of the owner's own operations: AdCallback::of(this, &Carselection::AssignActionEntries, "AssignActionEntries").
   template <class T>
   static AdCallback of(T* owner, void (T::*operation)(), std::string label) {
-    return AdCallback(owner, [owner, operation] { (owner->*operation)(); }, std::move(label));
+    return AdCallback(
+        owner, [owner, operation] { (owner->*operation)(); }, std::move(label));
   }
 
   // Something is stored and its owner still lives.

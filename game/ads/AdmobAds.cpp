@@ -66,6 +66,11 @@ void AdmobAds::bind(Binder<AdmobAds>& b) {
       .field("IOSAppOpenID", &AdmobAds::IOSAppOpenID)
       .field("testDeviceId", &AdmobAds::testDeviceId)
       .field("requestKeyword", &AdmobAds::requestKeyword)
+      .field("testBannerId", &AdmobAds::testBannerId)
+      .field("testInterstitialId", &AdmobAds::testInterstitialId)
+      .field("testRewardedId", &AdmobAds::testRewardedId)
+      .field("testRewardedInterstitialId", &AdmobAds::testRewardedInterstitialId)
+      .field("testAppOpenId", &AdmobAds::testAppOpenId)
       .readOnly("APPOPEN_TIMEOUT", &AdmobAds::APPOPEN_TIMEOUT)
       .readOnly("appOpenExpireTime", &AdmobAds::appOpenExpireTime)
       .readOnly("appOpenAd", &AdmobAds::appOpenAd)
@@ -120,11 +125,11 @@ void AdmobAds::onFirstFrame() {
 
 void AdmobAds::startUp() {
   if (isTestAdsEnabled) {
-    BannerID = LargeBannerID = IOSBannerID = kTestBannerId;
-    AndroidInterstitalID = IOSInterstitalID = kTestInterstitialId;
-    AndroidRewardedVideoID = IOSRewardedVideoID = kTestRewardedId;
-    AndroidRewarededInterstitalID = IOSRewarededInterstitalID = kTestRewardedInterstitialId;
-    AndroidAppOpenID = IOSAppOpenID = kTestAppOpenId;
+    BannerID = LargeBannerID = IOSBannerID = testBannerId;
+    AndroidInterstitalID = IOSInterstitalID = testInterstitialId;
+    AndroidRewardedVideoID = IOSRewardedVideoID = testRewardedId;
+    AndroidRewarededInterstitalID = IOSRewarededInterstitalID = testRewardedInterstitialId;
+    AndroidAppOpenID = IOSAppOpenID = testAppOpenId;
   }
   logIdentifiers();
   PrimaryAds::setPauseAppOnBackground(true);
@@ -390,25 +395,24 @@ bool AdmobAds::IfIsAppOpenAdAvailable() { return IsAppOpenAdAvailable(); }
 void AdmobAds::RequestAndLoadAppOpenAd() {
   PrintStatus("Requesting App Open ad.");
   Self self(this);
-  sr::AppOpenAd::load(AndroidAppOpenID, freshRequest(),
-                      [self](std::shared_ptr<sr::AppOpenAd> ad, std::optional<AdError> error) {
-                        if (error) {
-                          Log::error("App open ad failed to load an ad with error : " + error->text());
-                          return;
-                        }
-                        if (!ad) {
-                          Log::error("Unexpected error: App open ad load event fired with  null ad and null error.");
-                          return;
-                        }
-                        Log::info("App open ad loaded with response : " + responseText(ad->responseInfo()));
-                        onMainLoop(self, "app open loaded", [ad](AdmobAds& a) {
-                          if (a.appOpenAd && a.appOpenAd != ad && !a.isShowingAppOpenAd) a.appOpenAd->destroy();
-                          a.appOpenAd = ad;
-                          a.appOpenExpireTime =
-                              localNow() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                                               std::chrono::duration<double>(a.APPOPEN_TIMEOUT));
-                        });
-                      });
+  sr::AppOpenAd::load(
+      AndroidAppOpenID, freshRequest(), [self](std::shared_ptr<sr::AppOpenAd> ad, std::optional<AdError> error) {
+        if (error) {
+          Log::error("App open ad failed to load an ad with error : " + error->text());
+          return;
+        }
+        if (!ad) {
+          Log::error("Unexpected error: App open ad load event fired with  null ad and null error.");
+          return;
+        }
+        Log::info("App open ad loaded with response : " + responseText(ad->responseInfo()));
+        onMainLoop(self, "app open loaded", [ad](AdmobAds& a) {
+          if (a.appOpenAd && a.appOpenAd != ad && !a.isShowingAppOpenAd) a.appOpenAd->destroy();
+          a.appOpenAd = ad;
+          a.appOpenExpireTime = localNow() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                                 std::chrono::duration<double>(a.APPOPEN_TIMEOUT));
+        });
+      });
 }
 
 void AdmobAds::attachAppOpenHandlers(const std::shared_ptr<sr::AppOpenAd>& ad) {

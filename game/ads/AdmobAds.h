@@ -27,7 +27,7 @@ using LocalTime = std::chrono::system_clock::time_point;
 
 class AdmobAds : public PersistentSingleton<AdmobAds> {
  public:
-  // The network's published test identifiers, used for the whole run in test mode.
+  // The network's published test identifiers: the defaults of the test-mode settings below.
   static constexpr const char* kTestBannerId = "ca-app-pub-3940256099942544/6300978111";
   static constexpr const char* kTestInterstitialId = "ca-app-pub-3940256099942544/1033173712";
   static constexpr const char* kTestRewardedId = "ca-app-pub-3940256099942544/5224354917";
@@ -51,6 +51,12 @@ class AdmobAds : public PersistentSingleton<AdmobAds> {
   // Request configuration (scene data): our test device, 32 upper-case hex digits, and the request keyword.
   std::string testDeviceId;
   std::string requestKeyword = "vantix-admob-sample";
+  // What test mode puts in place of the identifiers above, for the whole run.
+  std::string testBannerId = kTestBannerId;
+  std::string testInterstitialId = kTestInterstitialId;
+  std::string testRewardedId = kTestRewardedId;
+  std::string testRewardedInterstitialId = kTestRewardedInterstitialId;
+  std::string testAppOpenId = kTestAppOpenId;
 
   double APPOPEN_TIMEOUT = 4.0 * 60.0 * 60.0;  // seconds a loaded app-open ad stays usable
   LocalTime appOpenExpireTime{};
@@ -67,7 +73,7 @@ class AdmobAds : public PersistentSingleton<AdmobAds> {
   std::vector<Binding> OnAdLoadedEvent;
   std::vector<Binding> OnAdFailedToLoadEvent;
   std::vector<Binding> OnAdOpeningEvent;
-  std::vector<Binding> OnAdFailedToShowEvent;  // never raised
+  std::vector<Binding> OnAdFailedToShowEvent;    // never raised
   std::vector<Binding> OnUserEarnedRewardEvent;  // never raised
   std::vector<Binding> OnAdClosedEvent;
 
@@ -141,8 +147,8 @@ namespace sr {
 // Scenarios read a held ad as its state: "none", "ready", "used" or "released"
 // (a banner: "none", "visible", "hidden" or "released").
 template <class T>
-  requires(std::is_base_of_v<FullScreenAd, T> || std::is_base_of_v<BannerView, T>)
-struct ValueTraits<std::shared_ptr<T>> {
+requires(std::is_base_of_v<FullScreenAd, T> ||
+         std::is_base_of_v<BannerView, T>) struct ValueTraits<std::shared_ptr<T>> {
   static TypeDesc desc() { return {Kind::Text}; }
   static Value to(const std::shared_ptr<T>& ad) {
     if (!ad) return "none";

@@ -14,8 +14,8 @@ class AdsHandler : public Component {
   // The registered façade, or nullptr until one has been created.
   static AdsHandler* Instance();
 
-  Ref<SceneObject> AppopenAdDialog;  // shown for 0.9 s before the app-open ad
-  Ref<SceneObject> countdownDialog;  // carries an Adcountdown
+  Ref<SceneObject> AppopenAdDialog;      // shown for 0.9 s before the app-open ad
+  Ref<SceneObject> countdownDialog;      // carries an Adcountdown
   AdCallback RewardedAdCompleteCalback;  // run when a rewarded video has paid
 
   // Banners (primary network only).

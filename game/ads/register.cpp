@@ -1,7 +1,7 @@
 #include "game/ads/register.h"
 
-#include "game/ads/AdmobAds.h"
 #include "game/ads/Adcountdown.h"
+#include "game/ads/AdmobAds.h"
 #include "game/ads/AdsHandler.h"
 #include "game/ads/AdvirtismentTimer.h"
 #include "game/ads/RewardsScript.h"

@@ -37,7 +37,8 @@ void MainMenuRateUsHandler::onFirstFrame() {
     keys::MainmenuRateusCount.set(0);
   } else {
     // Past the top the counter simply stays (it only has to stay away from 2).
-    const int next = mainmenurateuscount < std::numeric_limits<int>::max() ? mainmenurateuscount + 1 : mainmenurateuscount;
+    const int next =
+        mainmenurateuscount < std::numeric_limits<int>::max() ? mainmenurateuscount + 1 : mainmenurateuscount;
     keys::MainmenuRateusCount.set(next);
   }
 }

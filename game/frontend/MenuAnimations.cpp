@@ -46,17 +46,15 @@ void UISliding::OpenWindow() {
 }
 
 void UISliding::onUpdate() {
+  // Without its element OpenWindow has reported it once; no line every frame.
+  if (!rectObject) return;
   const float s = std::clamp(smooth, 0.0f, 1.0f);
   const float f = 3.0f * s * s - 2.0f * s * s * s;
   switch (slideType) {
     case SlideType::FromLeft:
-    case SlideType::FromRight:
-      startingPosition.x = anchoredPosition.x * f + startingPosition.x * (1.0f - f);
-      break;
+    case SlideType::FromRight: startingPosition.x = anchoredPosition.x * f + startingPosition.x * (1.0f - f); break;
     case SlideType::FromBottom:
-    case SlideType::FromTop:
-      startingPosition.y = anchoredPosition.y * f + startingPosition.y * (1.0f - f);
-      break;
+    case SlideType::FromTop: startingPosition.y = anchoredPosition.y * f + startingPosition.y * (1.0f - f); break;
   }
   rectObject->anchoredPosition = startingPosition;
 }

@@ -104,7 +104,9 @@ void MenuNavigator::move(Vec2 direction) {
   Selectable* current = focus_.tryGet();
   if (!current || std::find(controls.begin(), controls.end(), current) == controls.end()) {
     // Start on the screen's main action: the biggest control, the first in reading order among equals.
-    auto area = [](Selectable* c) { return ui::screenRect(c->object()).size().x * ui::screenRect(c->object()).size().y; };
+    auto area = [](Selectable* c) {
+      return ui::screenRect(c->object()).size().x * ui::screenRect(c->object()).size().y;
+    };
     Selectable* biggest = controls.front();
     for (Selectable* c : controls)
       if (area(c) > area(biggest) + 1.0f) biggest = c;
@@ -136,6 +138,18 @@ void MenuNavigator::pressFocused() {
   if (!control || !control->isInteractable()) return;
   if (auto* button = dynamic_cast<Button*>(control)) button->press();
   else if (auto* toggle = dynamic_cast<Toggle*>(control)) toggle->press();
+}
+
+bool MenuNavigator::pressBack() {
+  const auto canvases = ui::layoutWorld(world());
+  for (const Ref<SceneObject>& candidate : backButtons) {
+    SceneObject* o = candidate.tryGet();
+    auto* button = o ? o->getComponent<Button>() : nullptr;
+    if (!button || !button->isInteractable() || !inFront(canvases, *button)) continue;
+    button->press();
+    return true;
+  }
+  return false;
 }
 
 bool MenuNavigator::stickEdge(float value, float& last, float sign) {
@@ -174,7 +188,8 @@ void MenuNavigator::onUpdate() {
   const float padA = input.analog("GamepadBrake");
   const bool padPressed = padA >= kStickThreshold && lastPadA_ < kStickThreshold;
   lastPadA_ = padA;
-  if (input.getKeyDown(Key::Return) || padPressed) pressFocused();
+  if (input.getKeyDown(Key::Return) || input.getKeyDown(Key::Space) || padPressed) pressFocused();
+  if (input.getKeyDown(Key::Escape)) pressBack();
 
   placeRing();
 }

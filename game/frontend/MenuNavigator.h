@@ -20,6 +20,8 @@ class MenuNavigator : public Component {
   // Pixels between a control and its ring, and the ring's width.
   float ringGap = 6.0f;
   float ringWidth = 5.0f;
+  // What Escape presses, in order of preference: the first one in front.
+  std::vector<Ref<SceneObject>> backButtons;
 
   void onCreated() override;
   void onUpdate() override;
@@ -33,13 +35,16 @@ class MenuNavigator : public Component {
   void move(Vec2 direction);
   // Presses the control in focus, as a click would.
   void pressFocused();
+  // Presses the first of backButtons in front; false when none is.
+  bool pressBack();
 
   static void bind(Binder<MenuNavigator>& b) {
     b.field("ringColor", &MenuNavigator::ringColor)
         .field("ringGap", &MenuNavigator::ringGap)
         .field("ringWidth", &MenuNavigator::ringWidth)
+        .field("backButtons", &MenuNavigator::backButtons)
         .readOnly("focusedObject", &MenuNavigator::focusObject_);
-    b.op("pressFocused", &MenuNavigator::pressFocused);
+    b.op("pressFocused", &MenuNavigator::pressFocused).op("pressBack", &MenuNavigator::pressBack);
   }
 
  private:

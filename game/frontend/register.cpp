@@ -1,6 +1,7 @@
 #include "game/frontend/register.h"
 
 #include "game/frontend/ChoiceHighlight.h"
+#include "game/frontend/ChoiceLabel.h"
 #include "game/frontend/GameSettings.h"
 #include "game/frontend/LevelManager.h"
 #include "game/frontend/LoadingManager.h"
@@ -34,6 +35,7 @@ void registerFrontendComponents(Registry& registry) {
     r.add<animatebtns>("animatebtns");
     r.add<UISliding>("UISliding");
     r.add<ChoiceHighlight>("ChoiceHighlight");
+    r.add<ChoiceLabel>("ChoiceLabel");
     r.add<MenuNavigator>("MenuNavigator");
   });
 }

@@ -1,5 +1,7 @@
 #include "game/gameplay/GameController.h"
 
+#include <string>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
@@ -7,7 +9,10 @@
 #include "game/core/prefs_keys.h"
 #include "game/gameplay/GameplayScreens.h"
 #include "game/gameplay/LevelTriggers.h"
+#include "game/audio/SoundAndMusicController.h"
+#include "game/ads/AdsHandler.h"
 #include "game/gameplay/Managers.h"
+#include "game/gameplay/PoliceSiren.h"
 #include "game/gameplay/Timer.h"
 
 namespace sr::game {
@@ -18,6 +23,21 @@ constexpr int kCompletionReward = 500;
 void setActive(const Ref<SceneObject>& object, bool on) {
   if (object) object->setActive(on);
 }
+
+}  // namespace
+
+// A reference the scene data left empty is reported once and skipped.
+void GameController::show(const Ref<SceneObject>& object, bool on, const char* field) {
+  if (object) {
+    object->setActive(on);
+    return;
+  }
+  if (warnedFields_.insert(field).second) {
+    Log::warning("GameController: \"" + std::string(field) + "\" is empty in the scene data; skipped");
+  }
+}
+
+namespace {
 
 // Moves a vehicle or character to a pose through the physics world, at rest.
 void placeBody(SceneObject& target, const Vec3& position, const Quat& rotation) {
@@ -86,8 +106,8 @@ SceneObject* GameController::spawnVehicle(int v) {
 
 void GameController::onFirstFrame() {
   Time::setTimeScale(1.0);
-  managers::music("SetGameplayMusic");
-  setActive(LevelEndScene, false);
+  if (auto* m = managers::music()) m->SetGameplayMusic();
+  show(LevelEndScene, false, "LevelEndScene");
   int v = vehicleIndex();
 
   int env = environment();
@@ -103,7 +123,7 @@ void GameController::onFirstFrame() {
     currentLevelNo = 0;
   }
 
-  setActive(objectiveScreen, false);
+  show(objectiveScreen, false, "objectiveScreen");
   if (keys::FreeMode.get() == 1) {
     isFreeMode = true;
     SceneObject* car = spawnVehicle(v);
@@ -121,20 +141,20 @@ void GameController::onFirstFrame() {
 
   LevelInfo* level = currentLevel();
   if (level && level->IsCharStartheGame) {
-    setActive(VCXCanvas, false);
-    setActive(VCXCamera, false);
-    setActive(PlayerControllerCanvas, true);
-    setActive(PlayerCharacter, true);
+    show(VCXCanvas, false, "VCXCanvas");
+    show(VCXCamera, false, "VCXCamera");
+    show(PlayerControllerCanvas, true, "PlayerControllerCanvas");
+    show(PlayerCharacter, true, "PlayerCharacter");
     InitCharacterPosition(PlayerCharacter);
-    setActive(PlayerCamera, true);
+    show(PlayerCamera, true, "PlayerCamera");
     // The parked vehicle waits for the player; it must not drive off with the walking keys.
     setVehicleControl(false);
   } else {
     if (!isFreeMode) initLevel(currentVehicle);
-    setActive(VCXCanvas, true);
-    setActive(VCXCamera, true);
-    setActive(ArrowBtn, true);
-    setActive(SteeringBtn, true);
+    show(VCXCanvas, true, "VCXCanvas");
+    show(VCXCamera, true, "VCXCamera");
+    show(ArrowBtn, true, "ArrowBtn");
+    show(SteeringBtn, true, "SteeringBtn");
     if (keys::CarControls.get() != 0) {
       ActivatetheSteering();
     } else {
@@ -152,7 +172,7 @@ void GameController::onFirstFrame() {
 void GameController::onUpdate() {
   if (!isFreeMode) return;
   if (advirtismentTimer.IsRunning() && advirtismentTimer.IsFinished()) {
-    managers::ads("ActivatCountingPanel");
+    if (auto* a = managers::ads()) a->ActivatCountingPanel();
     Log::info("Timer finished");
     advirtismentTimer.Reset();
   }
@@ -231,7 +251,7 @@ void GameController::LevelCompleted() {
     if (auto* vc = currentVehicle->getComponent<VehicleController>()) vc->setSpeed(0.01f);
   }
   invoke("LevelCompletedScreen", 1.5);
-  managers::music("PlayMissionCompleteSound");
+  if (auto* m = managers::music()) m->PlayMissionCompleteSound();
 
   EnvironmentKeys k = environmentKeysOrTerrain(environment());
   int unlocked = k.unlockCounter.get();
@@ -244,19 +264,19 @@ void GameController::LevelCompleted() {
 void GameController::LevelCompletedScreen() {
   if (currentVehicle) world().destroy(currentVehicle.tryGet());
   Time::setTimeScale(0.01);
-  setActive(gameCompleteScreen, true);
-  setActive(VCXCamera, false);
-  managers::ads("ShowLargeBanner");
-  managers::ads("VantixInterstitial");
+  show(gameCompleteScreen, true, "gameCompleteScreen");
+  show(VCXCamera, false, "VCXCamera");
+  if (auto* a = managers::ads()) a->ShowLargeBanner();
+  if (auto* a = managers::ads()) a->VantixInterstitial();
 }
 
 void GameController::levelFailed() {
   Time::setTimeScale(0.01);
-  setActive(gameFailedScreen, true);
+  show(gameFailedScreen, true, "gameFailedScreen");
   if (currentVehicle) world().destroy(currentVehicle.tryGet());
-  managers::music("PlayMissionFailSound");
-  managers::ads("ShowLargeBanner");
-  managers::ads("ShowLevelFailedAd");
+  if (auto* m = managers::music()) m->PlayMissionFailSound();
+  if (auto* a = managers::ads()) a->ShowLargeBanner();
+  if (auto* a = managers::ads()) a->ShowLevelFailedAd();
 }
 
 void GameController::LevelEndCinematics() {
@@ -267,7 +287,7 @@ void GameController::LevelEndCinematics() {
     }
   }
   invoke("LevelCompletedScreen", 5.0);
-  managers::music("PlayMissionCompleteSound");
+  if (auto* m = managers::music()) m->PlayMissionCompleteSound();
 }
 
 void GameController::RunCinematics() {
@@ -277,18 +297,18 @@ void GameController::RunCinematics() {
     LevelEndScene->setPosition(level->LevelEndCinematicPosition->position());
     LevelEndScene->setEulerAngles(level->LevelEndCinematicPosition->eulerAngles());
   }
-  setActive(LevelEndScene, true);
+  show(LevelEndScene, true, "LevelEndScene");
   if (FadeinFadeOutScript) FadeinFadeOutScript->StartFadingOut();
   DeactivateControls();
   invoke("LevelCompletedScreen", 4.0);
 }
 
 void GameController::DeactivateControls() {
-  setActive(VCXCamera, false);
+  show(VCXCamera, false, "VCXCamera");
   setActive(currentVehicle, false);
-  setActive(VCXCanvas, false);
-  setActive(ArrowBtn, false);
-  setActive(SteeringBtn, false);
+  show(VCXCanvas, false, "VCXCanvas");
+  show(ArrowBtn, false, "ArrowBtn");
+  show(SteeringBtn, false, "SteeringBtn");
 }
 
 void GameController::increasetimeoncheck(float increasetime) {
@@ -315,15 +335,15 @@ void GameController::resetCar() {
 }
 
 void GameController::sirenLightbuttonPressed() {
-  Component* siren = currentVehicle ? currentVehicle->findComponent("PoliceSiren") : nullptr;
+  PoliceSiren* siren = currentVehicle ? currentVehicle->getComponent<PoliceSiren>() : nullptr;
   if (!isSirenLight) {
     isSirenLight = true;
     if (sirenAudio) sirenAudio->Play();
     // Only the police vehicle carries the lights; other vehicles just sound the siren.
-    if (siren) callOperation(*siren, "PlaySiren", nullptr);
+    if (siren) siren->PlaySiren();
   } else {
     if (sirenAudio) sirenAudio->Stop();
-    if (siren) callOperation(*siren, "StopSiren", nullptr);
+    if (siren) siren->StopSiren();
     isSirenLight = false;
   }
 }
@@ -353,13 +373,13 @@ void GameController::SitInCarButtonPressed() {
 }
 
 void GameController::ChangeControlstoCar() {
-  setActive(PlayerControllerCanvas, false);
-  setActive(PlayerCamera, false);
-  setActive(PlayerCharacter, false);
-  setActive(GoinsideTheCarBtn, false);
+  show(PlayerControllerCanvas, false, "PlayerControllerCanvas");
+  show(PlayerCamera, false, "PlayerCamera");
+  show(PlayerCharacter, false, "PlayerCharacter");
+  show(GoinsideTheCarBtn, false, "GoinsideTheCarBtn");
   if (!isFreeMode) initLevel(currentVehicle);
-  setActive(VCXCanvas, true);
-  setActive(VCXCamera, true);
+  show(VCXCanvas, true, "VCXCanvas");
+  show(VCXCamera, true, "VCXCamera");
   setVehicleControl(true);
 }
 
@@ -368,11 +388,16 @@ void GameController::setVehicleControl(bool on) {
   if (auto* vc = currentVehicle->getComponent<VehicleController>()) vc->canControl = on;
 }
 
-// A level opens on its first intro shot, then cuts to the drive and shows the
-// objective (CameraAnimations). Free mode has no objective and skips it.
+// A level with intro shots opens on its first one, then cuts to the drive and
+// shows the objective (CameraAnimations); one without shows the objective a
+// moment after the start. Free mode has no objective.
 void GameController::startIntro() {
   LevelInfo* level = currentLevel();
-  if (isFreeMode || !level || level->CameraPositions.empty() || !AnimationCamera) return;
+  if (isFreeMode || !level) return;
+  if (level->CameraPositions.empty() || !AnimationCamera) {
+    invoke("ShowObjectiveDialgoue", 1.0);
+    return;
+  }
   if (const auto& first = level->CameraPositions.front()) {
     AnimationCamera->setPosition(first->position());
     AnimationCamera->setEulerAngles(first->eulerAngles());
@@ -408,7 +433,7 @@ Sequence GameController::cameraShots() {
   FadeInFunction();
   co_await seconds(2.0);
   invoke("FadeoutFunction", 1.0);
-  setActive(AnimationCamera, false);
+  show(AnimationCamera, false, "AnimationCamera");
   invoke("ShowObjectiveDialgoue", 1.0);
   invoke("ShowCharacterControllerScreen", 2.0);
 }
@@ -418,10 +443,10 @@ void GameController::ShowObjectiveDialgoue() {
   if (ObjectiveText && level) {
     if (auto* label = ObjectiveText->getComponent<Text>()) label->text = level->ObjectiveText;
   }
-  setActive(objectiveScreen, true);
+  show(objectiveScreen, true, "objectiveScreen");
 }
 
-void GameController::ShowCharacterControllerScreen() { setActive(CharacterController, true); }
+void GameController::ShowCharacterControllerScreen() { show(CharacterController, true, "CharacterController"); }
 
 void GameController::WheelDriveWrapper() {
   if (WheeltypetoggleVal >= 4) WheeltypetoggleVal = 1;
@@ -447,9 +472,9 @@ void GameController::WHeelDrive(int wheeltypestate) {
 
 void GameController::ToggleRearCamera() {
   int v = keys::SelectedVehicle.get();
-  bool show = !rearcameratoggle;
-  if (inRange(RearCameras, v)) setActive(RearCameras[static_cast<std::size_t>(v)], show);
-  if (inRange(RearCameraPlanners, v)) setActive(RearCameraPlanners[static_cast<std::size_t>(v)], show);
+  bool visible = !rearcameratoggle;
+  if (inRange(RearCameras, v)) setActive(RearCameras[static_cast<std::size_t>(v)], visible);
+  if (inRange(RearCameraPlanners, v)) setActive(RearCameraPlanners[static_cast<std::size_t>(v)], visible);
   rearcameratoggle = !rearcameratoggle;
 }
 

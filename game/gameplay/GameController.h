@@ -4,6 +4,7 @@
 // controls), the on-foot start and get-in, the intro camera, the drive-type
 // cycle and rear camera, and the outcome (rewards, unlocking, result screens,
 // extra time, siren, vehicle reset).
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,7 @@ class GameController : public Component {
   // The stored vehicle index, or 0 (with one warning) when the lists do not reach it.
   int vehicleIndex();
   SceneObject* spawnVehicle(int v);
+  void show(const Ref<SceneObject>& object, bool on, const char* field);
   void setVehicleControl(bool on);
   void startIntro();
   Sequence cameraRestart();
@@ -140,6 +142,7 @@ class GameController : public Component {
   bool rearcameratoggle = false;
   bool vehicleWarned_ = false;
   bool environmentWarned_ = false;
+  std::set<std::string> warnedFields_;
 };
 
 }  // namespace sr::game

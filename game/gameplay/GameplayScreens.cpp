@@ -7,7 +7,9 @@
 #include "engine/core/world.h"
 #include "engine/ui/graphic.h"
 #include "game/core/prefs_keys.h"
+#include "game/audio/SoundManager.h"
 #include "game/gameplay/GameController.h"
+#include "game/ads/AdsHandler.h"
 #include "game/gameplay/Managers.h"
 
 namespace sr::game {
@@ -15,13 +17,12 @@ namespace sr::game {
 // --- pause and result buttons ---
 
 void GamePlayButtonHandler::onCreated() {
-  Soundmanager.reset(world().findComponentByType("SoundManager"));
+  Soundmanager.reset(world().find<SoundManager>(true));
   totalLevels = keys::TotalLevels.get(keys::kNextLevelTotalDefault);
 }
 
 void GamePlayButtonHandler::click() {
-  if (!Soundmanager) return;
-  callOperation(*Soundmanager, "PlayButtonClickedSound", nullptr);
+  if (Soundmanager) Soundmanager->PlayButtonClickedSound();
 }
 
 void GamePlayButtonHandler::PauseBtnClicked() {
@@ -33,8 +34,8 @@ void GamePlayButtonHandler::PauseBtnClicked() {
   }
   Time::setTimeScale(managers::pausedTimeScale());
   if (GameController::Instance) GameController::Instance->advirtismentTimer.Stop();
-  managers::ads("ShowLargeBanner");
-  managers::ads("AdmobThenVantix");
+  if (auto* a = managers::ads()) a->ShowLargeBanner();
+  if (auto* a = managers::ads()) a->AdmobThenVantix();
 }
 
 void GamePlayButtonHandler::ResumeBtnClicked() {
@@ -49,7 +50,7 @@ void GamePlayButtonHandler::ResumeBtnClicked() {
     GameController::Instance->advirtismentTimer.Reset();
     GameController::Instance->advirtismentTimer.Start();
   }
-  managers::ads("ShowBannerOnTop");
+  if (auto* a = managers::ads()) a->ShowBannerOnTop();
 }
 
 void GamePlayButtonHandler::leaveFor(std::string_view target) {
@@ -75,7 +76,7 @@ void GamePlayButtonHandler::RestartBtnClicked() {
 void GamePlayButtonHandler::BackToHomeBtnClicked() {
   click();
   leaveFor("MainMenu");
-  managers::ads("admobonly");
+  if (auto* a = managers::ads()) a->admobonly();
 }
 
 void GamePlayButtonHandler::bind(Binder<GamePlayButtonHandler>& b) {

@@ -8,6 +8,8 @@
 
 namespace sr::game {
 
+class SoundManager;
+
 class GamePlayButtonHandler : public Component {
  public:
   Ref<SceneObject> car;
@@ -26,7 +28,7 @@ class GamePlayButtonHandler : public Component {
   // Hands over to the loading scene with "SceneToLoad" = target.
   void leaveFor(std::string_view target);
   int totalLevels = 10;
-  Ref<Component> Soundmanager;  // the SoundManager found when created; may be empty
+  Ref<SoundManager> Soundmanager;  // found when created; may be empty
 };
 
 class ObjectiveScreenDisabler : public Component {

@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "game/core/prefs_keys.h"
 #include "game/gameplay/GameController.h"
+#include "game/audio/SoundAndMusicController.h"
 #include "game/gameplay/Managers.h"
 
 namespace sr::game {
@@ -176,7 +177,7 @@ void ObjectsDisablerAferPlayerCollision::onFirstFrame() { GPController.reset(fin
 
 void ObjectsDisablerAferPlayerCollision::onTriggerEnter(Collider& other) {
   if (!tagged(other, "PlayerCar")) return;
-  managers::music("PlayKeyHitSound");
+  if (auto* m = managers::music()) m->PlayKeyHitSound();
   object().setActive(false);
 }
 

@@ -1,20 +1,19 @@
 #pragma once
-// Calls from the gameplay scene into the managers other subsystems own (the
-// music controller, the sound manager, the ad façade, the scene settings).
-// They are reached by their registered type names, so a gameplay scene run on
-// its own (a test fixture, `--scene GamePlay`) plays without them: a missing
-// manager skips the call. Each call names its manager's operation exactly.
+// The managers other subsystems own, as the gameplay scene reaches them. A
+// gameplay scene run on its own (a test fixture, `--scene GamePlay`) has none
+// of them loaded: each helper answers nullptr and the caller skips its call,
+// so a missing manager never ends a start sequence or a button half-way.
 #include <string>
-#include <string_view>
+
+namespace sr::game {
+class SoundAndMusicController;
+class AdsHandler;
+}  // namespace sr::game
 
 namespace sr::game::managers {
 
-// SoundAndMusicController.Instance.<op>() when a controller is loaded.
-void music(std::string_view op);
-// The first loaded SoundManager's PlayButtonClickedSound(); false when there is none.
-bool buttonClick();
-// AdsHandler.Instance.<op>() when a façade is loaded.
-void ads(std::string_view op);
+SoundAndMusicController* music();  // SoundAndMusicController.Instance, if live
+AdsHandler* ads();                 // AdsHandler.Instance, if registered
 
 // GameSettings.Instance's values, or their defaults without one.
 float pausedTimeScale();

@@ -9,17 +9,11 @@
 #include "game/ads/RewardsScript.h"
 #include "game/ads/VantixAds.h"
 #include "game/core/prefs_keys.h"
+#include "game/frontend/scene_names.h"
 #include "game/garage/VehicleLockController.h"
 #include "game/garage/stored_values.h"
 
 namespace sr::game {
-
-namespace {
-constexpr std::string_view kLoadingScene = "Loading";
-constexpr std::string_view kMainMenuScene = "MainMenu";
-constexpr std::string_view kGamePlayScene = "GamePlay";
-constexpr std::string_view kLevelSelectionScene = "LevelSelection";
-}  // namespace
 
 void Carselection::onCreated() {
   if (!Instance) Instance.reset(this);
@@ -142,12 +136,11 @@ void Carselection::AssignActionEntries() {
 }
 
 void Carselection::PlayClick() {
-  keys::SceneToLoad.set(keys::FreeMode.get() != 0 ? kGamePlayScene : kLevelSelectionScene);
-  world().loadScene(kLoadingScene);
+  scenes::handOver(keys::FreeMode.get() != 0 ? scenes::GamePlay : scenes::LevelSelection);
   Log::error("Final Selected Vehicle is" + std::to_string(keys::SelectedVehicle.get()));
 }
 
-void Carselection::BacktoMainClicked() { world().loadScene(kMainMenuScene); }
+void Carselection::BacktoMainClicked() { world().loadScene(scenes::MainMenu); }
 
 void Carselection::SelectBusNum(std::int32_t busNum) { keys::SelectedVehicle.set(busNum); }
 

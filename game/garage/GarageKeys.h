@@ -1,8 +1,8 @@
 #pragma once
-// Keyboard and gamepad for the garage: left and right (arrows, A/D, the left
-// stick) browse, Enter, Space or the pad's A presses the select-or-buy button
-// or the open dialog's first button, Escape or the pad's B answers no, closes
-// the dialog or goes back to the main menu. Each press sounds like a click.
+// The garage's keys beside the menu navigator (which moves the focus with the
+// arrows and presses with Return): Escape, or the pad's Back, is the back key,
+// answering no, closing the dialog in front or, with none open, going back to
+// the main menu; A and D browse the vehicles. Each press sounds like a click.
 #include "engine/core/reflect.h"
 #include "engine/core/scene_object.h"
 
@@ -17,11 +17,6 @@ class GarageKeys : public Component {
   void onUpdate() override;
 
   static void bind(Binder<GarageKeys>& b) { b.field("garage", &GarageKeys::garage); }
-
- private:
-  enum class Press { None, Left, Right, Confirm, Back };
-  Press readPress();
-  bool stickLeft_ = false, stickRight_ = false, padConfirm_ = false;
 };
 
 }  // namespace sr::game

@@ -4,6 +4,7 @@
 #include "game/visuals/CameraRotate.h"
 #include "game/visuals/EnvironmentSetting.h"
 #include "game/visuals/FlickeringLight.h"
+#include "game/visuals/FollowCamera.h"
 #include "game/visuals/FrameCount.h"
 #include "game/visuals/MirrorReflection.h"
 #include "game/visuals/TreeSetting.h"
@@ -27,6 +28,7 @@ void registerVisualsComponents(Registry& registry) {
     r.add<TyreSpin>("TyreSpin");
     r.add<ObjectionMovementHandler>("ObjectionMovementHandler");
     r.add<FpsDisplay>("FpsDisplay");
+    r.add<FollowCamera>("FollowCamera");
   });
 }
 

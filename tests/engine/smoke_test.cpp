@@ -40,7 +40,8 @@ TEST(Registry, ASecondRegistrationOfANameIsRefusedAndTheFirstKept) {
   }));
   const TypeInfo* kept = r.find("Twice");
   ASSERT_NE(kept, nullptr);
-  EXPECT_FALSE(r.registerModule("first module", [](Registry&) { FAIL() << "a module registers once"; }));
+  EXPECT_THROW(r.registerModule("first module", [](Registry&) { FAIL() << "a namesake never runs"; }), EngineError)
+      << "another module of a name already taken would lose its types silently";
   try {
     r.registerModule("second module", [](Registry& reg) { reg.add<OtherTwice>("Twice"); });
     FAIL() << "no error";
@@ -72,8 +73,11 @@ class Hidden : public Component {
   int secret = 4;
 };
 
+void addHidden(Registry& r) { r.add<Hidden>("Hidden"); }
+
 TEST(Registry, ReadOnlyFieldsReadButRefuseWrites) {
-  Registry::instance().registerModule("read-only test", [](Registry& r) { r.add<Hidden>("Hidden"); });
+  EXPECT_TRUE(Registry::instance().registerModule("read-only test", addHidden));
+  EXPECT_FALSE(Registry::instance().registerModule("read-only test", addHidden)) << "the same module registers once";
   Hidden h;
   const FieldInfo* f = Registry::instance().find("Hidden")->findField("secret");
   ASSERT_NE(f, nullptr);

@@ -1,5 +1,10 @@
 #include "ui_fixture.h"
 
+#include <functional>
+#include <string>
+
+#include "engine/ui/layout.h"
+
 namespace sr::test {
 
 using UiHitTest = UiTest;
@@ -15,6 +20,68 @@ SceneObject* imageAt(World& w, SceneObject* parent, const std::string& name, Vec
   return o;
 }
 }  // namespace
+
+TEST_F(UiHitTest, LayoutIsKeptUntilSomethingItWasMadeFromChanges) {
+  struct Case {
+    const char* name;
+    std::function<void(World&, SceneObject& panel, SceneObject& target, Canvas& canvas)> change;
+    bool stillHit;  // is the target still under (150, 150) afterwards
+  };
+  const Case cases[] = {
+      {"nothing", [](World&, SceneObject&, SceneObject&, Canvas&) {}, true},
+      {"the target moves",
+       [](World&, SceneObject&, SceneObject& t, Canvas&) { t.getComponent<RectTransform>()->anchoredPosition = {300, 300}; },
+       false},
+      {"its parent moves",
+       [](World&, SceneObject& p, SceneObject&, Canvas&) { p.getComponent<RectTransform>()->anchoredPosition = {400, 0}; },
+       false},
+      {"it shrinks",
+       [](World&, SceneObject&, SceneObject& t, Canvas&) { t.getComponent<RectTransform>()->sizeDelta = {20, 20}; }, false},
+      {"its anchors stretch it",
+       [](World&, SceneObject&, SceneObject& t, Canvas&) { t.getComponent<RectTransform>()->anchorMax = {0.1f, 0.1f}; },
+       true},
+      {"its parent is scaled down", [](World&, SceneObject& p, SceneObject&, Canvas&) { p.setLocalScale({0.5f, 0.5f, 1}); },
+       false},
+      {"it turns about its pivot",
+       [](World&, SceneObject&, SceneObject& t, Canvas&) { t.setLocalEulerAngles({0, 0, 90}); }, false},
+      {"its parent is deactivated", [](World&, SceneObject& p, SceneObject&, Canvas&) { p.setActive(false); }, false},
+      {"its image is disabled",
+       [](World&, SceneObject&, SceneObject& t, Canvas&) { t.getComponent<Image>()->setEnabled(false); }, false},
+      {"an element is added over it",
+       [](World& w, SceneObject& p, SceneObject&, Canvas&) { imageAt(w, &p, "Cover", {0, 0}, {400, 400}); }, false},
+      {"it is destroyed", [](World& w, SceneObject&, SceneObject& t, Canvas&) { w.destroyImmediate(&t); }, false},
+      {"it moves to another parent",
+       [](World& w, SceneObject&, SceneObject& t, Canvas&) {
+         t.setParent(imageAt(w, w.findByName("Canvas"), "Far", {600, 600}, {10, 10}), false);
+       },
+       false},
+      {"the screen shrinks", [](World& w, SceneObject&, SceneObject&, Canvas&) { w.setScreenSize(640, 360); }, false},
+      {"the canvas scale changes",
+       [](World&, SceneObject&, SceneObject&, Canvas& c) {
+         c.scaleMode = CanvasScaleMode::ConstantPixelSize;
+         c.scaleFactor = 3.0f;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    auto& ev = UiEventSystem::of(w);
+    SceneObject* canvasObject = w.createObject("Canvas");
+    Canvas* cv = canvasObject->addComponent<Canvas>();
+    SceneObject* panel = imageAt(w, canvasObject, "Panel", {0, 0}, {50, 50});
+    panel->getComponent<Image>()->raycastTarget = false;
+    SceneObject* target = imageAt(w, panel, "Target", {100, 100}, {100, 100});
+    ui::LayoutCache cache;
+    cache.get(w);
+    ASSERT_EQ(ev.hitTest({150, 150}), target);
+    c.change(w, *panel, *target, *cv);
+    cache.get(w);
+    const bool changed = std::string(c.name) != "nothing";
+    EXPECT_EQ(cache.layouts(), changed ? 2u : 1u);
+    EXPECT_EQ(ev.hitTest({150, 150}) == target && !target->isDestroyed(), c.stillHit);
+  }
+}
 
 TEST_F(UiHitTest, TopmostTargetWinsWithinACanvas) {
   SceneObject* back = imageAt(world, root, "Back", {0, 0}, {400, 400});

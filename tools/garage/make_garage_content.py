@@ -1,6 +1,11 @@
 #!/usr/bin/env python3
 """Writes the garage: the scene content/scenes/VehicleSelection.json and the
 display versions of the five vehicles, content/templates/Garage*.json.
+A display version is the gameplay template of the same vehicle
+(content/templates/Gameplay<Name>.json) without what drives it: the parts
+that are drawn, as the player will drive them, and nothing that collides,
+senses or moves. Run this again when a gameplay vehicle changes; without its
+gameplay template a vehicle is shown from its model file instead.
 Committed; the build does not run this. Edit here and run it again rather
 than editing the JSON by hand:
 
@@ -24,12 +29,12 @@ UI_LAYER = 5
 VEHICLES = [
     ("PoliceBus", "POLICE BUS", "The patrol bus. Yours from day one.", "PoliceBusModel", "WheelLarge", 0.5, 0.42, 2.5,
      3.9, -3.3, 1.7, 0, (0.45, 0.5, 0.8), 15.5),
-    ("Truck", "TOW TRUCK", "Heavy, steady, hard to stop.", "TruckModel", "WheelLarge", 0.5, 0.42, 2.5,
-     2.9, -2.5, 1.6, 1000, (0.5, 0.55, 0.95), 12.5),
+    ("Truck", "CARGO TRUCK", "Heavy, steady, hard to stop.", "TruckModel", "WheelLarge", 0.5, 0.42, 2.5,
+     2.9, -2.5, 1.5, 1000, (0.5, 0.55, 0.95), 12.5),
+    ("Car", "CITY CAR", "Quick off the line, easy to handle.", "SedanModel", "WheelSmall", 0.34, 0.26, 1.85,
+     1.45, -1.4, 0.9, 1500, (0.75, 0.75, 0.6), 8.5),
     ("Jeep", "RANGER JEEP", "Four-wheel drive for the rough tracks.", "JeepModel", "WheelMedium", 0.42, 0.34, 2.0,
-     1.35, -1.35, 1.0, 1500, (0.65, 0.8, 0.7), 8.5),
-    ("Car", "PATROL SEDAN", "Quick off the line, easy to handle.", "SedanModel", "WheelSmall", 0.34, 0.26, 1.85,
-     1.45, -1.4, 0.8, 2500, (0.8, 0.75, 0.6), 8.5),
+     1.35, -1.35, 1.0, 2500, (0.7, 0.85, 0.75), 9.0),
     ("SportsCar", "INTERCEPTOR", "The fastest thing on four wheels.", "SportsCarModel", "WheelSmall", 0.34, 0.26, 1.95,
      1.4, -1.35, 0.7, 4000, (1.0, 0.9, 0.75), 8.0),
 ]
@@ -129,7 +134,69 @@ def arrow(name, rt, degrees):
 # --- display vehicles ---------------------------------------------------------
 
 
+# Components a display version keeps; everything else (bodies, colliders, the
+# vehicle controller, hazard checks) belongs to driving.
+DRAWN = {"MeshFilter", "MeshRenderer", "ModelInstance"}
+# Children that only sense (goal and get-in volumes) or show in the level-end cinematic.
+SENSING_TAGS = {"PlayerCollider", "LevelEndCinematics"}
+
+
+def drawn_only(o):
+    """The object with only its drawn parts, or None when nothing of it is drawn."""
+    if o.get("tag") in SENSING_TAGS:
+        return None
+    components = [c for c in o.get("components", []) if c["type"] in DRAWN]
+    children = [c for c in (drawn_only(ch) for ch in o.get("children", [])) if c]
+    if not components and not children:
+        return None
+    out = {k: v for k, v in o.items() if k not in ("components", "children", "tag")}
+    if components:
+        out["components"] = components
+    if children:
+        out["children"] = children
+    return out
+
+
+def centre_on_stand(root):
+    """Moves the parts so the vehicle's footprint is centred on its origin, the middle of the
+    display stand, wherever the driving version keeps its origin (near the rear, for a bus)."""
+    lo, hi = [float("inf")] * 2, [float("-inf")] * 2
+    for part in root.get("children", []):
+        pos = part.get("position", [0, 0, 0])
+        scale = part.get("scale", [1, 1, 1])
+        for i, axis in enumerate((0, 2)):
+            lo[i] = min(lo[i], pos[axis] - abs(scale[axis]) / 2)
+            hi[i] = max(hi[i], pos[axis] + abs(scale[axis]) / 2)
+    if lo[0] == float("inf"):
+        return
+    cx, cz = (lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2
+    for part in root.get("children", []):
+        pos = list(part.get("position", [0, 0, 0]))
+        part["position"] = [round(pos[0] - cx, 4), pos[1], round(pos[2] - cz, 4)]
+
+
 def display_template(v):
+    name = v[0]
+    gameplay = os.path.join(ROOT, "templates", "Gameplay%s.json" % name)
+    if os.path.exists(gameplay):
+        with open(gameplay) as f:
+            source = json.load(f)["objects"][0]
+        root = drawn_only(source)
+        # A wheel whose outer face is flush with the body's side flickers where the two meet;
+        # the display version sets the wheels 3 cm out.
+        for part in root.get("children", []):
+            if part["name"].startswith("Wheel") and part.get("position"):
+                x = part["position"][0]
+                part["position"] = [x + (0.03 if x > 0 else -0.03)] + part["position"][1:]
+        root.pop("position", None)
+        root.pop("rotation", None)
+        centre_on_stand(root)
+        root.update({"name": "Garage" + name, "tag": "PlayerCar"})
+        return {"format": 1, "template": "Garage" + name, "objects": [root]}
+    return model_template(v)
+
+
+def model_template(v):
     name, _, _, model, wheel, radius, wheel_width, width, front, rear = v[:10]
     x = width / 2 - wheel_width / 2 + 0.06
     wheels = []
@@ -257,18 +324,18 @@ def screen():
     next_btn = button("NextBtn", rect((1, 0.5), (1, 0.5), (0.5, 0.5), (-72, 30), (96, 96)), "#0d1526d9",
                       click(binding("GarageManager", "NextVehicle")),
                       [arrow("Icon", rect(size=(44, 44)), -90)], sprite="Circle", sliced=False)
-    select_btn = button("SelectBtn", rect((0.5, 0), (0.5, 0), (0.5, 0), (0, 40), (340, 84)), "#2fa84f",
+    select_btn = button("SelectBtn", rect((1, 0), (1, 0), (1, 0), (-32, 40), (340, 84)), "#2fa84f",
                         click(binding("GarageManager", "SelectBtnClick")), [
                             obj("PriceMarker", [rect((0, 0.5), (0, 0.5), (0, 0.5), (26, 0), (48, 48)),
                                                 image("#ffffff", "GarageCoin", raycast=False)]),
                             label("Label", "Select", 34, stretch(), bold=True),
                         ])
-    lock_badge = obj("LockBadge", [rect((0.5, 0), (0.5, 0), (0.5, 0), (0, 146), (380, 44)), image("#0d1526d9", "RoundedRect", True, False)], [
+    lock_badge = obj("LockBadge", [rect((1, 0), (1, 0), (1, 0), (-32, 140), (340, 44)), image("#0d1526d9", "RoundedRect", True, False)], [
         obj("Icon", [rect((0, 0.5), (0, 0.5), (0, 0.5), (12, 0), (30, 30)), image("#ffd45c", "GarageLock", raycast=False)]),
         label("Label", "Locked: press the price to buy", 20, rect((0, 0), (1, 1), (0.5, 0.5), (22, 0), (-52, 0)), "#ffffff"),
     ])
-    hint = obj("Hint", [rect((1, 0), (1, 0), (1, 0), (-32, 40), (380, 40)), image("#0d1526d9", "RoundedRect", True, False)], [
-        label("Label", "Drag to look, scroll to zoom, arrows to browse", 18, stretch(), "#e8ecf4"),
+    hint = obj("Hint", [rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -100), (420, 36)), image("#0d1526d9", "RoundedRect", True, False)], [
+        label("Label", "Drag to look around, scroll to zoom, A/D to browse", 18, stretch(), "#e8ecf4"),
     ])
     sure = dialog("AreYouSureDialog", "Buy this vehicle?", "Its price comes off your coins, and it is yours to keep.", [
         text_button("YesBtn", "YES", bottom_button(-130), "#2fa84f", click(binding("GarageManager", "YesClick"))),
@@ -327,6 +394,8 @@ def scene():
              "yMinLimit": 2, "yMaxLimit": 60, "distanceMin": 5, "distanceMax": 19, "smoothTime": 8,
              "Layermask": 1 << WALL_LAYER},
         ], position=[6, 3, 8], rotation=[10, 215, 0]),
+        # Arrows (or the stick) move a focus ring between the buttons in front, Return (or A) presses.
+        obj("MenuNavigator", [{"type": "MenuNavigator"}]),
         screen(),
         obj("GameSounds", [{"type": "GarageSounds"}]),
         obj("GarageManager", [garage, {"type": "GarageKeys", "garage": ref("GarageManager")}]),
@@ -363,9 +432,13 @@ def ensure_assets():
     with open(path) as f:
         assets = json.load(f)
     for section, entries in (("textures", TEXTURES), ("materials", MATERIALS)):
-        names = {e["name"] for e in entries}
-        kept = [e for e in assets.get(section, []) if e["name"] not in names]
-        assets[section] = kept + entries
+        listed = assets.setdefault(section, [])
+        where = {e["name"]: i for i, e in enumerate(listed)}
+        for entry in entries:
+            if entry["name"] in where:
+                listed[where[entry["name"]]] = entry  # in place, so the file's order stays
+            else:
+                listed.append(entry)
     write(path, assets)
 
 

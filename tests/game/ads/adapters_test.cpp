@@ -37,7 +37,8 @@ TEST_F(PrimaryAdapter, StartsWithItsRequestConfigurationThenLoadsEachFullScreenF
   }
   EXPECT_EQ(at, 3u);
   EXPECT_FALSE(logged("Requesting Banner ad."));  // banners load on request only
-  EXPECT_TRUE(logged("House ads: loading interstitial for sirenroute/primary/interstitial (keywords: vantix-admob-sample)"));
+  EXPECT_TRUE(
+      logged("House ads: loading interstitial for sirenroute/primary/interstitial (keywords: vantix-admob-sample)"));
   advance(1.0);
   EXPECT_TRUE(admob()->IsInterstitialLoaded());
   EXPECT_TRUE(admob()->isRewardedAdLoaded());
@@ -55,7 +56,8 @@ TEST_F(PrimaryAdapter, TestModeUsesThePublishedTestUnitsForTheWholeRun) {
   EXPECT_EQ(admob()->IOSRewardedVideoID, AdmobAds::kTestRewardedId);
   EXPECT_EQ(admob()->AndroidRewarededInterstitalID, AdmobAds::kTestRewardedInterstitialId);
   EXPECT_EQ(admob()->IOSAppOpenID, AdmobAds::kTestAppOpenId);
-  EXPECT_TRUE(logged("House ads: loading interstitial for ca-app-pub-3940256099942544/1033173712 (keywords: vantix-admob-sample)"));
+  EXPECT_TRUE(logged(
+      "House ads: loading interstitial for ca-app-pub-3940256099942544/1033173712 (keywords: vantix-admob-sample)"));
 }
 
 struct LoadCase {
@@ -63,6 +65,8 @@ struct LoadCase {
   LoadOutcome outcome;
   const char* line;  // what the interstitial load writes
 };
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 class PrimaryLoad : public AdsWorld, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -82,8 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LoadCase{"nofill", LoadOutcome::NoFill,
                  "Interstitial ad failed to load an ad with error : Code: 3, Domain: house.ads, Message: No fill."},
-        LoadCase{"error", LoadOutcome::Error,
-                 "Interstitial ad failed to load an ad with error : Code: 0, Domain: house.ads, Message: Internal error."},
+        LoadCase{
+            "error", LoadOutcome::Error,
+            "Interstitial ad failed to load an ad with error : Code: 0, Domain: house.ads, Message: Internal error."},
         LoadCase{"empty", LoadOutcome::Empty,
                  "Unexpected error: Interstitial load event fired with null ad and null error."}),
     [](const auto& param) { return std::string(param.param.name); });
@@ -105,9 +110,9 @@ TEST_F(PrimaryAdapter, ReportsAShowsEventsWithTheirTexts) {
   lines.clear();
   admob()->ShowInterstitialAd();
   advance(6.0);
-  for (const char* text : {"Interstitial ad opening.", "Interstitial ad recorded an impression.",
-                           "Interstitial ad received a paid event. (currency: USD, value: 15000",
-                           "Interstitial ad closed."}) {
+  for (const char* text :
+       {"Interstitial ad opening.", "Interstitial ad recorded an impression.",
+        "Interstitial ad received a paid event. (currency: USD, value: 15000", "Interstitial ad closed."}) {
     EXPECT_EQ(logCount(text), 1) << text;
   }
   EXPECT_EQ(admob()->statusText->text, "Interstitial ad closed.");
@@ -151,6 +156,25 @@ TEST_F(PrimaryAdapter, AFailedStartUpIsReportedAsAFailure) {
   EXPECT_FALSE(logged("Initialization complete."));
   EXPECT_TRUE(logged("Initialization failed: Start-up failed: the house network is switched off."));
   EXPECT_FALSE(admob()->IsInterstitialLoaded());
+}
+
+TEST_F(PrimaryAdapter, AdInspectorReportsWhetherItOpened) {
+  ads->behaviour().setStartup(AdNetworkId::Primary, true, 5.0);
+  loadAdsScene();
+  frames(1);
+  admob()->OpenAdInspector();
+  frames(2);
+  EXPECT_TRUE(logged("Open ad Inspector."));
+  bool refused = false;
+  for (const auto& line : lines)
+    refused = refused || line.text.rfind("ad Inspector failed to open with error: ", 0) == 0;
+  EXPECT_TRUE(refused);  // not started yet
+  advance(5.0);
+  admob()->OpenAdInspector();
+  frames(2);
+  EXPECT_TRUE(logged("Ad Inspector opened successfully."));
+  EXPECT_EQ(admob()->statusText->text, "Ad Inspector opened successfully.");
+  EXPECT_TRUE(ads->display().inspector().has_value());
 }
 
 TEST_F(PrimaryAdapter, FrameRateMeter) {
@@ -312,7 +336,8 @@ TEST_F(SecondAdapter, AShowFailureIsLoggedAndChangesNoFlag) {
   advance(1.0);
   EXPECT_TRUE(logged("Showing Ad: rewardedVideo"));
   bool failureLogged = false;
-  for (const auto& line : lines) failureLogged = failureLogged || line.text.rfind("Error showing Ad Unit rewardedVideo: ", 0) == 0;
+  for (const auto& line : lines)
+    failureLogged = failureLogged || line.text.rfind("Error showing Ad Unit rewardedVideo: ", 0) == 0;
   EXPECT_TRUE(failureLogged);
   EXPECT_TRUE(vantix()->isRewardedAdLoaded);
 }

@@ -13,6 +13,7 @@ using game::AdsHandler;
 
 enum class Net { Ready, NotReady, Failing };
 const char* netName(Net n) { return n == Net::Ready ? "ready" : n == Net::NotReady ? "notready" : "failing"; }
+void PrintTo(Net n, std::ostream* os) { *os << netName(n); }
 
 struct Request {
   const char* name;
@@ -43,7 +44,7 @@ Expected expected(const std::string& request, Net primary, Net second) {
 }
 
 void setNetwork(AdsWorld& w, AdNetworkId network, Net state) {
-  LoadOutcome outcome = state == Net::Ready ? LoadOutcome::Ok
+  LoadOutcome outcome = state == Net::Ready      ? LoadOutcome::Ok
                         : state == Net::NotReady ? LoadOutcome::Silent
                                                  : LoadOutcome::Error;
   w.load(network, AdFormat::Interstitial, outcome);
@@ -190,7 +191,8 @@ TEST_F(AdsFacade, SecondFacadeIsRefusedAndTheFirstKeepsServing) {
   auto held = admob()->interstitialAd;
   ASSERT_TRUE(held);
   lines.clear();
-  world.content().addScene("Again", R"({"format": 1, "scene": "Again", "objects": [{"name": "AdsManager", "template": "AdsManager"}]})");
+  world.content().addScene(
+      "Again", R"({"format": 1, "scene": "Again", "objects": [{"name": "AdsManager", "template": "AdsManager"}]})");
   ASSERT_TRUE(world.loadSceneNow("Again"));
   frames(2);
   EXPECT_EQ(handler(), first);

@@ -2,6 +2,8 @@
 // callback, from either network, and what a skipped or failed one pays.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "ads_fixture.h"
 #include "engine/core/reflect.h"
 #include "game/ads/RewardsScript.h"
@@ -49,6 +51,8 @@ struct Case {
   int coins;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class RewardedShow : public Rewards, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(RewardedShow, PaysOnlyForAVideoWatchedToTheEnd) {
@@ -85,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(BothNetworks, RewardedShow,
                                            Case{"primary_failed", AdNetworkId::Primary, ShowOutcome::Failed, 0},
                                            Case{"second_completed", AdNetworkId::Second, ShowOutcome::Completed, 500},
                                            Case{"second_skipped", AdNetworkId::Second, ShowOutcome::Skipped, 0},
-                                           Case{"second_indeterminate", AdNetworkId::Second,
-                                                ShowOutcome::Indeterminate, 0},
+                                           Case{"second_indeterminate", AdNetworkId::Second, ShowOutcome::Indeterminate,
+                                                0},
                                            Case{"second_failed", AdNetworkId::Second, ShowOutcome::Failed, 0}),
                          [](const auto& param) { return std::string(param.param.name); });
 
@@ -147,6 +151,40 @@ TEST_F(Rewards, ACompletedInterstitialNeverPays) {
   EXPECT_EQ(shown(AdNetworkId::Second, AdFormat::Rewarded) + shown(AdNetworkId::Second, AdFormat::Interstitial), 1);
   EXPECT_EQ(coins(), 0);
   EXPECT_FALSE(logged("Vantix Ads Rewarded Ad Completed"));
+}
+
+// A rewarded video whose network reports the reward twice, from a thread of its own.
+class TwiceRewarded : public RewardedAd {
+ public:
+  void setEvents(FullScreenEvents) override {}
+  bool canShowAd() const override { return !shown_; }
+  void destroy() override {}
+  bool isDestroyed() const override { return false; }
+  std::string adUnitId() const override { return "twice"; }
+  std::optional<ResponseInfo> responseInfo() const override { return std::nullopt; }
+  void show(std::function<void(const Reward&)> onReward) override {
+    shown_ = true;
+    std::thread network([onReward] {
+      onReward(Reward{"coins", 10});
+      onReward(Reward{"coins", 10});
+    });
+    network.join();
+  }
+
+ private:
+  bool shown_ = false;
+};
+
+TEST_F(Rewards, APrimaryRewardReportedTwicePaysOnceOnTheMainLoop) {
+  offer();
+  admob()->rewardedAd = std::make_shared<TwiceRewarded>();
+  handler()->ShowRewardedVideo_Applovin();
+  EXPECT_EQ(coins(), 0);  // nothing is paid on the network's thread
+  EXPECT_EQ(logCount("Reward(type: coins, amount: 10)hello World Rewarded Ad!"), 2);
+  frames(1);
+  EXPECT_EQ(coins(), 500);
+  EXPECT_EQ(probe->paid, 1);
+  EXPECT_TRUE(logged("Rewarded ad: a second reward for the same video was ignored"));
 }
 
 TEST(RewardsScriptTest, GiveRewardAddsFiveHundredToTheStoredTotal) {

@@ -26,7 +26,8 @@ std::string levelButtons(int n) {
 
 std::string selectionScene(int levels) {
   return R"({"format": 1, "scene": "Levels", "objects": [
-    {"name": "Levels", "children": [)" + levelButtons(levels) + R"(]},
+    {"name": "Levels", "children": [)" +
+         levelButtons(levels) + R"(]},
     {"name": "Notice", "active": false}, {"name": "LevelPanel"}, {"name": "CarPanel"}, {"name": "ModePanel"},
     {"name": "Car0", "components": [{"type": "Toggle"}]}, {"name": "Car1", "components": [{"type": "Toggle"}]},
     {"name": "Screens", "components": [{"type": "SelectionScreensManager", "noticeScreen": {"ref": "Notice"},
@@ -80,12 +81,9 @@ TEST_F(LevelSelection, LocksFollowTheUnlockCounterOfTheChosenEnvironment) {
     const char* expected;
   };
   const Case cases[] = {
-      {0, "UnlockedLevelsCount", std::nullopt, "oxxxxxxxxx"},
-      {0, "UnlockedLevelsCount", 3, "ooooxxxxxx"},
-      {0, "UnlockedLevelsCount", 10, "oooooooooo"},
-      {0, "UnlockedLevelsCount", 25, "oooooooooo"},
-      {1, "UnlockedLevelsCountNew", 1, "ooxxxxxxxx"},
-      {2, "UnlockedLevelsTerrainCountNew", 9, "oooooooooo"},
+      {0, "UnlockedLevelsCount", std::nullopt, "oxxxxxxxxx"}, {0, "UnlockedLevelsCount", 3, "ooooxxxxxx"},
+      {0, "UnlockedLevelsCount", 10, "oooooooooo"},           {0, "UnlockedLevelsCount", 25, "oooooooooo"},
+      {1, "UnlockedLevelsCountNew", 1, "ooxxxxxxxx"},         {2, "UnlockedLevelsTerrainCountNew", 9, "oooooooooo"},
       {0, "UnlockedLevelsCount", -4, "oxxxxxxxxx"},  // hand-edited: read as no progress
   };
   for (const Case& c : cases) {
@@ -94,7 +92,8 @@ TEST_F(LevelSelection, LocksFollowTheUnlockCounterOfTheChosenEnvironment) {
     Prefs::Scope scope(fresh);
     keys::EnvironmentType.set(c.environment);
     // The other environments' counters must not matter.
-    for (const IntKey& k : {keys::UnlockedLevelsCount, keys::UnlockedLevelsCountNew, keys::UnlockedLevelsTerrainCountNew})
+    for (const IntKey& k :
+         {keys::UnlockedLevelsCount, keys::UnlockedLevelsCountNew, keys::UnlockedLevelsTerrainCountNew})
       k.set(7);
     if (c.counter) Prefs::current().setInt(c.key, *c.counter);
     else keys::UnlockedLevelsCount.set(0);
@@ -128,7 +127,8 @@ TEST_F(LevelSelection, AnUnknownEnvironmentLeavesTheButtonsAsDesigned) {
 }
 
 TEST_F(LevelSelection, SelectLevelStoresUnderTheEnvironmentsKey) {
-  const std::pair<int, IntKey> cases[] = {{0, keys::SelectedLevel}, {1, keys::SelectedLevelNew}, {2, keys::SelectedLevelNew2}};
+  const std::pair<int, IntKey> cases[] = {
+      {0, keys::SelectedLevel}, {1, keys::SelectedLevelNew}, {2, keys::SelectedLevelNew2}};
   open();
   for (const auto& [environment, key] : cases) {
     keys::EnvironmentType.set(environment);

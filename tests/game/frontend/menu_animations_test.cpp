@@ -23,8 +23,8 @@ TEST_F(MenuAnimations, ButtonsPopInToFullSizeOneQuarterSecondApart) {
     double at;
     bool a, b, c;  // started growing
   };
-  const Probe probes[] = {{0.33, false, false, false}, {0.4, true, false, false}, {0.65, true, true, false},
-                          {0.9, true, true, true}};
+  const Probe probes[] = {
+      {0.33, false, false, false}, {0.4, true, false, false}, {0.65, true, true, false}, {0.9, true, true, true}};
   double now = 0;
   for (const Probe& p : probes) {
     advance(p.at - now);
@@ -41,14 +41,17 @@ TEST_F(MenuAnimations, AnEmptyListOnlyWaits) {
   ASSERT_TRUE(loadText("Pop", R"({"format": 1, "scene": "Pop", "objects": [
     {"name": "Anim", "components": [{"type": "animatebtns"}]}]})"));
   advance(1);
-  EXPECT_TRUE(lines.empty() || std::none_of(lines.begin(), lines.end(), [](const LogLine& l) { return l.level == LogLevel::Error; }));
+  EXPECT_TRUE(lines.empty() ||
+              std::none_of(lines.begin(), lines.end(), [](const LogLine& l) { return l.level == LogLevel::Error; }));
 }
 
 std::string panelScene(const char* slide, float x, float y, float smooth) {
   return R"({"format": 1, "scene": "Slide", "objects": [{"name": "Canvas", "components": [{"type": "Canvas"},
     {"type": "RectTransform"}], "children": [{"name": "Panel", "active": false, "components": [
-    {"type": "RectTransform", "anchoredPosition": [)" + std::to_string(x) + "," + std::to_string(y) + R"(]},
-    {"type": "UISliding", "slideType": ")" + slide + R"(", "smooth": )" + std::to_string(smooth) + "}]}]}]}";
+    {"type": "RectTransform", "anchoredPosition": [)" +
+         std::to_string(x) + "," + std::to_string(y) + R"(]},
+    {"type": "UISliding", "slideType": ")" +
+         slide + R"(", "smooth": )" + std::to_string(smooth) + "}]}]}]}";
 }
 
 TEST_F(MenuAnimations, PanelsStartOneScreenAwayOnTheirEntrySide) {
@@ -58,8 +61,8 @@ TEST_F(MenuAnimations, PanelsStartOneScreenAwayOnTheirEntrySide) {
   };
   // A 1080 x 1920 portrait screen.
   const Case cases[] = {
-      {"FromBottom", {0, 0}, {0, -1920}},  {"FromTop", {0, 0}, {0, 1920}},    {"FromLeft", {0, 0}, {-1080, 0}},
-      {"FromRight", {100, 0}, {1180, 0}},  {"FromLeft", {100, 5}, {-1180, 5}}, {"FromBottom", {0, 40}, {0, -1960}},
+      {"FromBottom", {0, 0}, {0, -1920}}, {"FromTop", {0, 0}, {0, 1920}},     {"FromLeft", {0, 0}, {-1080, 0}},
+      {"FromRight", {100, 0}, {1180, 0}}, {"FromLeft", {100, 5}, {-1180, 5}}, {"FromBottom", {0, 40}, {0, -1960}},
   };
   world.setScreenSize(1080, 1920);
   for (const Case& c : cases) {
@@ -107,6 +110,21 @@ TEST_F(MenuAnimations, ClosingASidewaysPanelLeavesItInPlace) {
   Vec2 at = find("Canvas/Panel")->getComponent<RectTransform>()->anchoredPosition;
   EXPECT_FLOAT_EQ(at.x, 20.0f);
   EXPECT_FLOAT_EQ(at.y, 10.0f);
+}
+
+}  // namespace
+}  // namespace sr::test
+
+namespace sr::test {
+namespace {
+
+TEST_F(MenuAnimations, APanelWithoutItsElementReportsOnceAndNeverEveryFrame) {
+  ASSERT_TRUE(loadText("Slide", R"({"format": 1, "scene": "Slide", "objects": [
+    {"name": "Panel", "components": [{"type": "UISliding", "smooth": 0.5}]}]})"));
+  frames(30);
+  const auto errors =
+      std::count_if(lines.begin(), lines.end(), [](const LogLine& l) { return l.level == LogLevel::Error; });
+  EXPECT_EQ(errors, 1);
 }
 
 }  // namespace

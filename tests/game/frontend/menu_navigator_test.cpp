@@ -13,13 +13,15 @@ using namespace sr::game;
 std::string buttonAt(const char* name, int x, int y, bool interactable = true) {
   return std::string(R"({"name": ")") + name + R"(", "components": [{"type": "RectTransform", "anchoredPosition": [)" +
          std::to_string(x) + "," + std::to_string(y) + R"(], "sizeDelta": [160, 60]}, {"type": "Image"},
-         {"type": "Button", "interactable": )" + (interactable ? "true" : "false") + "}]}";
+         {"type": "Button", "interactable": )" +
+         (interactable ? "true" : "false") + "}]}";
 }
 
 // A, B, C in a row, D below B, E disabled; a dialog with its blocker and one button.
 std::string scene() {
   return R"({"format": 1, "scene": "Nav", "objects": [
-    {"name": "Nav", "components": [{"type": "MenuNavigator"}]},
+    {"name": "Nav", "components": [{"type": "MenuNavigator",
+      "backButtons": [{"ref": "Canvas/Dialog/Ok"}, {"ref": "Canvas/E"}, {"ref": "Canvas/B"}]}]},
     {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "RectTransform"}], "children": [)" +
          buttonAt("A", -300, 100) + "," + buttonAt("B", 0, 100) + "," + buttonAt("C", 300, 100) + "," +
          buttonAt("D", 0, -100) + "," + buttonAt("E", 300, -100, false) + R"(,
@@ -59,9 +61,8 @@ TEST_F(Navigation, ArrowsWalkTheScreenAndReturnPresses) {
   };
   // The first arrow takes the first control in reading order; the disabled one is skipped;
   // a control more than 45 degrees off the arrow is not that way.
-  const Step steps[] = {{Key::Right, "A"}, {Key::Right, "B"}, {Key::Down, "D"}, {Key::Right, "C"},
-                        {Key::Left, "B"},  {Key::Left, "A"},  {Key::Left, "A"}, {Key::Down, "A"},
-                        {Key::Right, "B"}, {Key::Down, "D"}};
+  const Step steps[] = {{Key::Right, "A"}, {Key::Right, "B"}, {Key::Down, "D"}, {Key::Right, "C"}, {Key::Left, "B"},
+                        {Key::Left, "A"},  {Key::Left, "A"},  {Key::Down, "A"}, {Key::Right, "B"}, {Key::Down, "D"}};
   for (const Step& s : steps) {
     tap(s.key);
     EXPECT_EQ(focused(), s.expected) << keyName(s.key);
@@ -117,6 +118,22 @@ TEST_F(Navigation, HoverMovesTheFocusAndLeavingClearsIt) {
   world.input().feedPointerPosition(Vec2(6, 6));
   frames(1);
   EXPECT_EQ(focused(), "A") << "moving over nothing keeps a focus the keys gave";
+}
+
+TEST_F(Navigation, EscapePressesTheFirstBackButtonInFront) {
+  open();
+  tap(Key::Escape);
+  EXPECT_EQ(clicks["B"], 1) << "the dialog's button is hidden and E cannot be pressed";
+  find("Canvas/Dialog")->setActive(true);
+  frames(1);
+  tap(Key::Escape);
+  EXPECT_EQ(clicks["Canvas/Dialog/Ok"], 1);
+  EXPECT_EQ(clicks["B"], 1) << "B is behind the dialog";
+  tap(Key::Space);
+  EXPECT_EQ(clicks["Canvas/Dialog/Ok"], 1) << "nothing in focus yet";
+  tap(Key::Down);
+  tap(Key::Space);
+  EXPECT_EQ(clicks["Canvas/Dialog/Ok"], 2);
 }
 
 TEST_F(Navigation, ControlsStillPoppingInCannotBeReached) {

@@ -30,7 +30,8 @@ struct SceneFlow : GameWorld {
   }
   float line() { return find("Canvas/Line")->getComponent<Image>()->fillAmount(); }
   bool logged(LogLevel level, const std::string& text) const {
-    return std::any_of(lines.begin(), lines.end(), [&](const LogLine& l) { return l.level == level && l.text == text; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const LogLine& l) { return l.level == level && l.text == text; });
   }
 };
 
@@ -39,8 +40,8 @@ TEST_F(SceneFlow, LoadingHoldsTheTargetForItsFixedWait) {
     const char* target;
     double wait;
   };
-  for (const Case c : {Case{"GamePlay", 12}, Case{"MainMenu", 8}, Case{"LevelSelection", 8},
-                       Case{"VehicleSelection", 8}}) {
+  for (const Case c :
+       {Case{"GamePlay", 12}, Case{"MainMenu", 8}, Case{"LevelSelection", 8}, Case{"VehicleSelection", 8}}) {
     SCOPED_TRACE(c.target);
     keys::SceneToLoad.set(c.target);
     ASSERT_TRUE(world.loadSceneNow("Loading"));

@@ -52,7 +52,10 @@ TEST_F(SettingsDialog, OpeningAppliesTheStoredChoice) {
     int storedAfter;
   };
   const Case cases[] = {
-      {std::nullopt, 1, "010", 2}, {1, 2, "100", 1}, {2, 1, "010", 2}, {3, 0, "001", 3},
+      {std::nullopt, 1, "010", 2},
+      {1, 2, "100", 1},
+      {2, 1, "010", 2},
+      {3, 0, "001", 3},
       {0, 1, "000", 0},  // a hand-edited value: the middle preset, nothing marked, nothing rewritten
   };
   for (const Case& c : cases) {

@@ -218,3 +218,28 @@ TEST(OverlayText, FloatsPrintInTheirShortestForm) {
 
 }  // namespace
 }  // namespace sr::test
+
+namespace sr::test {
+namespace {
+
+TEST_F(AmbientTest, WeatherFollowsTheMainCameraElseTheLastScreenCamera) {
+  ASSERT_TRUE(loadObjects(R"({"name": "Main", "tag": "MainCamera", "position": [10, 5, -3], "components": [{"type": "Camera"}]},
+      {"name": "Walker", "position": [-4, 2, 8], "components": [{"type": "Camera", "depth": 3}]},
+      {"name": "Mirror", "position": [0, -9, 0], "components": [{"type": "Camera", "depth": 9}]},
+      {"name": "Rain", "rotation": [0, 90, 0], "components": [{"type": "FollowCamera", "offset": [0, 12, 4]}]})"));
+  auto texture = RenderTexture::create("FollowTestTexture", 8, 8);
+  component<Camera>("Mirror")->targetTexture.reset(texture.get());
+  frames(1);
+  EXPECT_EQ(find("Rain")->position(), Vec3(10, 17, 1));
+  EXPECT_NEAR(find("Rain")->eulerAngles().y, 90.0f, 1e-3f) << "only the position follows";
+  find("Main")->setActive(false);  // say, walking to the vehicle
+  frames(1);
+  EXPECT_EQ(find("Rain")->position(), Vec3(-4, 14, 12)) << "the screen camera, not the one drawing into a texture";
+  find("Walker")->setActive(false);
+  find("Mirror")->setActive(false);
+  frames(1);
+  EXPECT_EQ(find("Rain")->position(), Vec3(-4, 14, 12)) << "no camera: it stays";
+}
+
+}  // namespace
+}  // namespace sr::test

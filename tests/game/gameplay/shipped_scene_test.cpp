@@ -1,0 +1,81 @@
+// The shipped "GamePlay" scene as the level controller needs it: every
+// reference it uses is set, every list reaches the stored indexes, and each
+// environment's levels start cleanly.
+#include "engine/render/asset_file.h"
+#include "gameplay_fixture.h"
+
+namespace sr::test {
+namespace {
+
+using game::GameController;
+
+TEST_F(GameWorld, ShippedControllerHasEveryReferenceItUses) {
+  ASSERT_TRUE(loadShipped("GamePlay"));
+  auto* gc = world.find<GameController>(true);
+  ASSERT_NE(gc, nullptr);
+  const std::set<std::string> unused = {"Vilege_Env", "Vilege_Env_Pos", "pauseScreen", "Audiotoplay", "currentVehicle",
+                                        "FadeinFadeOutScript"};
+  for (const FieldInfo& f : gc->typeInfo().fields) {
+    if (unused.count(f.name)) continue;
+    Value v = f.get(gc);
+    if (f.type.kind == Kind::Object || f.type.kind == Kind::Component) {
+      EXPECT_NE(v.object(), nullptr) << f.name;
+    } else if (f.type.kind == Kind::List && f.type.element->kind == Kind::Object) {
+      EXPECT_FALSE(v.list().empty()) << f.name;
+      for (std::size_t i = 0; i < v.list().size(); ++i) EXPECT_NE(v.list()[i].object(), nullptr) << f.name << "[" << i << "]";
+    }
+  }
+  const std::size_t levels = gc->levelInfo.size();
+  EXPECT_GE(levels, 3u);
+  EXPECT_EQ(gc->NewLevelsTransform.size(), levels);
+  EXPECT_EQ(gc->TerrainLevelsParent.size(), levels);
+  EXPECT_EQ(gc->vehicleArray.size(), 5u);
+  EXPECT_EQ(gc->RearCameras.size(), gc->vehicleArray.size());
+  EXPECT_EQ(gc->EndingSceneDummyCars.size(), gc->vehicleArray.size());
+  EXPECT_EQ(gc->WheelTypeToggles.size(), 3u);
+}
+
+TEST_F(GameWorld, EveryShippedLevelStartsWithoutAnError) {
+  registerRenderAssets();
+  ASSERT_TRUE(loadRenderAssets(std::string(SR_CONTENT_DIR) + "/assets.json").empty());
+  for (int env = 0; env < 3; ++env) {
+    for (int level = 0; level < 10; ++level) {
+      // Every vehicle on the first four; the later levels reuse their courses.
+      for (int vehicle = 0; vehicle < (level < 4 ? 5 : 1); ++vehicle) {
+        lines.clear();
+        game::keys::EnvironmentType.set(env);
+        game::environmentKeysOrTerrain(env).selectedLevel.set(level);
+        game::keys::SelectedVehicle.set(vehicle);
+        ASSERT_TRUE(loadShipped("GamePlay"));
+        frames(30);
+        auto* gc = world.find<GameController>(true);
+        EXPECT_EQ(gc->levelNumber(), level);
+        EXPECT_NE(gc->vehicle(), nullptr);
+        for (const LogLine& l : lines) {
+          // Clips are made by the app at start-up, not in this world; everything else must be clean.
+          bool asset = l.text.find("no asset named") != std::string::npos;
+          // Traces written at error level by design: this controller's own, and the
+          // environment presets' ("trees", the sky's name, the weather's index).
+          bool number = !l.text.empty() && l.text.find_first_not_of("0123456789") == std::string::npos;
+          bool diagnostic = l.text.rfind("ENVIRONMENT TYPE 0", 0) == 0 || l.text.rfind("PathArrows are", 0) == 0 ||
+                            l.text == "trees" || (l.text.size() > 3 && l.text.ends_with("Sky")) || number;
+          if (l.level == LogLevel::Error && !asset && !diagnostic) ADD_FAILURE() << env << "/" << level << ": " << l.text;
+          if (l.level == LogLevel::Warning && !asset) ADD_FAILURE() << env << "/" << level << ": " << l.text;
+        }
+        EXPECT_FALSE(find("GameplayCanvas/LevelFailed")->activeInHierarchy()) << env << "/" << level;
+      }
+    }
+  }
+}
+
+TEST_F(GameplayWorld, EmptyReferenceIsReportedOnceAndSkipped) {
+  start();
+  gc().VCXCanvas.reset();
+  gc().ChangeControlstoCar();
+  gc().ChangeControlstoCar();
+  EXPECT_EQ(logCount("GameController: \"VCXCanvas\" is empty in the scene data; skipped"), 1);
+  EXPECT_TRUE(active("CamRig"));
+}
+
+}  // namespace
+}  // namespace sr::test
