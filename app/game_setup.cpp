@@ -335,8 +335,12 @@ scenario::Hooks Game::scenarioHooks() {
     }
     if (!vc || !vc->object().activeInHierarchy()) return std::nullopt;
     SceneObject& o = vc->object();
-    return scenario::VehiclePose{o.position(), o.forward(), o.right(), vc->forwardSpeed(),
-                                 !vc->canControl || vc->speedLimited()};
+    // Steered from the middle of its wheels: a model's origin may sit anywhere (at the rear bumper of the bus).
+    Vec3 middle(0.0f);
+    for (const Vec3& w : vc->wheelPositions) middle += w;
+    if (!vc->wheelPositions.empty()) middle /= static_cast<float>(vc->wheelPositions.size());
+    Vec3 centre = o.position() + o.rotation() * (middle * o.lossyScale());
+    return scenario::VehiclePose{centre, o.forward(), o.right(), vc->forwardSpeed(), !vc->canControl || vc->speedLimited()};
   };
 #endif
 #ifdef SR_HAS_PHYSICS

@@ -544,6 +544,13 @@ class Runner {
 
   // --- autodrive ---
 
+  // Wide berths first, so that a long vehicle keeps to roads it can turn in; a tight squeeze only
+  // when there is no other way.
+  std::vector<Vec3> planWay(const Vec3& from, const Vec3& to) const {
+    std::vector<Vec3> way = planPath(from, to, hooks_.blocked, 8.0f);
+    return way.empty() ? planPath(from, to, hooks_.blocked, 4.0f) : way;
+  }
+
   struct Autodrive {
     int line = 0;
     std::vector<Ref<SceneObject>> targets;
@@ -628,7 +635,7 @@ class Runner {
     if (hooks_.blocked) {
       bool moved = !a.way.empty() && glm::length(Vec2(a.way.back().x - target.x, a.way.back().z - target.z)) > 3.0f;
       if (a.plannedAt != a.driver.reversals() || moved) {
-        a.way = planPath(pose->position, target, hooks_.blocked);
+        a.way = planWay(pose->position, target);
         a.plannedAt = a.driver.reversals();
       }
       passCorners(a.way, pose->position, hooks_.blocked);
@@ -659,7 +666,7 @@ class Runner {
       a.sinceCheck += 1.0 / fps_;
       if (b == Blocker::Solid && a.sinceCheck > 0.5) {
         a.sinceCheck = 0.0;
-        a.way = planPath(pose->position, target, hooks_.blocked);
+        a.way = planWay(pose->position, target);
       }
     }
     DriveCommand cmd = a.driver.step(*pose, aim, after, 1.0 / fps_, wait);
