@@ -1,6 +1,7 @@
 #!/bin/sh
 # Retakes docs/screenshots/gameplay-*.png from the real game: each environment
-# from its free-mode start with the police bus. Needs an X display (Xvfb will
+# from its free-mode start with the police bus (fog, the default winter set),
+# and the village in each weather. Needs an X display (Xvfb will
 # do: Xvfb :68 -screen 0 1280x720x24 -nolisten tcp &, then DISPLAY=:68).
 # Usage: tools/gameplay_screenshots.sh BUILD_DIR
 set -eu
@@ -15,8 +16,10 @@ shot() {  # name environment weather
     "$2" "$3" > "$work/$1.scn"
   "$game" --headless --scenario "$work/$1.scn" --data-dir "$work/$1" > /dev/null
   # The opening fade and the chase camera settle in the first seconds.
-  LIBGL_ALWAYS_SOFTWARE=1 "$game" --data-dir "$work/$1" --scene GamePlay --mute --screenshot "$out/gameplay-$1.png" --after 12 > /dev/null
+  LIBGL_ALWAYS_SOFTWARE=1 "$game" --data-dir "$work/$1" --scene GamePlay --mute --screenshot "$out/gameplay-$1.png" --after 14 > /dev/null
 }
-shot village 0 3
-shot track 1 3
-shot terrain 2 3
+shot village-fog 0 2
+shot village-rain 0 1
+shot village-dust-storm 0 0
+shot track 1 2
+shot terrain 2 2
