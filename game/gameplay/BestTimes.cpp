@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 #include "game/core/prefs_keys.h"
+#include "game/gameplay/GameController.h"
 #include "game/gameplay/Timer.h"
 
 namespace sr::game {
@@ -42,7 +43,9 @@ void BestTimeTracker::onUpdate() {
   // The level runs while its countdown does; pauses, dialogs and the intro stop both.
   if (!finished_ && Timer::Instance && Timer::Instance->isRunning) elapsed_ += static_cast<float>(Time::deltaTime());
   if (resultPanel) {
-    bool show = finished_ && completionScreen && completionScreen->activeInHierarchy();
+    SceneObject* screen = completionScreen.tryGet();
+    if (!screen && GameController::Instance) screen = GameController::Instance->gameCompleteScreen.tryGet();
+    bool show = finished_ && screen && screen->activeInHierarchy();
     if (resultPanel->activeSelf() != show) resultPanel->setActive(show);
   }
 }

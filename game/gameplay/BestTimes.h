@@ -26,7 +26,7 @@ class BestTimeTracker : public Component {
 
   Ref<SceneObject> resultPanel;  // shown over the completion screen while that is up
   Ref<Text> resultText;
-  Ref<SceneObject> completionScreen;  // the screen the panel follows
+  Ref<SceneObject> completionScreen;  // the screen the panel follows; empty: the level controller's
 
   void onCreated() override;
   void onUpdate() override;

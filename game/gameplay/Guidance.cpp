@@ -61,15 +61,17 @@ SceneObject* Guidance::findTarget(const SceneObject& vehicle) const {
 void Guidance::onLateUpdate() {
   GameController* gc = GameController::Instance.tryGet();
   SceneObject* vehicle = gc ? gc->vehicle() : nullptr;
-  // Driving: a live vehicle with its controls up and no result screen in front.
-  shown_ = vehicle && vehicle->activeInHierarchy() && shownIn(gc->VCXCanvas) && !shownIn(gc->gameCompleteScreen) &&
-           !shownIn(gc->gameFailedScreen);
+  // Driving: a live vehicle under the player's control (a parked one waits while
+  // the player walks) and no result screen in front.
+  auto* controller = vehicle ? vehicle->getComponent<VehicleController>() : nullptr;
+  shown_ = vehicle && vehicle->activeInHierarchy() && controller && controller->canControl &&
+           !shownIn(gc->gameCompleteScreen) && !shownIn(gc->gameFailedScreen);
   setShown(hud, shown_);
   if (!shown_) {
     target_.reset();
     return;
   }
-  if (auto* vc = vehicle->getComponent<VehicleController>()) speedKmh_ = std::fabs(vc->speed);
+  speedKmh_ = std::fabs(controller->speed);
   if (speedText) speedText->text = std::to_string(static_cast<int>(std::lround(speedKmh_)));
 
   SceneObject* target = findTarget(*vehicle);
