@@ -192,6 +192,8 @@ Game::Game(const RunOptions& options) : options_(options), world_(std::make_uniq
 #endif
 }
 
+CachedPrefStore& Game::store() { return *parts_->prefs; }
+
 Game::~Game() {
 #ifdef SR_HAS_AUDIO
   // The clip worker posts to this world's queue: it stops before the world goes.

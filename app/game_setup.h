@@ -8,6 +8,7 @@
 
 #include "app/settings.h"
 #include "engine/core/world.h"
+#include "engine/prefs/pref_store.h"
 #include "engine/scenario/scenario.h"
 
 namespace sr::app {
@@ -35,6 +36,8 @@ class Game {
   explicit Game(const RunOptions& options);
   ~Game();
   World& world() { return *world_; }
+  // The preference store of this run.
+  CachedPrefStore& store();
   // Opens the content folder; returns false (after printing the problems) when templates are broken.
   void openContent(const std::filesystem::path& dir);
   // The first scene named by the content's content.json, else "Splash".
