@@ -41,6 +41,8 @@
 #include "game/game.h"
 #endif
 #ifdef SR_HAS_UI
+#include "engine/render/material.h"
+#include "engine/ui/raw_image.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_renderer.h"
@@ -352,7 +354,17 @@ int Game::runWindowed(const std::string& startScene, const WindowRequest& reques
 #ifdef SR_HAS_UI
   auto uiRenderer = std::static_pointer_cast<UiRenderer>(makeUiRenderer(*world_));
   world_->addModule(uiRenderer);
-  window.beforeClose = [uiRenderer] { uiRenderer->releaseGl(); };
+  World* drawn = world_.get();
+  // Render textures and pictures the interface shows come from the scene renderer.
+  ui::setTextureSource([drawn](Asset& asset) -> unsigned {
+    auto* texture = dynamic_cast<Texture*>(&asset);
+    RenderModule* renderer = drawn->module<RenderModule>();
+    return texture && renderer ? renderer->glTexture(*texture) : 0u;
+  });
+  window.beforeClose = [uiRenderer] {
+    ui::setTextureSource({});
+    uiRenderer->releaseGl();
+  };
 #endif
 #ifdef SR_HAS_SERVICES
   Device::setScreenSaverHook([](bool allowed) { setScreenSaverEnabled(allowed); });

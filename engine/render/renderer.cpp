@@ -1398,6 +1398,11 @@ void RenderModule::render() {
 const RenderModule::Stats& RenderModule::lastFrameStats() const { return impl_->stats; }
 bool RenderModule::gpuReady() const { return impl_->ready; }
 
+unsigned RenderModule::glTexture(Texture& texture) {
+  if (!impl_->ready) return 0;
+  return impl_->gpuTexture(&texture);
+}
+
 std::shared_ptr<RenderModule> makeRenderModule() { return std::make_shared<RenderModule>(); }
 
 }  // namespace sr
