@@ -73,6 +73,9 @@ inline constexpr IntKey GameplayRateUsCount{"GameplayRateUsCount", 0};
 inline constexpr IntKey RemovedAds{"RemovedAds", 0};
 inline constexpr IntKey AppOpen{"AppOpen", 0};
 
+// Driving-screen guidance: the minimap's settings toggle (1 shown, 0 hidden).
+inline constexpr IntKey MinimapShown{"MinimapShown", 1};
+
 // Scene hand-over.
 inline constexpr TextKey SceneToLoad{"SceneToLoad", "GamePlay"};
 }  // namespace keys

@@ -27,6 +27,9 @@ class Guidance : public Component {
 
   void onLateUpdate() override;
 
+  bool shown() const { return shown_; }
+  SceneObject* target() const { return target_.tryGet(); }
+
   static void bind(Binder<Guidance>& b);
 
  private:

@@ -8,6 +8,7 @@
 #include "game/gameplay/HornHandler.h"
 #include "game/gameplay/LevelInfo.h"
 #include "game/gameplay/LevelTriggers.h"
+#include "game/gameplay/Minimap.h"
 #include "game/gameplay/PoliceBusAnimation.h"
 #include "game/gameplay/PoliceSiren.h"
 #include "game/gameplay/Timer.h"
@@ -40,6 +41,8 @@ void registerGameplayComponents(Registry& registry) {
     r.add<BestTimeTracker>("BestTimeTracker");
     r.add<LevelBestTimeLabels>("LevelBestTimeLabels");
     r.add<Guidance>("Guidance");
+    r.add<Minimap>("Minimap");
+    r.add<MinimapSetting>("MinimapSetting");
     // Police effects and intro animations.
     r.add<PoliceSiren>("PoliceSiren");
     r.add<HornHandler>("HornHandler");
