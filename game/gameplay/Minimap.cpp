@@ -97,15 +97,23 @@ void Minimap::bind(Binder<Minimap>& b) {
       .readOnly("frame", &Minimap::frame_);
 }
 
-void MinimapSetting::onFirstFrame() {
-  if (toggle) toggle->setIsOnWithoutNotify(keys::MinimapShown.get() != 0);
+void MinimapSetting::Flip() {
+  keys::MinimapShown.set(keys::MinimapShown.get() != 0 ? 0 : 1);
+  show();
 }
 
-void MinimapSetting::Changed(bool on) { keys::MinimapShown.set(on ? 1 : 0); }
+void MinimapSetting::show() {
+  bool on = keys::MinimapShown.get() != 0;
+  if (stateText) stateText->text = on ? "ON" : "OFF";
+  if (stateFace) stateFace->color = on ? onColor : offColor;
+}
 
 void MinimapSetting::bind(Binder<MinimapSetting>& b) {
-  b.field("toggle", &MinimapSetting::toggle);
-  b.op("Changed", &MinimapSetting::Changed);
+  b.field("stateText", &MinimapSetting::stateText)
+      .field("stateFace", &MinimapSetting::stateFace)
+      .field("onColor", &MinimapSetting::onColor)
+      .field("offColor", &MinimapSetting::offColor);
+  b.op("Flip", &MinimapSetting::Flip);
 }
 
 }  // namespace sr::game

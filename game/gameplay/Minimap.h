@@ -12,7 +12,6 @@
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/ui/raw_image.h"
-#include "engine/ui/controls.h"
 #include "game/gameplay/Guidance.h"
 
 namespace sr::game {
@@ -49,15 +48,21 @@ class Minimap : public Component {
   int frame_ = 0;
 };
 
-// The main menu's settings toggle: shows the stored choice and stores each change.
+// The main menu's settings toggle: shows the stored choice and flips it on each press.
 class MinimapSetting : public Component {
  public:
-  Ref<Toggle> toggle;
+  Ref<Text> stateText;   // "ON" / "OFF"
+  Ref<Image> stateFace;  // lit while on
+  Color onColor{0.18f, 0.62f, 0.32f, 1.0f};
+  Color offColor{0.33f, 0.38f, 0.48f, 1.0f};
 
-  void onFirstFrame() override;
-  void Changed(bool on);
+  void onFirstFrame() override { show(); }
+  void Flip();
 
   static void bind(Binder<MinimapSetting>& b);
+
+ private:
+  void show();
 };
 
 }  // namespace sr::game

@@ -8,6 +8,7 @@
 #include "game/core/prefs_keys.h"
 #include "game/gameplay/BestTimes.h"
 #include "game/gameplay/Guidance.h"
+#include "game/gameplay/Minimap.h"
 
 namespace sr::game {
 namespace {
@@ -36,6 +37,28 @@ TEST(GuidanceBearing, PointsAtTheTargetFromEachPose) {
     if (std::fabs(c.degrees) == 180.0f) EXPECT_NEAR(std::fabs(got), 180.0f, 1e-3f) << c.what;
     else EXPECT_NEAR(got, c.degrees, 1e-3f) << c.what;
   }
+}
+
+TEST(MinimapMarker, SitsWhereTheTargetIsAndStaysOnTheMap) {
+  struct Case {
+    const char* what;
+    Vec3 target;
+    Vec2 expected;
+  };
+  const Vec3 centre{100, 5, -50};
+  const Case cases[] = {
+      {"on the vehicle", {100, 0, -50}, {0, 0}},
+      {"east, half way", {135, 0, -50}, {0.5f, 0}},
+      {"north-west inside", {86, 40, -36}, {-0.2f, 0.2f}},
+      {"far north: held at the edge", {100, 0, 650}, {0, 0.9f}},
+      {"far south-east: along its direction", {800, 0, -400}, {0.9f, -0.45f}},
+  };
+  for (const auto& c : cases) {
+    Vec2 got = mapPosition(centre, c.target, 70.0f, 0.9f);
+    EXPECT_NEAR(got.x, c.expected.x, 1e-4f) << c.what;
+    EXPECT_NEAR(got.y, c.expected.y, 1e-4f) << c.what;
+  }
+  EXPECT_EQ(mapPosition(centre, {500, 0, 0}, 0.0f, 0.9f), Vec2(0.0f)) << "no map size";
 }
 
 TEST(BestTimes, FormatsMinutesSecondsAndTenths) {
