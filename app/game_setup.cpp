@@ -1,4 +1,6 @@
 #include "app/game_setup.h"
+
+#include "app/recording.h"
 #include "app/settings.h"
 
 #include <algorithm>
@@ -369,6 +371,7 @@ int Game::runWindowed(const std::string& startScene, const WindowRequest& reques
 #ifdef SR_HAS_SERVICES
   Device::setScreenSaverHook([](bool allowed) { setScreenSaverEnabled(allowed); });
   SceneObject* adLayer = world_->createObject("Ad Screen");
+  adLayer->setTag(kAppOverlayTag);
   world_->keepAcrossScenes(adLayer);
   adLayer->addComponent<AdScreen>()->display = &parts_->ads->display();
 #endif
@@ -376,7 +379,8 @@ int Game::runWindowed(const std::string& startScene, const WindowRequest& reques
   // The first scene's own sounds now; everything else, the music too, on the clip worker.
   ClipLibrary::shared().start(world_->mainQueue(), stringsIn(world_->content().scene(startScene)));
 #endif
-  if (!world_->loadSceneNow(startScene)) {
+  window.scriptedFrames = request.scriptedFrames;
+  if (!request.scriptedFrames && !world_->loadSceneNow(startScene)) {
     std::fprintf(stderr, "sirenroute: the scene \"%s\" could not be loaded\n", startScene.c_str());
     return 1;
   }

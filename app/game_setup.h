@@ -2,6 +2,8 @@
 // Puts the engine together: registers every component type and built-in
 // asset, adds the engine modules to a world, and answers the scenario hooks.
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <vector>
 #include <memory>
 #include <string>
@@ -69,6 +71,8 @@ struct WindowRequest {
   double screenshotAfter = 3.0;
   int quality = -1;
   int maxFps = -1;  // -1: the stored choice (60 when none); 0: uncapped
+  // A replay: frame deltas from here, no device input, and the scenes are the script's to start.
+  std::function<std::optional<double>()> scriptedFrames;
 };
 
 }  // namespace sr::app

@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
   const bool recording = settings.has("--record");
   if (replaying && (recording || settings.has("--scenario")))
     return fail(2, "--replay plays a recording alone (no --record or --scenario)");
-  bool headless = settings.has("--headless") || replaying;
+  bool headless = settings.has("--headless");
   bool listOnly = settings.has("--notifications");
   if (headless && !replaying && !settings.has("--scenario")) return fail(2, "--headless needs --scenario FILE");
   Numbers numbers;
@@ -174,8 +174,8 @@ int main(int argc, char** argv) {
   options.mute = settings.has("--mute");
   options.identity = identity;
   TemporaryFolder temp;
-  // A recording starts from a fresh store, as its replay will.
-  if (int code = chooseDataDir(settings, headless || recording, options, temp)) return code;
+  // A recording starts from a fresh store, as its replay does.
+  if (int code = chooseDataDir(settings, headless || recording || replaying, options, temp)) return code;
 
   int stdoutSink = sr::Log::addStdoutSink();
   int code = 0;
@@ -193,7 +193,25 @@ int main(int argc, char** argv) {
         recorder = std::make_unique<sr::app::Recorder>(game.world(), sr::app::contentHash(content), *numbers.seed);
         recorder->wrap(hooks);
       }
-      if (replaying) {
+      if (replaying && !headless) {
+        sr::app::ReplayResult result;
+        if (auto refused = sr::app::ReplayPlayer::check(replayText, sr::app::contentHash(content))) {
+          result = *refused;
+        } else {
+          sr::app::ReplayPlayer player(game.world(), replayText, hooks);
+          sr::app::WindowRequest request = numbers.window;
+          request.fullscreen = settings.has("--fullscreen");
+          request.screenshot = settings.get("--screenshot");
+          request.scriptedFrames = [&player] { return player.next(); };
+          code = game.runWindowed(game.firstScene(), request);
+          result = player.result(game.store());
+          // A screenshot ends the window early on purpose: nothing to compare then.
+          if (settings.has("--screenshot") && !player.finished()) result = {0, "the replay stopped for the screenshot"};
+        }
+        std::fprintf(result.exitCode == 0 ? stdout : stderr, "%s%s\n", result.exitCode == 2 ? "sirenroute: replay refused: " : "",
+                     result.message.c_str());
+        code = code != 0 ? code : result.exitCode;
+      } else if (replaying) {
         auto result = sr::app::replay(game.world(), game.store(), replayText, sr::app::contentHash(content), hooks);
         std::fprintf(result.exitCode == 0 ? stdout : stderr, "%s%s\n", result.exitCode == 2 ? "sirenroute: replay refused: " : "",
                      result.message.c_str());

@@ -90,8 +90,10 @@ std::vector<std::string> outcomeLines(World& world, const CachedPrefStore& store
   std::uint64_t h = kFnvOffset;
   std::size_t objects = 0;
   world.forEachObject([&](SceneObject& o) {
+    if (o.compareTag(kAppOverlayTag)) return;
     ++objects;
-    mix(h, o.name().data(), o.name().size() + 1);
+    // Poses in hierarchy order, without names: some names carry object ids,
+    // which count the window's own objects too.
     bool active = o.activeInHierarchy();
     mix(h, &active, sizeof active);
     Vec3 p = o.position();
@@ -160,82 +162,110 @@ std::string Recorder::finish(const std::filesystem::path& file, const CachedPref
   return {};
 }
 
-ReplayResult replay(World& world, const CachedPrefStore& store, const std::string& text, const std::string& hash,
-                    scenario::Hooks& hooks) {
+namespace {
+std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     lines.push_back(l);
   }
-  auto refuse = [](std::size_t n, const std::string& why) {
-    return ReplayResult{2, n ? "line " + std::to_string(n) + ": " + why : why};
-  };
-  if (lines.empty() || lines[0] != kMagic) return refuse(0, "not a recording of this game (no \"" + std::string(kMagic) + "\" line)");
-  if (lines.size() < 3 || split(lines[1]).first != "content" || split(lines[2]).first != "seed")
-    return refuse(0, "the recording has no content hash and seed");
-  if (split(lines[1]).second != hash)
-    return refuse(0, "recorded against other content (" + split(lines[1]).second + "; this content is " + hash +
-                         "): it cannot replay the same run");
-  auto seed = parseWholeInteger(split(lines[2]).second);
-  if (!seed || *seed < 0) return refuse(3, "the seed is not a whole number");
-  Random::seed(static_cast<std::uint64_t>(*seed));
+  return lines;
+}
 
-  std::vector<std::string> expected;
-  std::size_t i = 3;
-  for (; i < lines.size(); ++i) {
-    const std::size_t n = i + 1;
-    auto [word, rest] = split(lines[i]);
-    if (word == "end") break;
+ReplayResult refusal(std::size_t line, const std::string& why) {
+  return ReplayResult{2, line ? "line " + std::to_string(line) + ": " + why : why};
+}
+}  // namespace
+
+std::optional<ReplayResult> ReplayPlayer::check(const std::string& text, const std::string& hash) {
+  std::vector<std::string> lines = linesOf(text);
+  if (lines.empty() || lines[0] != kMagic)
+    return refusal(0, "not a recording of this game (no \"" + std::string(kMagic) + "\" line)");
+  if (lines.size() < 3 || split(lines[1]).first != "content" || split(lines[2]).first != "seed")
+    return refusal(0, "the recording has no content hash and seed");
+  if (split(lines[1]).second != hash)
+    return refusal(0, "recorded against other content (" + split(lines[1]).second + "; this content is " + hash +
+                          "): it cannot replay the same run");
+  auto seed = parseWholeInteger(split(lines[2]).second);
+  if (!seed || *seed < 0) return refusal(3, "the seed is not a whole number");
+  if (std::find(lines.begin(), lines.end(), "end") == lines.end())
+    return refusal(0, "the recording stops before its \"end\" line (cut short?)");
+  Random::seed(static_cast<std::uint64_t>(*seed));
+  return std::nullopt;
+}
+
+ReplayPlayer::ReplayPlayer(World& world, const std::string& text, scenario::Hooks hooks)
+    : world_(world), hooks_(std::move(hooks)), lines_(linesOf(text)) {}
+
+std::optional<double> ReplayPlayer::next() {
+  if (stopped_) return std::nullopt;
+  for (; at_ < lines_.size(); ++at_) {
+    const std::size_t n = at_ + 1;
+    auto [word, rest] = split(lines_[at_]);
+    auto stop = [&](ReplayResult r) -> std::optional<double> {
+      stopped_ = std::move(r);
+      return std::nullopt;
+    };
+    if (word == "end") return stop(ReplayResult{0, ""});
     if (word == "frame") {
       auto dt = readExact(rest);
-      if (!dt || *dt < 0 || *dt > 3600) return refuse(n, "a frame needs its delta in seconds");
-      world.frame(*dt);
-    } else if (word == "in") {
-      if (!world.input().replay(rest)) return refuse(n, "unknown input \"" + rest + "\"");
+      if (!dt || *dt < 0 || *dt > 3600) return stop(refusal(n, "a frame needs its delta in seconds"));
+      ++at_;
+      return *dt;
+    }
+    if (word == "in") {
+      if (!world_.input().replay(rest)) return stop(refusal(n, "unknown input \"" + rest + "\""));
     } else if (word == "start") {
-      if (!hooks.start(rest)) return refuse(n, "the scene \"" + rest + "\" could not be loaded");
+      if (!hooks_.start(rest)) return stop(refusal(n, "the scene \"" + rest + "\" could not be loaded"));
     } else if (word == "set") {
       auto [kind, more] = split(rest);
       auto [key, value] = split(more);
       bool ok = kind == "text" || (kind == "int" && parseWholeInteger(value)) || (kind == "float" && parseFiniteNumber(value));
-      if (!ok || key.empty()) return refuse(n, "a stored value needs a kind, a key and a value");
-      hooks.prefSet(key, kind, value);
+      if (!ok || key.empty()) return stop(refusal(n, "a stored value needs a kind, a key and a value"));
+      hooks_.prefSet(key, kind, value);
     } else if (word == "press" || word == "toggle") {
       bool on = false;
       std::string path = rest;
       if (word == "toggle") {
         auto [state, p] = split(rest);
-        if (state != "on" && state != "off") return refuse(n, "toggle takes on or off");
+        if (state != "on" && state != "off") return stop(refusal(n, "toggle takes on or off"));
         on = state == "on";
         path = p;
       }
-      SceneObject* o = world.findByPath(path);
-      if (!o) return ReplayResult{1, "line " + std::to_string(n) + ": no object at " + path + " (the run went otherwise)"};
-      if (word == "press" && hooks.click) hooks.click(*o);
-      else if (hooks.toggle) hooks.toggle(*o, on);
+      SceneObject* o = world_.findByPath(path);
+      if (!o) return stop(ReplayResult{1, "line " + std::to_string(n) + ": no object at " + path + " (the run went otherwise)"});
+      if (word == "press" && hooks_.click) hooks_.click(*o);
+      else if (word == "toggle" && hooks_.toggle) hooks_.toggle(*o, on);
     } else if (word == "teleport") {
       std::istringstream t(rest);
       std::string x, y, z, path;
       t >> x >> y >> z;
       std::getline(t >> std::ws, path);
       auto px = readExact(x), py = readExact(y), pz = readExact(z);
-      if (!px || !py || !pz) return refuse(n, "a teleport needs three coordinates and a path");
-      SceneObject* o = world.findByPath(path);
-      if (!o) return ReplayResult{1, "line " + std::to_string(n) + ": no object at " + path + " (the run went otherwise)"};
-      if (hooks.teleport) hooks.teleport(*o, Vec3(static_cast<float>(*px), static_cast<float>(*py), static_cast<float>(*pz)));
+      if (!px || !py || !pz) return stop(refusal(n, "a teleport needs three coordinates and a path"));
+      SceneObject* o = world_.findByPath(path);
+      if (!o) return stop(ReplayResult{1, "line " + std::to_string(n) + ": no object at " + path + " (the run went otherwise)"});
+      if (hooks_.teleport) hooks_.teleport(*o, Vec3(static_cast<float>(*px), static_cast<float>(*py), static_cast<float>(*pz)));
     } else {
-      return refuse(n, "unknown line \"" + lines[i] + "\"");
+      return stop(refusal(n, "unknown line \"" + lines_[at_] + "\""));
     }
   }
-  if (i >= lines.size()) return refuse(0, "the recording stops before its \"end\" line (cut short?)");
-  for (++i; i < lines.size(); ++i) {
-    if (lines[i].empty()) continue;
-    auto [word, rest] = split(lines[i]);
-    if (word != "outcome") return refuse(i + 1, "only outcome lines may follow \"end\"");
+  stopped_ = refusal(0, "the recording stops before its \"end\" line (cut short?)");
+  return std::nullopt;
+}
+
+ReplayResult ReplayPlayer::result(const CachedPrefStore& store) {
+  if (!stopped_) return ReplayResult{1, "the replay was stopped before the recording's end (window closed?)"};
+  if (stopped_->exitCode != 0) return *stopped_;
+  std::vector<std::string> expected;
+  for (std::size_t i = at_ + 1; i < lines_.size(); ++i) {
+    if (lines_[i].empty()) continue;
+    auto [word, rest] = split(lines_[i]);
+    if (word != "outcome") return refusal(i + 1, "only outcome lines may follow \"end\"");
     expected.push_back(rest);
   }
-  std::vector<std::string> got = outcomeLines(world, store);
+  std::vector<std::string> got = outcomeLines(world_, store);
   std::string diff;
   for (const auto& e : expected) {
     if (std::find(got.begin(), got.end(), e) == got.end()) diff += "\n  recorded: " + e;
@@ -245,6 +275,14 @@ ReplayResult replay(World& world, const CachedPrefStore& store, const std::strin
   }
   if (!diff.empty()) return ReplayResult{1, "the replay ended otherwise than the recording:" + diff};
   return ReplayResult{0, "the replay ended as recorded (" + std::to_string(expected.size()) + " outcome lines)"};
+}
+
+ReplayResult replay(World& world, const CachedPrefStore& store, const std::string& text, const std::string& hash,
+                    scenario::Hooks& hooks) {
+  if (auto refused = ReplayPlayer::check(text, hash)) return *refused;
+  ReplayPlayer player(world, text, hooks);
+  while (auto dt = player.next()) world.frame(*dt);
+  return player.result(store);
 }
 
 }  // namespace sr::app

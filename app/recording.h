@@ -17,6 +17,10 @@
 
 namespace sr::app {
 
+// Objects of the window's own (the ad card layer) carry this tag; a run's
+// ending leaves them out, so that a windowed and a headless run compare.
+inline constexpr const char* kAppOverlayTag = "AppOverlay";
+
 // FNV-1a over every file of the content folder (relative paths, sorted, and bytes).
 std::string contentHash(const std::filesystem::path& dir);
 // What a run ended with, as the recording's closing lines.
@@ -40,6 +44,28 @@ class Recorder {
 struct ReplayResult {
   int exitCode = 0;  // 0 the same ending, 1 a different one, 2 refused
   std::string message;
+};
+
+// Plays a recording back frame by frame, headless or in a window.
+class ReplayPlayer {
+ public:
+  // Reads the recording; a refusal (exit 2) when it is not one, is cut short or
+  // was made against other content. Seeds the shared generator.
+  static std::optional<ReplayResult> check(const std::string& text, const std::string& contentHash);
+  ReplayPlayer(World& world, const std::string& text, scenario::Hooks hooks);
+  // Runs the lines up to the next frame and answers its delta; none when the
+  // recording is over or went wrong (result() says which).
+  std::optional<double> next();
+  // Compares the ending with the recorded one (after next() answered none).
+  ReplayResult result(const CachedPrefStore& store);
+  bool finished() const { return stopped_.has_value(); }
+
+ private:
+  World& world_;
+  scenario::Hooks hooks_;
+  std::vector<std::string> lines_;
+  std::size_t at_ = 3;
+  std::optional<ReplayResult> stopped_;
 };
 
 // Plays the recording headless on `world` (its store fresh); hooks give starts and presses.

@@ -33,8 +33,8 @@ Settings::Settings() {
            "write the run (seed, content hash, every input and frame time, the ending) to FILE; on a fresh store unless "
            "--data-dir names one, windowed or with --headless --scenario"});
   declare({"--replay", "FILE", "",
-           "play a recorded run headless and compare its ending: exit 0 the same, 1 different, 2 refused (other "
-           "content, not a recording)"});
+           "play a recorded run back in a window (with --headless, without) and compare its ending: exit 0 the "
+           "same, 1 different, 2 refused (other content, not a recording)"});
 }
 
 void Settings::declare(Setting s) {

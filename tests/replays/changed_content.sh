@@ -7,7 +7,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cp -r "$content" "$tmp/content"
 printf ' ' >> "$tmp/content/content.json"
-out=$("$bin" --replay "$rec" --content "$tmp/content" 2>&1)
+out=$("$bin" --headless --replay "$rec" --content "$tmp/content" 2>&1)
 code=$?
 printf '%s\n' "$out"
 [ "$code" -eq 2 ] && grep -q "recorded against other content" <<<"$out"
