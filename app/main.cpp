@@ -146,6 +146,9 @@ int main(int argc, char** argv) {
   const bool recording = settings.has("--record");
   if (replaying && (recording || settings.has("--scenario")))
     return fail(2, "--replay plays a recording alone (no --record or --scenario)");
+  // The replay starts from a fresh store; a run on another could not be reproduced.
+  if ((recording || replaying) && settings.has("--data-dir"))
+    return fail(2, std::string(recording ? "--record" : "--replay") + " runs on a fresh store; leave out --data-dir");
   bool headless = settings.has("--headless");
   bool listOnly = settings.has("--notifications");
   if (headless && !replaying && !settings.has("--scenario")) return fail(2, "--headless needs --scenario FILE");

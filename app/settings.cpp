@@ -30,8 +30,8 @@ Settings::Settings() {
   declare({"--after", "SECONDS", "3", "seconds of play before --screenshot"});
   declare({"--mute", "", "", "play without sound"});
   declare({"--record", "FILE", "",
-           "write the run (seed, content hash, every input and frame time, the ending) to FILE; on a fresh store unless "
-           "--data-dir names one, windowed or with --headless --scenario"});
+           "write the run (seed, content hash, every input and frame time, the ending) to FILE; windowed or with "
+           "--headless --scenario, always on a fresh store"});
   declare({"--replay", "FILE", "",
            "play a recorded run back in a window (with --headless, without) and compare its ending: exit 0 the "
            "same, 1 different, 2 refused (other content, not a recording)"});
