@@ -1,4 +1,6 @@
 #include "app/game_setup.h"
+
+#include "app/recording.h"
 #include "app/settings.h"
 
 #include <algorithm>
@@ -44,6 +46,8 @@
 #include "game/gameplay/GameController.h"
 #endif
 #ifdef SR_HAS_UI
+#include "engine/render/material.h"
+#include "engine/ui/raw_image.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_renderer.h"
@@ -205,6 +209,8 @@ Game::Game(const RunOptions& options) : options_(options), world_(std::make_uniq
   (void)audio;
 #endif
 }
+
+CachedPrefStore& Game::store() { return *parts_->prefs; }
 
 Game::~Game() {
 #ifdef SR_HAS_AUDIO
@@ -424,11 +430,22 @@ int Game::runWindowed(const std::string& startScene, const WindowRequest& reques
 #ifdef SR_HAS_UI
   auto uiRenderer = std::static_pointer_cast<UiRenderer>(makeUiRenderer(*world_));
   world_->addModule(uiRenderer);
-  window.beforeClose = [uiRenderer] { uiRenderer->releaseGl(); };
+  World* drawn = world_.get();
+  // Render textures and pictures the interface shows come from the scene renderer.
+  ui::setTextureSource([drawn](Asset& asset) -> unsigned {
+    auto* texture = dynamic_cast<Texture*>(&asset);
+    RenderModule* renderer = drawn->module<RenderModule>();
+    return texture && renderer ? renderer->glTexture(*texture) : 0u;
+  });
+  window.beforeClose = [uiRenderer] {
+    ui::setTextureSource({});
+    uiRenderer->releaseGl();
+  };
 #endif
 #ifdef SR_HAS_SERVICES
   Device::setScreenSaverHook([](bool allowed) { setScreenSaverEnabled(allowed); });
   SceneObject* adLayer = world_->createObject("Ad Screen");
+  adLayer->setTag(kAppOverlayTag);
   world_->keepAcrossScenes(adLayer);
   adLayer->addComponent<AdScreen>()->display = &parts_->ads->display();
 #endif
@@ -436,7 +453,8 @@ int Game::runWindowed(const std::string& startScene, const WindowRequest& reques
   // The first scene's own sounds now; everything else, the music too, on the clip worker.
   ClipLibrary::shared().start(world_->mainQueue(), stringsIn(world_->content().scene(startScene)));
 #endif
-  if (!world_->loadSceneNow(startScene)) {
+  window.scriptedFrames = request.scriptedFrames;
+  if (!request.scriptedFrames && !world_->loadSceneNow(startScene)) {
     std::fprintf(stderr, "sirenroute: the scene \"%s\" could not be loaded\n", startScene.c_str());
     return 1;
   }
