@@ -30,11 +30,14 @@ KEPT = 4  # levels 0..3 stay as built by hand
 TOTAL = 10
 
 # group name in the scene, level root prefix, main loop road mesh, where the loop
-# distance 0 sits (distance along the mesh's path), lists of the controller
+# distance 0 sits (distance along the mesh's path), and the middles of the bends
+# that are tight enough for a driver to be tempted across the grass (the
+# village's corners, between its house rows): a route that runs through one
+# gets a gate there, so it leads round the corner by the road
 ENVIRONMENTS = [
-    ("VillageLevels", "VillageLevel", "VillageLoopRoad", 20.0),
-    ("TrackLevels", "TrackLevel", "RacingTrackRoad", 657.0),
-    ("TerrainLevels", "TerrainLevel", "TerrainRingRoad", 40.0),
+    ("VillageLevels", "VillageLevel", "VillageLoopRoad", 53.7, [155.0, 345.0, 534.0, 724.0]),
+    ("TrackLevels", "TrackLevel", "RacingTrackRoad", 657.0, []),
+    ("TerrainLevels", "TerrainLevel", "TerrainRingRoad", 40.0, []),
 ]
 
 # Each level: objective, countdown (seconds, measured with the police bus), and
@@ -53,49 +56,49 @@ ENVIRONMENTS = [
 LEVELS = [
     None, None, None, None,
     {  # 4: a longer route with gates that give time back; one barrier
-        "text": "Follow the orange checkpoints round the block. The blue gates add 15 seconds each: you will need them.",
-        "time": 50,
+        "text": "Follow the orange checkpoints round the block. Each blue gate starts the clock again with 5 seconds more: you will need them.",
+        "time": 33,
         "cp": [110, 230, 360, 480],
-        "time_gates": [(60, 15), (300, 15)],
+        "time_gates": [(60, 5), (300, 5)],
         "barrier": [140],
     },
     {  # 5: mud patches force the lane
         "text": "Drive through every orange checkpoint and keep out of the brown mud: one wheel in it ends the patrol.",
-        "time": 70,
+        "time": 82,
         "cp": [120, 250, 400, 500],
-        "mud": [(70, 3.0, 5.0), (160, -3.0, 5.0), (300, 3.0, 5.0), (430, -3.0, 5.0)],
+        "mud": [(70, 3.8, 4.0), (160, -3.8, 4.0), (300, 3.8, 4.0), (430, -3.8, 4.0)],
     },
     {  # 6: cows on the road
         "text": "Cattle are crossing the road. Reach every orange checkpoint without hitting a cow: slow down and wait if you must.",
-        "time": 75,
+        "time": 78,
         "cp": [130, 270, 420, 520],
         "animals": [(90, 1.4), (220, 1.8), (360, 1.6)],
         "barrier": [300],
     },
     {  # 7: a hunt with obstacles on the way
         "text": "Collect all 8 gold badges. Badges sit on both sides of the road; steer round the oil drums and the mud.",
-        "time": 85,
+        "time": 48,
         "badges": [(50, -3.0), (110, 3.0), (155, -3.0), (240, 3.0), (310, -3.0), (400, 3.0), (450, -2.5), (540, 2.5)],
-        "mud": [(140, 3.0, 5.0), (340, -3.0, 5.0)],
-        "drums": [(205, 5.2), (275, -5.2), (415, 5.2)],
-        "time_gates": [(290, 10)],
+        "mud": [(140, 3.8, 4.0), (340, -3.8, 4.0)],
+        "drums": [(205, 7.0), (275, -7.0), (415, 7.0)],
+        "time_gates": [(290, 5)],
         "panel": True,
     },
     {  # 8: rockfall with drums
         "text": "Every red gate you pass sends rocks down onto the road ahead. Drive through all the red gates, steer round the stones and do not touch the oil drums.",
-        "time": 90,
+        "time": 60,
         "stones": [80, 210, 340, 470, 600],
-        "drums": [(140, 5.2), (270, -5.2), (400, 5.2), (530, -5.2)],
-        "time_gates": [(360, 10)],
+        "drums": [(140, 7.0), (270, -7.0), (400, 7.0), (530, -7.0)],
+        "time_gates": [(360, 5)],
     },
     {  # 9: the whole patrol
         "text": "Final patrol: pass every red gate before the rockslides close the road, mind the cows and the mud, and pick up the blue time gates.",
-        "time": 100,
+        "time": 48,
         "stones": [90, 230, 400, 520, 660],
-        "mud": [(160, 3.0, 5.0), (450, -3.0, 5.0)],
+        "mud": [(160, 3.8, 4.0), (450, -3.8, 4.0)],
         "animals": [(300, 1.8), (610, 2.0)],
-        "drums": [(120, -5.2), (410, 5.2)],
-        "time_gates": [(250, 10), (560, 10)],
+        "drums": [(120, -7.0), (410, 7.0)],
+        "time_gates": [(250, 5), (560, 5)],
     },
 ]
 
@@ -162,6 +165,23 @@ def gate_frame(material, height=6.0):
     ]
 
 
+def with_bend_gates(spec, bends):
+    """The level's items with a gate added in each tight bend its route runs through."""
+    spec = copy.deepcopy(spec)
+    targets = sorted([0.0] + spec.get("cp", []) + spec.get("stones", []) +
+                     [t[0] for t in spec.get("time_gates", [])] + [b[0] for b in spec.get("badges", [])] +
+                     ([spec["goal"]] if "goal" in spec else []))
+    for bend in bends:
+        if bend >= targets[-1] or min(abs(bend - t) for t in targets) < 25.0:
+            continue
+        if spec.get("cp"):
+            spec["cp"] = sorted(spec["cp"] + [bend])
+        else:
+            # a stone-gate chain or a hunt: a small time gate marks the way instead
+            spec.setdefault("time_gates", []).append((bend, 2))
+    return spec
+
+
 def build_level(group, root_name, loop, n, spec):
     base = f"{group}/{root_name}{n}"
     children = []
@@ -190,13 +210,13 @@ def build_level(group, root_name, loop, n, spec):
         nxt = {"ref": f"{base}/Gate{i + 2}"} if i + 1 < len(stones) else None
         refs = []
         # two stones drop ahead of the gate on opposite sides, so there is always a way past
-        for k, (ahead, side) in enumerate(((27.0, -5.2), (37.0, 3.5))):
+        for k, (ahead, side) in enumerate(((27.0, -7.0), (37.0, 3.5))):
             if i + 1 == len(stones) and k == 1:
                 break
             name = f"Stone{len(stone_objects) + 1}"
             x, z, _ = loop.at(s + ahead, side if i % 2 == 0 else -side)
             stone_objects.append({
-                "name": name, "tag": "GroundCollider", "active": False, "position": [x, 14.0, z],
+                "name": name, "tag": "GroundCollider", "active": False, "position": [x, 12.0, z],
                 "scale": [2.8, 2.8, 2.8],
                 "components": [{"type": "MeshFilter", "mesh": {"asset": "Sphere"}},
                                {"type": "MeshRenderer", "materials": [{"asset": "FallingStone"}]},
@@ -336,7 +356,7 @@ def main():
     objects = {o["name"]: o for o in scene["objects"]}
     controller = next(c for c in objects["GameController"]["components"] if c["type"] == "GameController")
 
-    for group, _, _, _ in ENVIRONMENTS:
+    for group, *_ in ENVIRONMENTS:
         if group not in objects or len(objects[group].get("children", [])) < KEPT:
             sys.exit(f"make_levels: {SCENE} has no {group} with the {KEPT} kept levels")
     if len(controller["levelInfo"]) < KEPT:
@@ -346,11 +366,11 @@ def main():
     for n in range(KEPT, TOTAL):
         controller["levelInfo"].append(record(n, LEVELS[n], f"VillageLevels/VillageLevel{n}"))
 
-    for e, (group, prefix, road, offset) in enumerate(ENVIRONMENTS):
+    for e, (group, prefix, road, offset, bends) in enumerate(ENVIRONMENTS):
         loop = Loop(meshes[road]["path"], offset)
         kids = objects[group]["children"][:KEPT]
         for n in range(KEPT, TOTAL):
-            kids.append(build_level(group, prefix, loop, n, LEVELS[n]))
+            kids.append(build_level(group, prefix, loop, n, with_bend_gates(LEVELS[n], bends)))
         objects[group]["children"] = kids
         if e == 1:
             controller["NewLevelsTransform"] = [{"ref": f"{group}/{prefix}{n}/Start"} for n in range(TOTAL)]
