@@ -21,6 +21,7 @@
 #include "engine/services/ad_module.h"
 #include "engine/services/ad_services.h"
 #include "engine/services/device.h"
+#include "engine/services/process.h"
 #include "engine/services/notifications.h"
 #endif
 #ifdef SR_HAS_PHYSICS
@@ -171,6 +172,16 @@ Game::Game(const RunOptions& options) : options_(options), world_(std::make_uniq
     notify.appName = device.productName;
     World* world = world_.get();
     Device::setQuitHook([world] { world->requestQuit(); });
+    if (options.headless) {
+      // A scenario presses link buttons too: it must not start a browser on the tester's desktop.
+      ProcessLauncher quiet;
+      quiet.run = [](const std::vector<std::string>&) { return 0; };
+      quiet.spawn = [](const std::vector<std::string>& argv) {
+        Log::info("Headless run: not opening " + (argv.empty() ? std::string() : argv.back()));
+        return true;
+      };
+      Device::setLauncher(std::move(quiet));
+    }
     parts_->notifications = std::make_shared<LocalNotifications>(options.dataDir, notify);
     Notifications::install(parts_->notifications);
   }

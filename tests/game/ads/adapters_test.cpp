@@ -158,6 +158,25 @@ TEST_F(PrimaryAdapter, AFailedStartUpIsReportedAsAFailure) {
   EXPECT_FALSE(admob()->IsInterstitialLoaded());
 }
 
+TEST_F(PrimaryAdapter, AdInspectorReportsWhetherItOpened) {
+  ads->behaviour().setStartup(AdNetworkId::Primary, true, 5.0);
+  loadAdsScene();
+  frames(1);
+  admob()->OpenAdInspector();
+  frames(2);
+  EXPECT_TRUE(logged("Open ad Inspector."));
+  bool refused = false;
+  for (const auto& line : lines)
+    refused = refused || line.text.rfind("ad Inspector failed to open with error: ", 0) == 0;
+  EXPECT_TRUE(refused);  // not started yet
+  advance(5.0);
+  admob()->OpenAdInspector();
+  frames(2);
+  EXPECT_TRUE(logged("Ad Inspector opened successfully."));
+  EXPECT_EQ(admob()->statusText->text, "Ad Inspector opened successfully.");
+  EXPECT_TRUE(ads->display().inspector().has_value());
+}
+
 TEST_F(PrimaryAdapter, FrameRateMeter) {
   loadAdsScene();
   advance(2.0);

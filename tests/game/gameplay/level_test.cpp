@@ -1,5 +1,6 @@
 // The level controller: start and set-up per environment, outcome, on-foot
 // start and the driving aids.
+#include "game/ads/PacingTimer.h"
 #include "gameplay_fixture.h"
 
 namespace sr::test {
@@ -117,6 +118,21 @@ TEST_F(GameplayWorld, FreeModePacingAsksForTheCountdownEveryMinuteOfRealTime) {
   EXPECT_EQ(logCount("Timer finished"), 1);
   advance(60.0);
   EXPECT_EQ(logCount("Timer finished"), 2);
+}
+
+TEST_F(GameplayWorld, TheAdNetworkReachesThePacingTimerOfTheLoadedController) {
+  keys::FreeMode.set(1);
+  start();
+  EXPECT_TRUE(game::changePacingTimer([](game::AdvirtismentTimer& t) { t.Stop(); }));
+  EXPECT_FALSE(gc().advirtismentTimer.isRunning);
+  advance(61.0);
+  EXPECT_FALSE(logged("Timer finished"));  // a stopped timer paces nothing
+  EXPECT_TRUE(game::changePacingTimer([](game::AdvirtismentTimer& t) {
+    t.Reset();
+    t.Start();
+  }));
+  advance(60.5);
+  EXPECT_EQ(logCount("Timer finished"), 1);
 }
 
 // --- outcome ---

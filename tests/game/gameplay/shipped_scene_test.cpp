@@ -39,8 +39,9 @@ TEST_F(GameWorld, EveryShippedLevelStartsWithoutAnError) {
   registerRenderAssets();
   ASSERT_TRUE(loadRenderAssets(std::string(SR_CONTENT_DIR) + "/assets.json").empty());
   for (int env = 0; env < 3; ++env) {
-    for (int level = 0; level < 4; ++level) {
-      for (int vehicle = 0; vehicle < 5; vehicle += 4) {
+    for (int level = 0; level < 10; ++level) {
+      // Every vehicle on the first four; the later levels reuse their courses.
+      for (int vehicle = 0; vehicle < (level < 4 ? 5 : 1); ++vehicle) {
         lines.clear();
         game::keys::EnvironmentType.set(env);
         game::environmentKeysOrTerrain(env).selectedLevel.set(level);
