@@ -29,15 +29,12 @@ ASSETS = os.path.join(ROOT, "content", "assets.json")
 KEPT = 4  # levels 0..3 stay as built by hand
 TOTAL = 10
 
-# group name in the scene, level root prefix, main loop road mesh, where the loop
-# distance 0 sits (distance along the mesh's path), and the middles of the bends
-# that are tight enough for a driver to be tempted across the grass (the
-# village's corners, between its house rows): a route that runs through one
-# gets a gate there, so it leads round the corner by the road
+# group name in the scene, level root prefix, main loop road mesh, and where the
+# loop distance 0 sits (distance along the mesh's path)
 ENVIRONMENTS = [
-    ("VillageLevels", "VillageLevel", "VillageLoopRoad", 53.7, [155.0, 345.0, 534.0, 724.0]),
-    ("TrackLevels", "TrackLevel", "RacingTrackRoad", 657.0, []),
-    ("TerrainLevels", "TerrainLevel", "TerrainRingRoad", 40.0, []),
+    ("VillageLevels", "VillageLevel", "VillageLoopRoad", 53.7),
+    ("TrackLevels", "TrackLevel", "RacingTrackRoad", 657.0),
+    ("TerrainLevels", "TerrainLevel", "TerrainRingRoad", 40.0),
 ]
 
 # Each level: objective, countdown (seconds, measured with the police bus), and
@@ -60,45 +57,44 @@ LEVELS = [
         "time": 33,
         "cp": [110, 230, 360, 480],
         "time_gates": [(60, 5), (300, 5)],
-        "barrier": [140],
+        "barrier": [100],
     },
     {  # 5: mud patches force the lane
         "text": "Drive through every orange checkpoint and keep out of the brown mud: one wheel in it ends the patrol.",
         "time": 82,
         "cp": [120, 250, 400, 500],
-        "mud": [(70, 3.8, 4.0), (160, -3.8, 4.0), (300, 3.8, 4.0), (430, -3.8, 4.0)],
+        "mud": [(70, 3.8, 4.0), (220, -3.8, 4.0), (290, 3.8, 4.0), (440, -3.8, 4.0)],
     },
     {  # 6: cows on the road
         "text": "Cattle are crossing the road. Reach every orange checkpoint without hitting a cow: slow down and wait if you must.",
         "time": 78,
         "cp": [130, 270, 420, 520],
-        "animals": [(90, 1.4), (220, 1.8), (360, 1.6)],
+        "animals": [(90, 1.4), (220, 1.8), (400, 1.6)],
         "barrier": [300],
     },
     {  # 7: a hunt with obstacles on the way
-        "text": "Collect all 8 gold badges. Badges sit on both sides of the road; steer round the oil drums and the mud.",
+        "text": "Collect every gold badge: the counter shows how many are left. They sit on both sides of the road; steer round the oil drums and the mud.",
         "time": 48,
-        "badges": [(50, -3.0), (110, 3.0), (155, -3.0), (240, 3.0), (310, -3.0), (400, 3.0), (450, -2.5), (540, 2.5)],
-        "mud": [(140, 3.8, 4.0), (340, -3.8, 4.0)],
-        "drums": [(205, 7.0), (275, -7.0), (415, 7.0)],
+        "badges": [(50, -3.0), (110, 3.0), (240, 3.0), (310, -3.0), (400, 3.0), (450, -2.5), (590, 2.5), (640, -2.5)],
+        "mud": [(200, 3.8, 4.0), (420, -3.8, 4.0)],
+        "drums": [(270, -7.0), (480, 7.0)],
         "time_gates": [(290, 5)],
-        "panel": True,
     },
     {  # 8: rockfall with drums
-        "text": "Every red gate you pass sends rocks down onto the road ahead. Drive through all the red gates, steer round the stones and do not touch the oil drums.",
+        "text": "Every red gate you pass sends a rock down onto the road ahead. Drive through all the red gates, steer round the rocks and do not touch the oil drums.",
         "time": 60,
-        "stones": [80, 210, 340, 470, 600],
-        "drums": [(140, 7.0), (270, -7.0), (400, 7.0), (530, -7.0)],
-        "time_gates": [(360, 5)],
+        "stones": [40, 200, 390, 590, 680],
+        "drums": [(300, 7.0), (420, 7.0), (620, -7.0)],
+        "time_gates": [(395, 5)],
     },
     {  # 9: the whole patrol
         "text": "Final patrol: pass every red gate before the rockslides close the road, mind the cows and the mud, and pick up the blue time gates.",
         "time": 48,
-        "stones": [90, 230, 400, 520, 660],
-        "mud": [(160, 3.8, 4.0), (450, -3.8, 4.0)],
+        "stones": [50, 220, 400, 590, 680],
+        "mud": [(240, -3.8, 4.0), (490, 3.8, 4.0)],
         "animals": [(300, 1.8), (610, 2.0)],
-        "drums": [(120, -7.0), (410, 7.0)],
-        "time_gates": [(250, 5), (560, 5)],
+        "drums": [(200, 7.0), (410, 7.0)],
+        "time_gates": [(250, 5), (575, 5)],
     },
 ]
 
@@ -165,20 +161,47 @@ def gate_frame(material, height=6.0):
     ]
 
 
-def with_bend_gates(spec, bends):
-    """The level's items with a gate added in each tight bend its route runs through."""
+def chord_gap(loop, a, b):
+    """How far the road strays from the straight line between distances a and b."""
+    ax, az, _ = loop.at(a)
+    bx, bz, _ = loop.at(b)
+    dx, dz = bx - ax, bz - az
+    n = math.hypot(dx, dz) or 1.0
+    worst = 0.0
+    steps = max(2, int((b - a) / 2))
+    for k in range(1, steps):
+        x, z, _ = loop.at(a + (b - a) * k / steps)
+        worst = max(worst, abs((x - ax) * dz - (z - az) * dx) / n)
+    return worst
+
+
+def with_guides(spec, loop):
+    """The level's items with gates added where the next one could be reached
+    more quickly across the grass than by the road: a route leads by the road."""
     spec = copy.deepcopy(spec)
+    chain = "cp" if spec.get("cp") else "stones" if spec.get("stones") else "badges"
     targets = sorted([0.0] + spec.get("cp", []) + spec.get("stones", []) +
                      [t[0] for t in spec.get("time_gates", [])] + [b[0] for b in spec.get("badges", [])] +
                      ([spec["goal"]] if "goal" in spec else []))
-    for bend in bends:
-        if bend >= targets[-1] or min(abs(bend - t) for t in targets) < 25.0:
-            continue
-        if spec.get("cp"):
-            spec["cp"] = sorted(spec["cp"] + [bend])
-        else:
-            # a stone-gate chain or a hunt: a small time gate marks the way instead
-            spec.setdefault("time_gates", []).append((bend, 2))
+    added = []
+
+    def split(a, b):
+        if b - a > 20.0 and chord_gap(loop, a, b) > 3.0:
+            m = (a + b) / 2
+            split(a, m)
+            added.append(m)
+            split(m, b)
+
+    for a, b in zip(targets, targets[1:]):
+        split(a, b)
+    added = [round(x, 1) for x in added]
+    if chain == "badges":
+        spec["badges"] = sorted(spec["badges"] + [(x, 0.0) for x in added])
+    elif chain == "stones":
+        spec["quiet"] = set(added)  # guide gates drop nothing
+        spec["stones"] = sorted(spec["stones"] + added)
+    else:
+        spec["cp"] = sorted(spec["cp"] + added)
     return spec
 
 
@@ -204,17 +227,19 @@ def build_level(group, root_name, loop, n, spec):
         })
 
     stones = spec.get("stones", [])
+    quiet = spec.get("quiet", set())
     stone_objects = []
+    dropped = 0
     for i, s in enumerate(stones):
         p, r = pose(s)
         nxt = {"ref": f"{base}/Gate{i + 2}"} if i + 1 < len(stones) else None
         refs = []
-        # two stones drop ahead of the gate on opposite sides, so there is always a way past
-        for k, (ahead, side) in enumerate(((27.0, -7.0), (37.0, 3.5))):
-            if i + 1 == len(stones) and k == 1:
-                break
+        # the rock lands well ahead on one side, the sides taking turns, so the
+        # driver sees it settle and there is always a lane past it
+        if s not in quiet and i + 1 < len(stones):
             name = f"Stone{len(stone_objects) + 1}"
-            x, z, _ = loop.at(s + ahead, side if i % 2 == 0 else -side)
+            x, z, _ = loop.at(s + 60.0, 4.5 if dropped % 2 == 0 else -4.5)
+            dropped += 1
             stone_objects.append({
                 "name": name, "tag": "GroundCollider", "active": False, "position": [x, 12.0, z],
                 "scale": [2.8, 2.8, 2.8],
@@ -366,11 +391,11 @@ def main():
     for n in range(KEPT, TOTAL):
         controller["levelInfo"].append(record(n, LEVELS[n], f"VillageLevels/VillageLevel{n}"))
 
-    for e, (group, prefix, road, offset, bends) in enumerate(ENVIRONMENTS):
+    for e, (group, prefix, road, offset) in enumerate(ENVIRONMENTS):
         loop = Loop(meshes[road]["path"], offset)
         kids = objects[group]["children"][:KEPT]
         for n in range(KEPT, TOTAL):
-            kids.append(build_level(group, prefix, loop, n, with_bend_gates(LEVELS[n], bends)))
+            kids.append(build_level(group, prefix, loop, n, with_guides(LEVELS[n], loop)))
         objects[group]["children"] = kids
         if e == 1:
             controller["NewLevelsTransform"] = [{"ref": f"{group}/{prefix}{n}/Start"} for n in range(TOTAL)]
