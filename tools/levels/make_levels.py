@@ -75,9 +75,9 @@ LEVELS = [
     {  # 7: a hunt with obstacles on the way
         "text": "Collect every gold badge: the counter shows how many are left. They sit on both sides of the road; steer round the oil drums and the mud.",
         "time": 48,
-        "badges": [(50, -3.0), (110, 3.0), (240, 3.0), (310, -3.0), (400, 3.0), (450, -2.5), (590, 2.5), (640, -2.5)],
-        "mud": [(200, 3.8, 4.0), (420, -3.8, 4.0)],
-        "drums": [(270, -7.0), (480, 7.0)],
+        "badges": [(40, -3.0), (90, 3.0), (200, 3.0), (250, -3.0), (300, 3.0), (390, -3.0), (430, 2.5), (470, -2.5)],
+        "mud": [(120, 3.8, 4.0), (410, 3.8, 4.0)],
+        "drums": [(270, -7.0), (450, 7.0)],
         "time_gates": [(290, 5)],
     },
     {  # 8: rockfall with drums
@@ -429,8 +429,8 @@ def write_scenarios():
         env = "EnvironmentType"
         for n in range(KEPT, TOTAL):
             spec = LEVELS[n]
-            # the countdown with every bonus, and the intro and the end screens on top
-            within = spec["time"] + sum(b for _, b in spec.get("time_gates", [])) + 20
+            # the countdown with every bonus, and the intro camera and the end screens on top
+            within = spec["time"] + sum(b for _, b in spec.get("time_gates", [])) + 60
             lines = [
                 "# exit 0",
                 f"# Level {n} of the {title}, driven by the police bus: chosen as the level selection chooses it,",
