@@ -319,8 +319,12 @@ scenario::Hooks Game::scenarioHooks() {
   World* world = world_.get();
   h.start = [this, world](const std::string& scene) {
 #ifdef SR_HAS_AUDIO
-    // The virtual clock waits for nothing: every clip is made before the first frame.
-    ClipLibrary::shared().finishAll();
+    // The virtual clock waits for no worker: the short clips are made before
+    // the first frame, a song the moment it is first played.
+    ClipLibrary::shared().finishCached();
+    if (AudioModule* m = AudioModule::of(*world)) {
+      m->system().makeMissing = [](const AudioClip& clip) { ClipLibrary::shared().makeNow(clip); };
+    }
 #endif
     return world->loadSceneNow(scene.empty() ? firstScene() : scene);
   };

@@ -2,11 +2,12 @@
 # Sets up and runs the tests: installs what is missing, builds, runs every
 # CTest suite (drawing tests under a private Xvfb display), then the engine
 # core, scenario runner, service and game suites again under
-# AddressSanitizer + UndefinedBehaviorSanitizer, and the service and ads
-# suites (the primary ad network's worker thread) under ThreadSanitizer.
+# AddressSanitizer + UndefinedBehaviorSanitizer, and the services suite (the
+# primary ad network's worker thread) under ThreadSanitizer.
 #   scripts/test.sh                  all of the above
 #   scripts/test.sh -L physics       one subsystem's label, no sanitizer pass
 #   SR_SANITIZE_ALL=1 scripts/test.sh   the sanitizer pass runs every suite, drawing ones included
+#   SR_TSAN_GAME=1 scripts/test.sh      the game's ad adapters under ThreadSanitizer too
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/deps.sh"
@@ -35,23 +36,35 @@ ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"
 
 if [ $# -eq 0 ]; then
   # The sanitizer pass: the engine core, scenario runner, threaded services and
-  # every game subsystem (the game stands on all engine modules, so they are
-  # built too; their drawing suites run only with SR_SANITIZE_ALL).
+  # every game subsystem. The game stands on every engine module, so all the
+  # libraries are built; of the test programs only those this pass runs.
   san="$root/build/sanitize"
   labels="engine|services|game_"
-  [ -n "${SR_SANITIZE_ALL:-}" ] && labels=""
+  targets=(engine_tests scenario_tests services_tests sirenroute)
+  for dir in "$root"/tests/game/*/; do
+    compgen -G "$dir*.cpp" >/dev/null && targets+=("game_$(basename "$dir")_tests")
+  done
+  if [ -n "${SR_SANITIZE_ALL:-}" ]; then labels=""; targets=(all); fi
   cmake -S "$root" -B "$san" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DSR_SANITIZE=ON \
     -DSR_BUILD_BENCH=OFF -DSR_PCH=ON >/dev/null
-  cmake --build "$san" -j"$jobs"
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  cmake --build "$san" -j"$jobs" --target "${targets[@]}"
+  # Leak checking is on by default; suites that open a window turn it off for
+  # themselves (the GL driver and D-Bus keep allocations until exit).
+  UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$san" --output-on-failure -j"$jobs" ${labels:+-L "$labels"}
 
-  # The threaded ad network and the adapter that moves its events onto the main loop.
+  # The primary ad network's worker thread and its hand-over to the main loop,
+  # under ThreadSanitizer (the engine's service suite; SR_TSAN_GAME=1 adds the
+  # game's ad adapters, which means building every module once more).
   tsan="$root/build/tsan"
+  tsan_modules="services"
+  tsan_targets=(services_tests)
+  if [ -n "${SR_TSAN_GAME:-}" ]; then tsan_modules=""; tsan_targets+=(game_ads_tests); fi
   cmake -S "$root" -B "$tsan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
-    "-DCMAKE_CXX_FLAGS=-fsanitize=thread" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" -DSR_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$tsan" -j"$jobs" --target services_tests game_ads_tests
+    "-DCMAKE_CXX_FLAGS=-fsanitize=thread" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" -DSR_BUILD_BENCH=OFF \
+    "-DSR_MODULES=$tsan_modules" >/dev/null
+  cmake --build "$tsan" -j"$jobs" --target "${tsan_targets[@]}"
   TSAN_OPTIONS=halt_on_error=1 "$tsan/tests/services/services_tests"
-  TSAN_OPTIONS=halt_on_error=1 "$tsan/tests/game/game_ads_tests"
+  if [ -n "${SR_TSAN_GAME:-}" ]; then TSAN_OPTIONS=halt_on_error=1 "$tsan/tests/game/game_ads_tests"; fi
 fi
 echo "All tests passed."

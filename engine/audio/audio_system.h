@@ -3,6 +3,7 @@
 // global volume), and counts every start of every clip so tests and scenario
 // checks can ask "how often did CLIP start since the mark".
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -63,6 +64,12 @@ class AudioSystem {
   void mark();
   // Every clip that started since the mark: name -> starts.
   std::map<std::string, int, std::less<>> startCounts() const;
+
+  // Called when a clip still being made is asked to play, before the request
+  // is decided: it may make the clip at once. Headless runs set it, so that
+  // on the virtual clock a sound starts the frame it is asked for and no
+  // run waits for a song it never plays. Unset, such a clip waits (see SoundEmitter::play).
+  std::function<void(const AudioClip&)> makeMissing;
 
   // Emitters register while bound here so update() keeps them in step and
   // a dying system can let them go.

@@ -165,6 +165,8 @@ ClipLibrary::Built ClipLibrary::build(const Job& job) const {
   try {
     synth::Buffer b = r.make(synth::kSampleRate);
     clip = std::make_shared<AudioClip>(r.name, b.rate, b.channels, synth::toPcm16(b));
+  } catch (const synth::Cancelled&) {
+    return out;  // the worker was asked to stop; a later start() makes it
   } catch (const std::exception& e) {
     out.warning = "audio: the sound \"" + r.name + "\" cannot be made: " + e.what();
     return out;
@@ -200,9 +202,16 @@ void ClipLibrary::deliverFinished() {
 }
 
 void ClipLibrary::start(MainQueue& queue, const std::vector<std::string>& first) {
-  for (const Job& job : missing(first, true)) deliver(build(job));
+  // The first scene's short clips now; its long ones lead the worker's list.
+  std::vector<Job> named = missing(first, true);
+  std::vector<Job> later;
+  for (const Job& job : named) {
+    if (job.recipe->cached) deliver(build(job));
+    else later.push_back(job);
+  }
   if (worker_.joinable()) return;
-  jobs_ = missing(first, false);
+  jobs_ = std::move(later);
+  for (Job& job : missing(first, false)) jobs_.push_back(job);
   next_ = 0;
   remaining_ = jobs_.size();
   stopping_ = false;
@@ -211,6 +220,8 @@ void ClipLibrary::start(MainQueue& queue, const std::vector<std::string>& first)
 }
 
 void ClipLibrary::work() {
+  // A song being made when stop() is called is given up, so quitting never waits for one.
+  synth::setCancelFlag(&stopping_);
   for (;;) {
     if (stopping_) break;
     const std::size_t i = next_.fetch_add(1);
@@ -253,6 +264,18 @@ void ClipLibrary::finishAll() {
   take();
   for (auto& t : threads) t.join();
   for (Built& b : built) deliver(std::move(b));
+}
+
+void ClipLibrary::finishCached() {
+  for (const Job& job : missing({}, false)) {
+    if (job.recipe->cached) deliver(build(job));
+  }
+}
+
+void ClipLibrary::makeNow(const AudioClip& asset) {
+  for (std::size_t i = 0; i < assets_.size(); ++i) {
+    if (assets_[i].get() == &asset && !asset.ready()) deliver(build({assets_[i], &recipes_[i]}));
+  }
 }
 
 void ClipLibrary::stop() {

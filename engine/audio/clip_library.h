@@ -75,14 +75,20 @@ class ClipLibrary {
   void setCacheDir(const std::filesystem::path& dir) { cacheDir_ = dir; }
   const std::vector<ClipRecipe>& recipes() const { return recipes_; }
 
-  // Builds the named clips now (unknown names are ignored), then starts the
-  // worker on every other clip that is not ready, in recipe order; each
-  // finished clip becomes ready at step 2 of a frame of the world whose
-  // queue this is. A second call while the worker runs only builds `first`.
+  // Builds the named short clips now (unknown names are ignored), then starts
+  // the worker on every other clip that is not ready: the named long ones
+  // first, then the rest in recipe order. Each finished clip becomes ready at
+  // step 2 of a frame of the world whose queue this is. A second call while
+  // the worker runs only builds the named short clips.
   void start(MainQueue& queue, const std::vector<std::string>& first = {});
   // Builds everything not ready yet, on this thread alongside the worker,
   // and makes it ready before returning (headless runs and tools).
   void finishAll();
+  // Makes the short clips (those kept in the cache) now, leaving the long
+  // ones for makeNow() (headless runs: a song is made when first played).
+  void finishCached();
+  // Makes one registered clip now if it is not ready (main loop only).
+  void makeNow(const AudioClip& asset);
   // Asks the worker to stop after the clip it is building and waits for it.
   // Clips not handed over stay not ready; a later start() builds them.
   void stop();

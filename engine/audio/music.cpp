@@ -340,6 +340,7 @@ Buffer renderSong(const Song& song, int rate) {
   for (const Section& sec : song.form) {
     const auto chords = words(sec.chords);
     for (std::size_t i = 0; i < chords.size(); ++i) {
+      checkCancelled();
       const unsigned harmonyParts = sec.parts & (kPad | kBass | kArp);
       const std::string key = chords[i] + "/" + std::to_string(harmonyParts);
       auto it = harmony.find(key);

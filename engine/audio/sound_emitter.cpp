@@ -43,6 +43,7 @@ bool SoundEmitter::play(const AudioClip* clip) {
   system_->stop(main_);
   main_ = 0;
   waiting_.reset();
+  if (!clip->ready() && system_->makeMissing) system_->makeMissing(*clip);
   if (!clip->ready()) {
     waiting_ = clip->shared();
     return waiting_ != nullptr;
@@ -52,7 +53,9 @@ bool SoundEmitter::play(const AudioClip* clip) {
 }
 
 bool SoundEmitter::playOneShot(const AudioClip* clip, float volumeScale) {
-  if (!enabled_ || !system_ || !clip || !clip->ready()) return false;
+  if (!enabled_ || !system_ || !clip) return false;
+  if (!clip->ready() && system_->makeMissing) system_->makeMissing(*clip);
+  if (!clip->ready()) return false;
   if (pull) pull(*this);
   const VoiceId v = system_->start(*clip, paramsFor(volumeScale, false));
   if (v) oneShots_.push_back({v, volumeScale});

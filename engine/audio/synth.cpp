@@ -5,6 +5,16 @@
 
 namespace sr::synth {
 
+namespace {
+thread_local const std::atomic<bool>* tCancel = nullptr;
+}  // namespace
+
+void setCancelFlag(const std::atomic<bool>* flag) { tCancel = flag; }
+
+void checkCancelled() {
+  if (tCancel && tCancel->load(std::memory_order_relaxed)) throw Cancelled{};
+}
+
 const float* detail::buildSineTable() {
   static float table[kSineSize + 1];
   for (int i = 0; i <= kSineSize; ++i) table[i] = static_cast<float>(std::sin(kTwoPi * i / kSineSize));

@@ -2,6 +2,7 @@
 // Pure PCM synthesis: float work buffers, oscillators, envelopes, filters and
 // the finishing steps (loop seams, normalising, 16-bit conversion). Nothing
 // here knows about devices, clips or the engine.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -9,6 +10,13 @@
 namespace sr::synth {
 
 constexpr int kSampleRate = 44100;
+
+// Long renders (songs) give up part-way when the flag set for this thread
+// turns true: a worker asked to stop need not finish a song nobody will hear.
+struct Cancelled {};
+void setCancelFlag(const std::atomic<bool>* flag);  // this thread only; nullptr: never
+// Throws Cancelled when this thread's flag is set.
+void checkCancelled();
 constexpr double kTwoPi = 6.283185307179586;
 
 // Interleaved float samples, nominally in -1..1.

@@ -260,16 +260,16 @@ int runWindowed(World& world, const WindowOptions& options) {
   bool readout = options.frameReadout;
   const bool screenshotRun = !options.screenshotPath.empty();
 
-  using Clock = std::chrono::steady_clock;
-  auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+  using Wall = std::chrono::steady_clock;
+  auto seconds = [](Wall::duration d) { return std::chrono::duration<double>(d).count(); };
   FrameLimiter limiter(options.maxFps);
   VsyncCheck vsync(window->displayHz());
   // Without vsync asked for, the limiter holds the cap from the first frame;
   // with it, the first frames show whether the driver honours it.
   bool limiting = !options.vsync;
   FrameTimes work, intervals;
-  Clock::time_point last = Clock::now();
-  Clock::time_point lastPresent = last;
+  Wall::time_point last = Wall::now();
+  Wall::time_point lastPresent = last;
   bool firstFrame = true;
 
   while (!world.quitRequested()) {
@@ -279,7 +279,7 @@ int runWindowed(World& world, const WindowOptions& options) {
       readout = !readout;
       if (options.frameReadoutToggled) options.frameReadoutToggled(readout);
     }
-    Clock::time_point begin = Clock::now();
+    Wall::time_point begin = Wall::now();
     double dt = seconds(begin - last);
     last = begin;
 
@@ -289,7 +289,7 @@ int runWindowed(World& world, const WindowOptions& options) {
       world.frame(dt);
       world.setRendering(true);
       SDL_WaitEventTimeout(nullptr, 100);
-      lastPresent = Clock::now();
+      lastPresent = Wall::now();
       limiter.setMaxFps(options.maxFps);
       continue;
     }
@@ -324,7 +324,7 @@ int runWindowed(World& world, const WindowOptions& options) {
       continue;
     }
     window->present();
-    Clock::time_point presented = Clock::now();
+    Wall::time_point presented = Wall::now();
     work.add(seconds(presented - begin));
     const double interval = seconds(presented - lastPresent);
     lastPresent = presented;
@@ -349,7 +349,7 @@ int runWindowed(World& world, const WindowOptions& options) {
       }
     }
     if (limiting) {
-      const double sleep = limiter.wait(seconds(Clock::now() - kProcessStart));
+      const double sleep = limiter.wait(seconds(Wall::now() - kProcessStart));
       if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
     }
   }

@@ -3,6 +3,7 @@
 // errors.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,18 @@ class ClipLibraryTest : public ::testing::Test {
   std::filesystem::path dir;
 };
 
+TEST_F(ClipLibraryTest, FinishCachedLeavesTheLongClipsForLater) {
+  ClipLibrary lib;
+  ClipRecipe song = toneRecipe("song", 0.3);
+  song.cached = false;
+  lib.add({toneRecipe("click", 0.05), song});
+  lib.finishCached();
+  EXPECT_TRUE(Assets::find<AudioClip>("click")->ready());
+  EXPECT_FALSE(Assets::find<AudioClip>("song")->ready());
+  lib.makeNow(*Assets::find<AudioClip>("song"));
+  EXPECT_TRUE(Assets::find<AudioClip>("song")->ready());
+}
+
 TEST_F(ClipLibraryTest, NamesExistAtOnceAndASecondRecipeOfANameIsIgnored) {
   ClipLibrary lib;
   lib.add({toneRecipe("a", 0.1), toneRecipe("b", 0.2)});
@@ -78,10 +91,12 @@ TEST_F(ClipLibraryTest, WorkerClipsBecomeReadyOnlyAtStepTwoOfAFrame) {
   std::promise<void> release;
   std::shared_future<void> gate = release.get_future().share();
   ClipLibrary lib;
-  lib.add({toneRecipe("first", 0.05), toneRecipe("music", 0.3, gate), toneRecipe("late", 0.1)});
+  ClipRecipe song = toneRecipe("music", 0.3, gate);
+  song.cached = false;
+  lib.add({toneRecipe("first", 0.05), song, toneRecipe("late", 0.1)});
   World world;
-  lib.start(world.mainQueue(), {"first"});
-  // The first scene's clip is made inside start(); the others wait on the worker.
+  lib.start(world.mainQueue(), {"first", "music"});
+  // The first scene's short clip is made inside start(); its song and the rest wait on the worker.
   EXPECT_TRUE(Assets::find<AudioClip>("first")->ready());
   AudioClip* music = Assets::find<AudioClip>("music");
   world.frame(1.0 / 60);
@@ -188,6 +203,19 @@ TEST_F(ClipLibraryTest, AClipAskedForBeforeItIsReadyStartsOnceItIs) {
   EXPECT_TRUE(e.mainPlaying());
   EXPECT_EQ(system.totalStartCount("click"), 0);
 
+  // With a maker for missing clips (headless runs) the clip is made on the spot and starts at once.
+  Assets::clear();
+  ClipLibrary onDemand;
+  onDemand.add({toneRecipe("song", 0.5), toneRecipe("ding", 0.05)});
+  system.makeMissing = [&](const AudioClip& c) { onDemand.makeNow(c); };
+  SoundEmitter e3(&system);
+  EXPECT_TRUE(e3.play(Assets::find<AudioClip>("song")));
+  EXPECT_TRUE(e3.playOneShot(Assets::find<AudioClip>("ding")));
+  EXPECT_EQ(system.totalStartCount("song"), 1);
+  EXPECT_EQ(system.totalStartCount("ding"), 1);
+  EXPECT_EQ(onDemand.readyCount(), 2u);
+  system.makeMissing = nullptr;
+
   // Stopped while waiting: nothing starts later.
   Assets::clear();
   ClipLibrary lib2;
@@ -198,6 +226,20 @@ TEST_F(ClipLibraryTest, AClipAskedForBeforeItIsReadyStartsOnceItIs) {
   lib2.finishAll();
   system.update(0.1);
   EXPECT_FALSE(e2.isPlaying());
+}
+
+TEST(Sequencer, ARenderGivesUpWhenItsThreadIsAskedToStop) {
+  synth::Song song;
+  song.name = "long_song";
+  song.bpm = 120;
+  song.bass = "1...............";
+  song.form = {{"C G C G", ""}};
+  std::atomic<bool> stop{true};
+  synth::setCancelFlag(&stop);
+  EXPECT_THROW(synth::renderSong(song, 8000), synth::Cancelled);
+  stop = false;
+  EXPECT_NO_THROW(synth::renderSong(song, 8000));
+  synth::setCancelFlag(nullptr);
 }
 
 TEST(Sequencer, BadSongDataIsReportedWithTheSongName) {
