@@ -53,27 +53,27 @@ ENVIRONMENTS = [
 LEVELS = [
     None, None, None, None,
     {  # 4: a longer route with gates that give time back; one barrier
-        "text": "Follow the orange checkpoints round the block. Each blue gate starts the clock again with 5 seconds more: you will need them.",
+        "text": "Drive through the blue checkpoint gates round the block. Each green gate starts the clock again with 5 seconds more: you will need them.",
         "time": 23,
         "cp": [110, 230, 360, 480],
         "time_gates": [(60, 5), (220, 5)],
         "barrier": [100],
     },
     {  # 5: mud patches force the lane
-        "text": "Drive through every orange checkpoint and keep out of the brown mud: one wheel in it ends the patrol.",
+        "text": "Drive through every blue checkpoint gate and keep out of the brown mud: one wheel in it ends the patrol.",
         "time": 78,
         "cp": [120, 250, 400, 500],
         "mud": [(70, 3.8, 4.0), (220, -3.8, 4.0), (290, 3.8, 4.0), (440, -3.8, 4.0)],
     },
     {  # 6: cows on the road
-        "text": "Cattle are crossing the road. Reach every orange checkpoint without hitting a cow: slow down and wait if you must.",
+        "text": "Cows are crossing the road. Reach every blue checkpoint gate without hitting one: slow down and wait if you must.",
         "time": 78,
         "cp": [130, 270, 420, 520],
         "animals": [(90, 1.4), (220, 1.8), (400, 1.6)],
         "barrier": [300],
     },
     {  # 7: a hunt with obstacles on the way
-        "text": "Collect every gold badge: the counter shows how many are left. They sit on both sides of the road; steer round the oil drums and the mud.",
+        "text": "Collect every gold coin: the counter shows how many are left. They sit on both sides of the road; steer round the oil drums and the mud.",
         "time": 38,
         "badges": [(40, -3.0), (90, 3.0), (200, 3.0), (250, -3.0), (300, 3.0), (390, -3.0), (430, 2.5), (470, -2.5)],
         "mud": [(120, 3.8, 4.0), (410, 3.8, 4.0)],
@@ -88,7 +88,7 @@ LEVELS = [
         "time_gates": [(250, 5)],
     },
     {  # 9: the whole patrol
-        "text": "Final patrol: pass every red gate before the rockslides close the road, mind the cows and the mud, and pick up the blue time gates.",
+        "text": "Final patrol: pass every red gate before the rockslides close the road, mind the cows and the mud, and drive through the green time gates.",
         "time": 28,
         "stones": [50, 220, 400, 590, 680],
         "mud": [(240, -3.8, 4.0), (490, 3.8, 4.0)],
@@ -205,6 +205,38 @@ def with_guides(spec, loop):
     return spec
 
 
+# How the pieces look: taken from the hand-built levels 0 to 3 of the village
+# when they have the piece, so new levels match them as they change; the
+# plain shapes below stand in otherwise.
+LOOK = {
+    "checkpoint": gate_frame("CheckpointGlow"),
+    "stone_gate": gate_frame("HazardRed"),
+    "time_gate": gate_frame("TimeGateGlow", 5.0),
+    "badge": [mesh("Cylinder", "CoinGold", None, [90.0, 0.0, 0.0], [1.6, 0.12, 1.6], "Badge")],
+    "cow": [model("Cow", "Body", [0.0, -0.7, 0.0])],
+    "goal": [mesh("Cube", "GoalGlow", [0.0, 0.05, 0.0], None, [16.0, 0.1, 10.0], "Pad")],
+    "stone": None,
+}
+
+
+def take_looks(village):
+    def find(level, *names):
+        o = village["children"][level] if level < len(village["children"]) else None
+        for name in names:
+            o = next((c for c in (o or {}).get("children", []) if c["name"] == name), None)
+        return o
+
+    for key, level, names in (("checkpoint", 0, ["Checkpoint1"]), ("time_gate", 0, ["ExtraTime"]),
+                              ("badge", 1, ["Badge0"]), ("cow", 1, ["SheepPath", "Sheep"]),
+                              ("goal", 2, ["Goal"]), ("stone_gate", 3, ["Gate1"])):
+        o = find(level, *names)
+        if o and o.get("children"):
+            LOOK[key] = copy.deepcopy(o["children"])
+    stone = find(3, "Stone1")
+    if stone and stone.get("children"):
+        LOOK["stone"] = copy.deepcopy(stone)
+
+
 def build_level(group, root_name, loop, n, spec):
     base = f"{group}/{root_name}{n}"
     children = []
@@ -223,7 +255,7 @@ def build_level(group, root_name, loop, n, spec):
             "name": f"Checkpoint{i + 1}", "active": i == 0, "position": p, "rotation": r,
             "components": [{"type": "BoxCollider", "center": [0, 3, 0], "size": [14, 6, 2], "isTrigger": True},
                            {"type": "checkPoint", "nextCheckPoint": nxt}],
-            "children": gate_frame("CheckpointGlow"),
+            "children": copy.deepcopy(LOOK["checkpoint"]),
         })
 
     stones = spec.get("stones", [])
@@ -240,26 +272,31 @@ def build_level(group, root_name, loop, n, spec):
             name = f"Stone{len(stone_objects) + 1}"
             x, z, _ = loop.at(s + 60.0, 4.5 if dropped % 2 == 0 else -4.5)
             dropped += 1
-            stone_objects.append({
-                "name": name, "tag": "GroundCollider", "active": False, "position": [x, 12.0, z],
-                "scale": [2.8, 2.8, 2.8],
-                "components": [{"type": "MeshFilter", "mesh": {"asset": "Sphere"}},
-                               {"type": "MeshRenderer", "materials": [{"asset": "FallingStone"}]},
-                               {"type": "SphereCollider", "radius": 0.5},
-                               {"type": "RigidBody", "mass": 800, "drag": 0.3, "angularDrag": 3.0}],
-            })
+            if LOOK["stone"]:
+                stone = copy.deepcopy(LOOK["stone"])
+                stone.update({"name": name, "tag": "GroundCollider", "active": False, "position": [x, 12.0, z]})
+            else:
+                stone = {"name": name, "tag": "GroundCollider", "active": False, "position": [x, 12.0, z],
+                         "scale": [2.8, 2.8, 2.8],
+                         "components": [{"type": "MeshFilter", "mesh": {"asset": "Sphere"}},
+                                        {"type": "MeshRenderer", "materials": [{"asset": "FallingStone"}]},
+                                        {"type": "SphereCollider", "radius": 0.5}]}
+            # heavy drag, so a landed rock stays where it fell instead of rolling into the lane
+            stone["components"] = [c for c in stone["components"] if c["type"] != "RigidBody"]
+            stone["components"].append({"type": "RigidBody", "mass": 800, "drag": 0.3, "angularDrag": 3.0})
+            stone_objects.append(stone)
             refs.append({"ref": f"{base}/{name}"})
         children.append({
             "name": f"Gate{i + 1}", "active": i == 0, "position": p, "rotation": r,
             "components": [{"type": "BoxCollider", "center": [0, 3, 0], "size": [14, 6, 2], "isTrigger": True},
                            {"type": "StonesScript", "stones": refs, "nextCP": nxt}],
-            "children": gate_frame("HazardRed"),
+            "children": copy.deepcopy(LOOK["stone_gate"]),
         })
     children.extend(stone_objects)
 
     for i, (s, bonus) in enumerate(spec.get("time_gates", [])):
         p, r = pose(s)
-        frame = gate_frame("TimeGateGlow", 5.0)
+        frame = copy.deepcopy(LOOK["time_gate"])
         children.append({
             "name": f"ExtraTime{i + 1}", "position": p, "rotation": r,
             "components": [{"type": "BoxCollider", "center": [0, 1.5, 0], "size": [14, 3, 2], "isTrigger": True},
@@ -275,7 +312,7 @@ def build_level(group, root_name, loop, n, spec):
             "components": [{"type": "BoxCollider", "center": [0, 0, 0], "size": [4, 3, 4], "isTrigger": True},
                            {"type": "Collectible", "total": len(badges)},
                            {"type": "ObjectsDisablerAferPlayerCollision"}],
-            "children": [mesh("Cylinder", "CoinGold", None, [90.0, 0.0, 0.0], [1.6, 0.12, 1.6], "Badge")],
+            "children": copy.deepcopy(LOOK["badge"]),
         })
 
     for i, (s, d, w) in enumerate(spec.get("mud", [])):
@@ -303,13 +340,13 @@ def build_level(group, root_name, loop, n, spec):
         children.append({
             "name": f"Cattle{i + 1}",
             "children": [
-                {"name": "A", "position": [ax, 0.0, az]},
-                {"name": "B", "position": [bx, 0.0, bz]},
+                {"name": "A", "position": [ax, 0.7, az]},
+                {"name": "B", "position": [bx, 0.7, bz]},
                 {
-                    "name": "Cow", "position": [ax, 0.0, az], "rotation": [0.0, h + 90.0, 0.0],
+                    "name": "Cow", "position": [ax, 0.7, az], "rotation": [0.0, h + 90.0, 0.0],
                     "components": [
                         {"type": "RigidBody", "isKinematic": True, "useGravity": False, "mass": 400},
-                        {"type": "BoxCollider", "center": [0, 1.0, 0], "size": [1.2, 1.8, 2.4]},
+                        {"type": "BoxCollider", "center": [0, 0.3, 0], "size": [1.2, 1.8, 2.4]},
                         {"type": "WaypointFollower", "waypoints": [{"ref": f"{path}/A"}, {"ref": f"{path}/B"}],
                          "speed": speed, "loop": True},
                         {"type": "Animator", "parameters": [{"name": "isDead", "type": "Bool"}],
@@ -318,7 +355,7 @@ def build_level(group, root_name, loop, n, spec):
                          "transitions": [{"from": "Walk", "to": "Dead", "parameter": "isDead", "value": True}]},
                         {"type": "sheepScript"},
                     ],
-                    "children": [model("Cow", "Body")],
+                    "children": copy.deepcopy(LOOK["cow"]),
                 },
             ],
         })
@@ -349,7 +386,7 @@ def build_level(group, root_name, loop, n, spec):
             "name": "Goal", "position": p, "rotation": r,
             "components": [{"type": "BoxCollider", "center": [0, 4, 0], "size": [16, 8, 10], "isTrigger": True},
                            {"type": "LevelCompleteonTrigger"}],
-            "children": [mesh("Cube", "GoalGlow", [0.0, 0.05, 0.0], None, [16.0, 0.1, 10.0], "Pad")],
+            "children": copy.deepcopy(LOOK["goal"]),
         })
 
     return {"name": root_name + str(n), "active": False, "children": children}
@@ -379,6 +416,8 @@ def main():
     with open(ASSETS, encoding="utf-8") as f:
         meshes = {m["name"]: m for m in json.load(f)["meshes"]}
     objects = {o["name"]: o for o in scene["objects"]}
+    if "VillageLevels" in objects:
+        take_looks(objects["VillageLevels"])
     controller = next(c for c in objects["GameController"]["components"] if c["type"] == "GameController")
 
     for group, *_ in ENVIRONMENTS:
