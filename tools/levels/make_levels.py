@@ -77,14 +77,14 @@ LEVELS = [
         "time": 38,
         "badges": [(40, -3.0), (90, 3.0), (200, 3.0), (250, -3.0), (300, 3.0), (390, -3.0), (430, 2.5), (470, -2.5)],
         "mud": [(120, 3.8, 4.0), (410, 3.8, 4.0)],
-        "drums": [(270, -7.0), (450, 7.0)],
+        "drums": [(270, -8.5), (450, 8.5)],
         "time_gates": [(160, 5)],
     },
     {  # 8: rockfall with drums
         "text": "Every red gate you pass sends a rock down onto the road ahead. Drive through all the red gates, steer round the rocks and do not touch the oil drums.",
         "time": 54,
         "stones": [40, 200, 390, 590, 680],
-        "drums": [(300, 7.0), (420, 7.0), (620, -7.0)],
+        "drums": [(300, 8.5), (420, 8.5), (620, -8.5)],
         "time_gates": [(250, 5)],
     },
     {  # 9: the whole patrol
@@ -93,7 +93,7 @@ LEVELS = [
         "stones": [50, 220, 400, 590, 680],
         "mud": [(240, -3.8, 4.0), (490, 3.8, 4.0)],
         "animals": [(300, 1.8), (610, 2.0)],
-        "drums": [(200, 7.0), (410, 7.0)],
+        "drums": [(200, 8.5), (410, 8.5)],
         "time_gates": [(200, 5), (420, 5)],
     },
 ]
@@ -268,7 +268,8 @@ def build_level(group, root_name, loop, n, spec):
         refs = []
         # the rock lands well ahead on one side, the sides taking turns, so the
         # driver sees it settle and there is always a lane past it
-        if s not in quiet and i + 1 < len(stones):
+        # (none in the last run-in to the final gate: the finish stays clear)
+        if s not in quiet and s + 60.0 <= stones[-1] - 40.0:
             name = f"Stone{len(stone_objects) + 1}"
             x, z, _ = loop.at(s + 60.0, 4.5 if dropped % 2 == 0 else -4.5)
             dropped += 1
