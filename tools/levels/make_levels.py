@@ -47,7 +47,7 @@ ENVIRONMENTS = [
 #   badge   collectible (s, d); the level completes at the last one
 #   mud     failure patch (s, d, width)
 #   drum    oil drum (s, d)
-#   animal  cow crossing the road (s, walking speed)
+#   animal  cow crossing the road (s, walking speed[, "half": onto its own side of the road and back])
 #   barrier boom barrier that opens for the bus (s)
 #   goal    finish zone (s)
 LEVELS = [
@@ -92,7 +92,7 @@ LEVELS = [
         "time": 28,
         "stones": [50, 220, 400, 590, 680],
         "mud": [(240, -3.8, 4.0), (490, -3.8, 4.0)],
-        "animals": [(300, 1.8), (640, 2.0)],
+        "animals": [(300, 1.8), (640, 1.6, "half")],
         "drums": [(200, 8.5), (410, 8.5)],
         "time_gates": [(200, 5), (420, 5)],
     },
@@ -333,10 +333,11 @@ def build_level(group, root_name, loop, n, spec):
                            {"type": "CapsuleCollider", "radius": 0.5, "height": 2}],
         })
 
-    for i, (s, speed) in enumerate(spec.get("animals", [])):
-        # a cow walks across the road and back, from one verge to the other
-        ax, az, h = loop.at(s, -11.0)
-        bx, bz, _ = loop.at(s, 11.0)
+    for i, (s, speed, *half) in enumerate(spec.get("animals", [])):
+        # a cow walks across the road and back, from one verge to the other; a
+        # "half" one only wanders out onto its own side of the road and back
+        ax, az, h = loop.at(s, -14.0 if half else -11.0)
+        bx, bz, _ = loop.at(s, -4.0 if half else 11.0)
         path = f"{base}/Cattle{i + 1}"
         children.append({
             "name": f"Cattle{i + 1}",
