@@ -75,7 +75,7 @@ LEVELS = [
     {  # 7: a hunt with obstacles on the way
         "text": "Collect every gold coin: the counter shows how many are left. They sit on both sides of the road; steer round the oil drums and the mud.",
         "time": 38,
-        "badges": [(40, -3.0), (90, 3.0), (200, 3.0), (250, -3.0), (300, 3.0), (390, -3.0), (430, 2.5), (470, -2.5)],
+        "badges": [(40, -3.0), (90, -3.0), (200, 3.0), (250, -3.0), (300, 3.0), (390, -3.0), (430, -2.5), (470, 2.5)],
         "mud": [(120, 3.8, 4.0), (410, 3.8, 4.0)],
         "drums": [(270, -8.5), (450, 8.5)],
         "time_gates": [(160, 5)],
