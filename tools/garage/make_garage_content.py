@@ -24,19 +24,20 @@ WALL_LAYER = 8  # showroom walls, ceiling and pillars: they block the camera's l
 UI_LAYER = 5
 
 # name, title, tagline, model, wheel model, wheel radius, wheel width, width,
-# front axle z, rear axle z, orbit pivot height, price (0: free), stats (speed, grip, power; 0..1),
+# front axle z, rear axle z, orbit pivot height, price (0: free), stats (speed, grip, power; 0..1:
+# top speed against the sports car's 200 km/h, tyre grip against the jeep's, pulling power),
 # camera distance that frames it
 VEHICLES = [
     ("PoliceBus", "POLICE BUS", "The patrol bus. Yours from day one.", "PoliceBusModel", "WheelLarge", 0.5, 0.42, 2.5,
-     3.9, -3.3, 1.7, 0, (0.45, 0.5, 0.8), 15.5),
+     3.3, -2.9, 1.7, 0, (0.48, 0.62, 0.85), 15.5),
     ("Truck", "CARGO TRUCK", "Heavy, steady, hard to stop.", "TruckModel", "WheelLarge", 0.5, 0.42, 2.5,
-     2.9, -2.5, 1.5, 1000, (0.5, 0.55, 0.95), 12.5),
+     2.9, -2.5, 1.5, 1000, (0.43, 0.66, 0.95), 12.5),
     ("Car", "CITY CAR", "Quick off the line, easy to handle.", "SedanModel", "WheelSmall", 0.34, 0.26, 1.85,
-     1.45, -1.4, 0.9, 1500, (0.75, 0.75, 0.6), 8.5),
+     1.45, -1.4, 0.9, 1500, (0.75, 0.83, 0.55), 8.5),
     ("Jeep", "RANGER JEEP", "Four-wheel drive for the rough tracks.", "JeepModel", "WheelMedium", 0.42, 0.34, 2.0,
-     1.35, -1.35, 1.0, 2500, (0.7, 0.85, 0.75), 9.0),
+     1.35, -1.35, 1.0, 2500, (0.65, 1.0, 0.7), 9.0),
     ("SportsCar", "INTERCEPTOR", "The fastest thing on four wheels.", "SportsCarModel", "WheelSmall", 0.34, 0.26, 1.95,
-     1.4, -1.35, 0.7, 4000, (1.0, 0.9, 0.75), 8.0),
+     1.4, -1.35, 0.7, 4000, (1.0, 0.93, 0.8), 8.0),
 ]
 
 # --- small builders ----------------------------------------------------------
@@ -160,8 +161,18 @@ def drawn_only(o):
 def centre_on_stand(root):
     """Moves the parts so the vehicle's footprint is centred on its origin, the middle of the
     display stand, wherever the driving version keeps its origin (near the rear, for a bus)."""
+    children = root.get("children", [])
+    model = next((p for p in children if p["name"] == "Model"), None)
+    if model:
+        # Built from a model: its origin is the middle of the footprint on the ground the
+        # tyres rest on, which the driving version lowers below its physics body.
+        cx, ground, cz = model.get("position", [0, 0, 0])
+        for part in children:
+            pos = part.get("position", [0, 0, 0])
+            part["position"] = [round(pos[0] - cx, 4), round(pos[1] - ground, 4), round(pos[2] - cz, 4)]
+        return
     lo, hi = [float("inf")] * 2, [float("-inf")] * 2
-    for part in root.get("children", []):
+    for part in children:
         pos = part.get("position", [0, 0, 0])
         scale = part.get("scale", [1, 1, 1])
         for i, axis in enumerate((0, 2)):

@@ -34,20 +34,53 @@ def hex_rgb(h):
     return tuple(int(h[i:i + 2], 16) / 255.0 for i in (0, 2, 4))
 
 
-def vehicle(name, body_color, width, length, body_h, ride, cabin, stripe=None, sirens=False, bed=None):
-    """A vehicle body: lower body, cabin with dark glass, bumpers, lights."""
+def body_with_arches(g, width, z_min, z_max, y_min, y_max, axles, arch_half, arch_top):
+    """A lower body of full-width blocks with an opening over each wheel, so the
+    tyres show from the side as they turn and steer."""
+    cuts = sorted((z - arch_half, z + arch_half) for z in axles)
+    z = z_min
+    for lo, hi in cuts:
+        if lo > z:
+            g.box((width, y_max - y_min, lo - z), (0, (y_min + y_max) / 2, (z + lo) / 2))
+        if arch_top < y_max:
+            g.box((width, y_max - arch_top, hi - lo), (0, (arch_top + y_max) / 2, (lo + hi) / 2))
+        z = hi
+    if z_max > z:
+        g.box((width, y_max - y_min, z_max - z), (0, (y_min + y_max) / 2, (z + z_max) / 2))
+    return g
+
+
+def vehicle(name, body_color, width, length, body_h, ride, cabin, axles, wheel_r, stripe=None, sirens=False,
+            bed=None, glazing=True):
+    """A vehicle: lower body with wheel arches, cabin with dark glass, bumpers, lights.
+    Returns the model and its shared materials for the builders that add to it."""
     m = Model()
     body = m.material(name + "Body", hex_rgb(body_color), roughness=0.35, metallic=0.2)
     glass = m.material("Glass", hex_rgb("#1c2733"), roughness=0.08, metallic=0.4)
     trim = m.material("Trim", hex_rgb("#2a2a2e"), roughness=0.7)
     head = m.material("Headlight", hex_rgb("#fff6d8"), roughness=0.2, emissive=(1.0, 0.95, 0.8))
     tail = m.material("Taillight", hex_rgb("#c0161b"), roughness=0.3, emissive=(0.7, 0.05, 0.05))
-    y0 = ride + body_h / 2
-    m.part("Body", bevel_box((width, body_h, length), (0, y0, 0), 0.12), body)
+    mats = {"body": body, "glass": glass, "trim": trim, "head": head, "tail": tail}
+    top = ride + body_h
+    arch_half = wheel_r + 0.12
+    arch_top = min(2 * wheel_r + 0.1, top)
+    m.part("Body", body_with_arches(Geometry(), width, -length / 2, length / 2, ride, top, axles, arch_half, arch_top),
+           body)
+    # Dark wheel wells behind the arches.
+    wells = Geometry()
+    for z in axles:
+        wells.box((width - 0.5, arch_top - ride + 0.02, 2 * arch_half), (0, (ride + arch_top) / 2, z))
+    m.part("WheelWells", wells, trim)
     cab_len, cab_h, cab_z = cabin
-    m.part("Cabin", bevel_box((width * 0.94, cab_h, cab_len), (0, ride + body_h + cab_h / 2, cab_z), 0.1), body)
-    m.part("Windows", Geometry().box((width * 0.96, cab_h * 0.62, cab_len * 0.92), (0, ride + body_h + cab_h * 0.5, cab_z)), glass)
-    m.part("Windscreen", Geometry().box((width * 0.86, cab_h * 0.7, 0.05), (0, ride + body_h + cab_h * 0.5, cab_z + cab_len / 2 + 0.01)), glass)
+    if cab_len > 0:
+        m.part("Cabin", bevel_box((width * 0.94, cab_h, cab_len), (0, top + cab_h / 2, cab_z), 0.1), body)
+    if cab_len > 0 and glazing:
+        m.part("Windows", Geometry().box((width * 0.96, cab_h * 0.62, cab_len * 0.86),
+                                         (0, top + cab_h * 0.52, cab_z)), glass)
+        front = cab_z + cab_len / 2 + 0.01
+        m.part("Windscreen", Geometry().box((width * 0.84, cab_h * 0.72, 0.05), (0, top + cab_h * 0.5, front)), glass)
+        m.part("RearWindow", Geometry().box((width * 0.8, cab_h * 0.6, 0.05),
+                                            (0, top + cab_h * 0.52, cab_z - cab_len / 2 - 0.01)), glass)
     if stripe:
         m.part("Stripe", Geometry().box((width + 0.02, body_h * 0.22, length * 0.98), (0, ride + body_h * 0.45, 0)),
                m.material(name + "Stripe", hex_rgb(stripe), roughness=0.4))
@@ -60,17 +93,21 @@ def vehicle(name, body_color, width, length, body_h, ride, cabin, stripe=None, s
                Geometry().box((0.3, 0.16, 0.06), (side * (width / 2 - 0.28), ride + body_h * 0.6, -length / 2 - 0.02)), tail)
     if bed:
         bed_len, bed_z = bed
-        m.part("BedWalls", Geometry().box((width, 0.5, bed_len), (0, ride + body_h + 0.25, bed_z)).box(
-            (width - 0.2, 0.52, bed_len - 0.2), (0, ride + body_h + 0.3, bed_z)), trim)
+        m.part("BedWalls", Geometry().box((width, 0.5, bed_len), (0, top + 0.25, bed_z)).box(
+            (width - 0.2, 0.52, bed_len - 0.2), (0, top + 0.3, bed_z)), trim)
     if sirens:
-        top = ride + body_h + cab_h
         z = cab_z + cab_len / 2 - 0.9
-        m.part("LightBar", bevel_box((width * 0.6, 0.12, 0.4), (0, top + 0.06, z), 0.03), trim)
-        m.part("SirenLeft", bevel_box((width * 0.26, 0.2, 0.34), (-width * 0.15, top + 0.2, z), 0.04),
-               m.material("SirenRed", hex_rgb("#d0101a"), roughness=0.2, emissive=(0.5, 0.0, 0.0)))
-        m.part("SirenRight", bevel_box((width * 0.26, 0.2, 0.34), (width * 0.15, top + 0.2, z), 0.04),
-               m.material("SirenBlue", hex_rgb("#1030e0"), roughness=0.2, emissive=(0.0, 0.0, 0.5)))
-    return m
+        light_bar(m, width, top + cab_h, z)
+    return m, mats
+
+
+def light_bar(m, width, top, z):
+    trim = m.material("Trim", hex_rgb("#2a2a2e"), roughness=0.7)
+    m.part("LightBar", bevel_box((width * 0.62, 0.12, 0.42), (0, top + 0.06, z), 0.03), trim)
+    m.part("SirenLeft", bevel_box((width * 0.27, 0.22, 0.36), (-width * 0.155, top + 0.21, z), 0.04),
+           m.material("SirenRed", hex_rgb("#d0101a"), roughness=0.2, emissive=(0.5, 0.0, 0.0)))
+    m.part("SirenRight", bevel_box((width * 0.27, 0.22, 0.36), (width * 0.155, top + 0.21, z), 0.04),
+           m.material("SirenBlue", hex_rgb("#1030e0"), roughness=0.2, emissive=(0.0, 0.0, 0.5)))
 
 
 def livery_png():
@@ -85,15 +122,122 @@ def livery_png():
 
 
 def police_bus():
-    m = vehicle("PoliceBus", "#f4f4f2", 2.5, 11.8, 1.2, 0.45, (11.2, 1.45, 0.0), stripe="#15224f", sirens=True)
-    # Side panels carry the textured livery band.
+    """A city bus: flat front with a deep windscreen, a row of side windows
+    between white pillars, a glazed door ahead of the front axle on the kerb
+    side, the navy livery band and the light bar at the front of the roof."""
+    width, length, ride, body_h, cab_h = 2.5, 11.8, 0.45, 1.2, 1.45
+    front_axle, rear_axle = 3.3, -2.9
+    door_z0, door_z1 = 4.1, 5.1
+    m, mats = vehicle("PoliceBus", "#f4f4f2", width, length, body_h, ride, (11.8, cab_h, 0.0), (front_axle, rear_axle),
+                      0.5, glazing=False)
+    glass, trim = mats["glass"], mats["trim"]
+    top = ride + body_h
+    half = width * 0.47  # the cabin's side
+    # Side windows: one pane per bay, white pillars left between them.
+    panes = Geometry()
+    for side in (-1, 1):
+        for i in range(8):
+            z0 = -5.5 + i * 1.34
+            z1 = z0 + 1.16
+            if side > 0 and z1 > door_z0 - 0.1:
+                continue  # the door takes the kerb side's front bay
+            panes.box((0.03, 0.95, z1 - z0), (side * (half + 0.012), top + 0.75, (z0 + z1) / 2))
+    panes.box((0.03, 0.95, 0.7), (-(half + 0.012), top + 0.75, 5.25))  # the driver's window
+    panes.box((width * 0.8, 0.8, 0.05), (0, top + 0.8, -length / 2 - 0.012))
+    m.part("SideWindows", panes, glass)
+    m.part("Door", Geometry().box((0.04, 2.3, door_z1 - door_z0), (width / 2 + 0.015, ride + 0.1 + 1.15, (door_z0 + door_z1) / 2))
+           .box((0.04, 2.3, door_z1 - door_z0), (half + 0.02, ride + 0.1 + 1.15, (door_z0 + door_z1) / 2)), glass)
+    m.part("DoorFrame", Geometry().box((0.03, 2.42, door_z1 - door_z0 + 0.12),
+                                       (width / 2 + 0.004, ride + 0.1 + 1.15, (door_z0 + door_z1) / 2)), trim)
+    # A deep windscreen and a lit destination board above it.
+    m.part("FrontScreen", Geometry().box((width * 0.86, 1.45, 0.05), (0, top + 0.45, length / 2 + 0.015)), glass)
+    m.part("DestinationBoard", Geometry().box((width * 0.7, 0.26, 0.05), (0, top + 1.3, length / 2 + 0.03)),
+           m.material("DestinationBoard", hex_rgb("#ffb020"), roughness=0.3, emissive=(0.6, 0.35, 0.0)))
+    m.part("Grille", Geometry().box((width * 0.5, 0.3, 0.05), (0, ride + 0.55, length / 2 + 0.02)), trim)
+    # Navy belt line under the windows.
+    m.part("Stripe", Geometry().box((width + 0.02, 0.1, length * 0.99), (0, top - 0.02, 0)),
+           m.material("PoliceBusStripe", hex_rgb("#15224f"), roughness=0.4))
+    # Side panels carry the textured livery band, broken by the wheel arches and the door.
     liv = m.material("PoliceLivery", (1, 1, 1), roughness=0.4, texture_png=livery_png())
     g = Geometry()
+    arch = 0.5 + 0.12
     for side in (-1, 1):
-        x = side * 1.262
-        g.quad((x, 0.55, -5.6), (x, 0.55, 5.6), (x, 1.6, 5.6), (x, 1.6, -5.6), (side, 0, 0),
-               ((0, 0), (6, 0), (6, 1), (0, 1)))
+        x = side * (width / 2 + 0.012)
+        spans = [(-5.8, rear_axle - arch), (rear_axle + arch, front_axle - arch)]
+        spans += [(front_axle + arch, door_z0 - 0.06), (door_z1 + 0.06, 5.8)] if side > 0 else [(front_axle + arch, 5.8)]
+        for z0, z1 in spans:
+            g.quad((x, 0.6, z0), (x, 0.6, z1), (x, 1.5, z1), (x, 1.5, z0), (side, 0, 0),
+                   ((0, 0), ((z1 - z0) / 1.9, 0), ((z1 - z0) / 1.9, 1), (0, 1)))
     m.part("Livery", g, liv)
+    light_bar(m, width, top + cab_h, 4.3)
+    return m
+
+
+def truck():
+    """A cargo truck: a tall cab at the front with its own windscreen and
+    grille, a dark chassis rail, and a box body behind."""
+    width, length, ride = 2.5, 8.4, 0.55
+    m, mats = vehicle("Truck", "#d9822b", width, length, 0.7, ride, (0, 0, 0), (2.9, -2.5), 0.5)
+    glass, trim, body = mats["glass"], mats["trim"], mats["body"]
+    top = ride + 0.7
+    cab_z0, cab_z1, cab_h = 1.7, 4.2, 1.75
+    cz = (cab_z0 + cab_z1) / 2
+    m.part("Cab", bevel_box((width * 0.98, cab_h, cab_z1 - cab_z0), (0, top + cab_h / 2, cz), 0.12), body)
+    m.part("CabRoof", bevel_box((width * 0.9, 0.3, 1.3), (0, top + cab_h + 0.15, cz - 0.3), 0.08), body)
+    m.part("Windscreen", Geometry().box((width * 0.86, 0.8, 0.05), (0, top + cab_h - 0.55, cab_z1 + 0.012)), glass)
+    side = Geometry()
+    for s in (-1, 1):
+        side.box((0.03, 0.7, 1.0), (s * (width * 0.49 + 0.012), top + cab_h - 0.55, cab_z1 - 0.65))
+    m.part("CabWindows", side, glass)
+    m.part("Grille", Geometry().box((width * 0.6, 0.55, 0.05), (0, top + 0.3, cab_z1 + 0.012)), trim)
+    box_len, box_h = 5.6, 2.4
+    box_z = cab_z0 - 0.15 - box_len / 2
+    m.part("CargoBox", bevel_box((width, box_h, box_len), (0, top + box_h / 2, box_z), 0.06),
+           m.material("TruckCargo", hex_rgb("#e9e5dc"), roughness=0.6))
+    # The top band stands 1 cm proud of the box's roof, so the two never share a plane.
+    m.part("CargoTrim", Geometry().box((width + 0.02, 0.2, box_len + 0.02), (0, top + box_h - 0.09, box_z))
+           .box((width + 0.02, 0.2, box_len + 0.02), (0, top + 0.1, box_z)), body)
+    m.part("Exhaust", Geometry().cylinder(0.07, 1.4, "y", center=(width / 2 - 0.15, top + cab_h - 0.3, cab_z0 - 0.08),
+                                          segments=8), trim)
+    return m
+
+
+def jeep():
+    """An off-roader: tall and square, a spare wheel on the tailgate, a roof
+    rack and a bull bar."""
+    m, mats = vehicle("Jeep", "#5b7a3a", 2.0, 4.4, 0.9, 0.5, (2.6, 0.95, -0.35), (1.35, -1.35), 0.42)
+    trim = mats["trim"]
+    top = 0.5 + 0.9 + 0.95
+    rack = Geometry()
+    for x in (-0.75, 0.75):
+        rack.box((0.06, 0.08, 2.3), (x, top + 0.1, -0.35))
+    for z in (-1.3, -0.35, 0.6):
+        rack.box((1.56, 0.06, 0.06), (0, top + 0.12, z))
+    m.part("RoofRack", rack, trim)
+    m.part("BullBar", Geometry().box((1.5, 0.08, 0.08), (0, 1.05, 2.42)).box((1.5, 0.08, 0.08), (0, 0.7, 2.42))
+           .box((0.08, 0.5, 0.08), (-0.6, 0.88, 2.42)).box((0.08, 0.5, 0.08), (0.6, 0.88, 2.42)), trim)
+    m.part("Spare", Geometry().cylinder(0.38, 0.26, "z", center=(0, 1.15, -2.34), segments=14), trim)
+    m.part("Snorkel", Geometry().box((0.1, 1.0, 0.1), (1.03, 1.7, 1.0)), trim)
+    return m
+
+
+def sedan():
+    """A family saloon: bonnet, cabin and boot in three steps."""
+    m, mats = vehicle("Sedan", "#2b5fa8", 1.85, 4.6, 0.7, 0.32, (2.3, 0.68, -0.25), (1.45, -1.4), 0.34)
+    m.part("Mirrors", Geometry().box((0.12, 0.1, 0.16), (-0.98, 1.12, 0.75)).box((0.12, 0.1, 0.16), (0.98, 1.12, 0.75)),
+           mats["trim"])
+    return m
+
+
+def sports_car():
+    """A low two-seater: long bonnet, a small cabin set back, a rear wing."""
+    m, mats = vehicle("SportsCar", "#c8202a", 1.95, 4.4, 0.55, 0.22, (1.7, 0.5, -0.45), (1.4, -1.35), 0.34)
+    trim, body = mats["trim"], mats["body"]
+    m.part("Wing", Geometry().box((1.8, 0.05, 0.35), (0, 1.12, -1.95)), body)
+    m.part("WingStays", Geometry().box((0.06, 0.34, 0.12), (-0.6, 0.93, -1.95)).box((0.06, 0.34, 0.12), (0.6, 0.93, -1.95)),
+           trim)
+    m.part("BonnetVent", Geometry().box((0.7, 0.02, 0.5), (0, 0.78, 1.2)), trim)
+    m.part("Splitter", Geometry().box((1.9, 0.04, 0.3), (0, 0.24, 2.3)), trim)
     return m
 
 
@@ -237,10 +381,10 @@ def coin():
 
 MODELS = {
     "police_bus": police_bus,
-    "truck": lambda: vehicle("Truck", "#d9822b", 2.5, 8.4, 1.3, 0.55, (2.4, 1.4, 2.8), bed=(5.4, -1.3)),
-    "jeep": lambda: vehicle("Jeep", "#5b7a3a", 2.0, 4.4, 0.9, 0.5, (2.6, 0.95, -0.2)),
-    "sedan": lambda: vehicle("Sedan", "#2b5fa8", 1.85, 4.6, 0.7, 0.32, (2.4, 0.7, -0.2)),
-    "sports_car": lambda: vehicle("SportsCar", "#c8202a", 1.95, 4.4, 0.55, 0.22, (1.9, 0.55, -0.3)),
+    "truck": truck,
+    "jeep": jeep,
+    "sedan": sedan,
+    "sports_car": sports_car,
     "wheel_large": lambda: wheel(0.5, 0.42, "#b9bec4"),
     "wheel_medium": lambda: wheel(0.42, 0.34, "#9aa0a6"),
     "wheel_small": lambda: wheel(0.34, 0.26, "#d0d4d8"),
