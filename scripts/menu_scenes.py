@@ -401,6 +401,7 @@ def settings_dialog():
                      control_option("Wheel", "WHEEL", "SteeringWheel", 102, 1)]),
             ]),
             row("Sound", "VOLUME", -70, sound),
+            {"template": "MinimapSettingRow", "name": "MinimapSetting"},
             button("Done", "DONE", (0, 50), (240, 66), GREEN,
                    [binding("Canvas/SettingsDialog", "CloseSettingsDialogue")], anchor=(0.5, 0), font=30),
         ]),
@@ -613,6 +614,8 @@ def level_selection():
                        "gameModePanel": {"ref": "Canvas/GameModePanel"}}]),
         obj(manager, [{"type": "LevelManager", "levelsParent": {"ref": "Canvas/LevelSelectionPanel/Levels"},
                        "screensManager": {"ref": screens}}]),
+        obj("LevelBestTimes", [{"type": "LevelBestTimeLabels",
+                                "levelsParent": {"ref": "Canvas/LevelSelectionPanel/Levels"}}]),
         # Escape closes the notice, else goes back from whichever panel shows.
         obj("MenuNavigator", [{"type": "MenuNavigator", "backButtons": [
             {"ref": "Canvas/Notice/Panel/Ok"}, {"ref": "Canvas/CarSelectionPanel/Back"},
