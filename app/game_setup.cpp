@@ -1,4 +1,6 @@
 #include "app/game_setup.h"
+
+#include "app/recording.h"
 #include "app/settings.h"
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 #endif
 #ifdef SR_HAS_PHYSICS
 #include "engine/physics/physics.h"
+#include "engine/physics/vehicle.h"
 #endif
 #ifdef SR_HAS_RENDER
 #include "engine/render/asset_file.h"
@@ -38,9 +41,13 @@
 #include "app/ad_screen.h"
 #endif
 #ifdef SR_HAS_GAME
+#include "app/level_route.h"
 #include "game/game.h"
+#include "game/gameplay/GameController.h"
 #endif
 #ifdef SR_HAS_UI
+#include "engine/render/material.h"
+#include "engine/ui/raw_image.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_renderer.h"
@@ -203,6 +210,8 @@ Game::Game(const RunOptions& options) : options_(options), world_(std::make_uniq
 #endif
 }
 
+CachedPrefStore& Game::store() { return *parts_->prefs; }
+
 Game::~Game() {
 #ifdef SR_HAS_AUDIO
   // The clip worker posts to this world's queue: it stops before the world goes.
@@ -315,6 +324,73 @@ scenario::Hooks Game::scenarioHooks() {
     in.setAnalog("DriveBrake", brake);
   };
   h.teleport = [](SceneObject& o, const Vec3& p) { teleport(o, p); };
+  h.vehicle = [this]() -> std::optional<scenario::VehiclePose> {
+    SceneObject* car = nullptr;
+#ifdef SR_HAS_GAME
+    if (auto* gc = game::GameController::Instance.tryGet()) car = gc->vehicle();
+#endif
+    VehicleController* vc = car ? car->getComponent<VehicleController>() : nullptr;
+    if (!vc) {
+      // Without a level controller: the vehicle the chase camera would pick.
+      for (VehicleController* v : world_->findAll<VehicleController>()) {
+        if (v->canControl) {
+          vc = v;
+          break;
+        }
+      }
+    }
+    if (!vc || !vc->object().activeInHierarchy()) return std::nullopt;
+    SceneObject& o = vc->object();
+    // Steered from the middle of its wheels: a model's origin may sit anywhere (at the rear bumper of the bus).
+    Vec3 middle(0.0f);
+    for (const Vec3& w : vc->wheelPositions) middle += w;
+    if (!vc->wheelPositions.empty()) middle /= static_cast<float>(vc->wheelPositions.size());
+    Vec3 centre = o.position() + o.rotation() * (middle * o.lossyScale());
+    return scenario::VehiclePose{centre, o.forward(), o.right(), vc->forwardSpeed(), !vc->canControl || vc->speedLimited()};
+  };
+#endif
+#ifdef SR_HAS_PHYSICS
+  h.blocked = [this](const Vec3& a, const Vec3& b) {
+    PhysicsModule* physics = PhysicsModule::of(*world_);
+    if (!physics) return scenario::Blocker::None;
+    SceneObject* car = nullptr;
+    for (VehicleController* v : world_->findAll<VehicleController>()) {
+      if (v->canControl && v->object().activeInHierarchy()) car = &v->object();
+    }
+#ifdef SR_HAS_GAME
+    if (auto* gc = game::GameController::Instance.tryGet(); gc && gc->vehicle()) car = gc->vehicle();
+#endif
+    Vec3 from = a, to = b;
+    // Past the vehicle itself, pass-through volumes and drivable ground, to the first thing in the way.
+    for (int i = 0; i < 16; ++i) {
+      auto hit = physics->lineCast(from, to, kAllLayers, true);
+      if (!hit) return scenario::Blocker::None;
+      SceneObject* o = hit->object.tryGet();
+      Collider* c = hit->collider.tryGet();
+      bool mine = o && car && (o == car || o->isDescendantOf(car));
+      bool trigger = c && c->isTrigger;
+      bool hazard = o && o->compareTag("GroundCollider");
+      bool ground = hit->normal.y > 0.6f;
+      if (!mine && (trigger ? hazard : !ground)) {
+        // A body moved by its own path (an animal) walks on, one still rolling comes to rest
+        // somewhere else: both are waited for. Everything else stays.
+        RigidBody* body = o ? o->getComponent<RigidBody>() : nullptr;
+        bool moving = body && (body->isKinematic || glm::length(body->velocity) > 0.3f);
+        return moving ? scenario::Blocker::Moving : scenario::Blocker::Solid;
+      }
+      Vec3 dir = to - hit->point;
+      if (glm::length(dir) < 0.1f) return scenario::Blocker::None;
+      from = hit->point + glm::normalize(dir) * 0.05f;
+    }
+    return scenario::Blocker::None;
+  };
+#endif
+#ifdef SR_HAS_GAME
+  h.route = [this](std::string& error) {
+    Vec3 from(0.0f);
+    if (auto* gc = game::GameController::Instance.tryGet(); gc && gc->vehicle()) from = gc->vehicle()->position();
+    return levelRoute(*world_, from, error);
+  };
 #endif
   World* world = world_.get();
   h.start = [this, world](const std::string& scene) {
@@ -354,11 +430,22 @@ int Game::runWindowed(const std::string& startScene, const WindowRequest& reques
 #ifdef SR_HAS_UI
   auto uiRenderer = std::static_pointer_cast<UiRenderer>(makeUiRenderer(*world_));
   world_->addModule(uiRenderer);
-  window.beforeClose = [uiRenderer] { uiRenderer->releaseGl(); };
+  World* drawn = world_.get();
+  // Render textures and pictures the interface shows come from the scene renderer.
+  ui::setTextureSource([drawn](Asset& asset) -> unsigned {
+    auto* texture = dynamic_cast<Texture*>(&asset);
+    RenderModule* renderer = drawn->module<RenderModule>();
+    return texture && renderer ? renderer->glTexture(*texture) : 0u;
+  });
+  window.beforeClose = [uiRenderer] {
+    ui::setTextureSource({});
+    uiRenderer->releaseGl();
+  };
 #endif
 #ifdef SR_HAS_SERVICES
   Device::setScreenSaverHook([](bool allowed) { setScreenSaverEnabled(allowed); });
   SceneObject* adLayer = world_->createObject("Ad Screen");
+  adLayer->setTag(kAppOverlayTag);
   world_->keepAcrossScenes(adLayer);
   adLayer->addComponent<AdScreen>()->display = &parts_->ads->display();
 #endif
@@ -366,7 +453,8 @@ int Game::runWindowed(const std::string& startScene, const WindowRequest& reques
   // The first scene's own sounds now; everything else, the music too, on the clip worker.
   ClipLibrary::shared().start(world_->mainQueue(), stringsIn(world_->content().scene(startScene)));
 #endif
-  if (!world_->loadSceneNow(startScene)) {
+  window.scriptedFrames = request.scriptedFrames;
+  if (!request.scriptedFrames && !world_->loadSceneNow(startScene)) {
     std::fprintf(stderr, "sirenroute: the scene \"%s\" could not be loaded\n", startScene.c_str());
     return 1;
   }

@@ -2,12 +2,15 @@
 // Puts the engine together: registers every component type and built-in
 // asset, adds the engine modules to a world, and answers the scenario hooks.
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <vector>
 #include <memory>
 #include <string>
 
 #include "app/settings.h"
 #include "engine/core/world.h"
+#include "engine/prefs/pref_store.h"
 #include "engine/scenario/scenario.h"
 
 namespace sr::app {
@@ -35,6 +38,8 @@ class Game {
   explicit Game(const RunOptions& options);
   ~Game();
   World& world() { return *world_; }
+  // The preference store of this run.
+  CachedPrefStore& store();
   // Opens the content folder; returns false (after printing the problems) when templates are broken.
   void openContent(const std::filesystem::path& dir);
   // The first scene named by the content's content.json, else "Splash".
@@ -66,6 +71,8 @@ struct WindowRequest {
   double screenshotAfter = 3.0;
   int quality = -1;
   int maxFps = -1;  // -1: the stored choice (60 when none); 0: uncapped
+  // A replay: frame deltas from here, no device input, and the scenes are the script's to start.
+  std::function<std::optional<double>()> scriptedFrames;
 };
 
 }  // namespace sr::app

@@ -2,8 +2,11 @@
 // validates content, lists pending reminders.
 #include <cstdio>
 #include <limits>
+#include <memory>
+#include <random>
 
 #include "app/game_setup.h"
+#include "app/recording.h"
 #include "app/settings.h"
 #include "engine/core/file_text.h"
 #include "engine/core/log.h"
@@ -112,14 +115,14 @@ int chooseDataDir(const sr::app::Settings& s, bool headless, sr::app::RunOptions
   return 0;
 }
 
-int runScenario(sr::app::Game& game, const sr::app::Settings& s, double fps) {
+int runScenario(sr::app::Game& game, const sr::app::Settings& s, double fps, sr::scenario::Hooks hooks) {
   const std::string file = s.get("--scenario");
   std::string script;
   if (std::string why = sr::readWholeFile(file, script, kMaxScriptBytes); !why.empty())
     return fail(2, "scenario " + file + " " + why);
   sr::scenario::Options run;
   run.fps = fps;  // the script's own `fps` overrides it
-  return sr::scenario::run(game.world(), script, game.scenarioHooks(), stdout, stderr, run).exitCode;
+  return sr::scenario::run(game.world(), script, hooks, stdout, stderr, run).exitCode;
 }
 
 }  // namespace
@@ -139,9 +142,16 @@ int main(int argc, char** argv) {
   }
   if (settings.has("--check-content")) return checkContent(settings);
 
+  const bool replaying = settings.has("--replay");
+  const bool recording = settings.has("--record");
+  if (replaying && (recording || settings.has("--scenario")))
+    return fail(2, "--replay plays a recording alone (no --record or --scenario)");
+  // The replay starts from a fresh store; a run on another could not be reproduced.
+  if ((recording || replaying) && settings.has("--data-dir"))
+    return fail(2, std::string(recording ? "--record" : "--replay") + " runs on a fresh store; leave out --data-dir");
   bool headless = settings.has("--headless");
   bool listOnly = settings.has("--notifications");
-  if (headless && !settings.has("--scenario")) return fail(2, "--headless needs --scenario FILE");
+  if (headless && !replaying && !settings.has("--scenario")) return fail(2, "--headless needs --scenario FILE");
   Numbers numbers;
   try {
     numbers = readNumbers(settings);
@@ -152,7 +162,14 @@ int main(int argc, char** argv) {
   std::error_code ec;
   if (!listOnly && !std::filesystem::is_directory(content, ec))
     return fail(2, "--content: " + content.string() + " is not a folder");
+  // A recording always knows its seed: the clock's when none is given.
+  if (recording && !numbers.seed) numbers.seed = static_cast<std::uint64_t>(std::random_device{}()) & 0x7fffffffffffull;
   if (numbers.seed) sr::Random::seed(*numbers.seed);
+  std::string replayText;
+  if (replaying) {
+    if (std::string why = sr::readWholeFile(settings.get("--replay"), replayText, kMaxScriptBytes); !why.empty())
+      return fail(2, "recording " + settings.get("--replay") + " " + why);
+  }
 
   sr::app::RunOptions options;
   options.headless = headless || listOnly;
@@ -160,7 +177,8 @@ int main(int argc, char** argv) {
   options.mute = settings.has("--mute");
   options.identity = identity;
   TemporaryFolder temp;
-  if (int code = chooseDataDir(settings, headless, options, temp)) return code;
+  // A recording starts from a fresh store, as its replay does.
+  if (int code = chooseDataDir(settings, headless || recording || replaying, options, temp)) return code;
 
   int stdoutSink = sr::Log::addStdoutSink();
   int code = 0;
@@ -172,14 +190,47 @@ int main(int argc, char** argv) {
       for (const auto& l : lines) std::printf("%s\n", l.c_str());
     } else {
       game.openContent(content);
-      if (headless) {
-        code = runScenario(game, settings, numbers.fps);
+      std::unique_ptr<sr::app::Recorder> recorder;
+      sr::scenario::Hooks hooks = game.scenarioHooks();
+      if (recording) {
+        recorder = std::make_unique<sr::app::Recorder>(game.world(), sr::app::contentHash(content), *numbers.seed);
+        recorder->wrap(hooks);
+      }
+      if (replaying && !headless) {
+        sr::app::ReplayResult result;
+        if (auto refused = sr::app::ReplayPlayer::check(replayText, sr::app::contentHash(content))) {
+          result = *refused;
+        } else {
+          sr::app::ReplayPlayer player(game.world(), replayText, hooks);
+          sr::app::WindowRequest request = numbers.window;
+          request.fullscreen = settings.has("--fullscreen");
+          request.screenshot = settings.get("--screenshot");
+          request.scriptedFrames = [&player] { return player.next(); };
+          code = game.runWindowed(game.firstScene(), request);
+          result = player.result(game.store());
+          // A screenshot ends the window early on purpose: nothing to compare then.
+          if (settings.has("--screenshot") && !player.finished()) result = {0, "the replay stopped for the screenshot"};
+        }
+        std::fprintf(result.exitCode == 0 ? stdout : stderr, "%s%s\n", result.exitCode == 2 ? "sirenroute: replay refused: " : "",
+                     result.message.c_str());
+        code = code != 0 ? code : result.exitCode;
+      } else if (replaying) {
+        auto result = sr::app::replay(game.world(), game.store(), replayText, sr::app::contentHash(content), hooks);
+        std::fprintf(result.exitCode == 0 ? stdout : stderr, "%s%s\n", result.exitCode == 2 ? "sirenroute: replay refused: " : "",
+                     result.message.c_str());
+        code = result.exitCode;
+      } else if (headless) {
+        code = runScenario(game, settings, numbers.fps, hooks);
       } else {
         sr::app::WindowRequest request = numbers.window;
         request.fullscreen = settings.has("--fullscreen");
         request.screenshot = settings.get("--screenshot");
         std::string scene = settings.has("--scene") ? settings.get("--scene") : game.firstScene();
+        if (recorder) recorder->note("start " + scene);
         code = game.runWindowed(scene, request);
+      }
+      if (recorder) {
+        if (std::string why = recorder->finish(settings.get("--record"), game.store()); !why.empty()) code = fail(1, why);
       }
     }
   } catch (const sr::PrefStoreError& e) {

@@ -29,6 +29,12 @@ Settings::Settings() {
   declare({"--screenshot", "FILE.png", "", "write a picture of the window after --after seconds, then quit"});
   declare({"--after", "SECONDS", "3", "seconds of play before --screenshot"});
   declare({"--mute", "", "", "play without sound"});
+  declare({"--record", "FILE", "",
+           "write the run (seed, content hash, every input and frame time, the ending) to FILE; windowed or with "
+           "--headless --scenario, always on a fresh store"});
+  declare({"--replay", "FILE", "",
+           "play a recorded run back in a window (with --headless, without) and compare its ending: exit 0 the "
+           "same, 1 different, 2 refused (other content, not a recording)"});
 }
 
 void Settings::declare(Setting s) {

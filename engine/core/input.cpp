@@ -1,5 +1,11 @@
 #include "engine/core/input.h"
 
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
 #include <algorithm>
 
 namespace sr {
@@ -62,22 +68,47 @@ float Input::getAxis(std::string_view name) const {
   return analog(name);
 }
 
+void Input::note(const char* format, ...) {
+  if (!tap_ || tapMuted_) return;
+  char line[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  tap_(line);
+}
+
 void Input::feedKey(Key k, bool down) {
   if (k == Key::Unknown) return;
+  note("key %d %d", static_cast<int>(k), down ? 1 : 0);
   pending_.push_back({Event::Type::Key, static_cast<int>(k), down, {}, {}});
 }
 void Input::feedPointerButton(int button, bool down) {
   if (!valid(button)) return;
+  note("button %d %d", button, down ? 1 : 0);
   pending_.push_back({Event::Type::Button, button, down, {}, {}});
 }
-void Input::feedPointerMove(float dx, float dy) { pending_.push_back({Event::Type::Move, 0, false, {dx, dy}, {}}); }
+void Input::feedPointerMove(float dx, float dy) {
+  note("move %a %a", static_cast<double>(dx), static_cast<double>(dy));
+  pending_.push_back({Event::Type::Move, 0, false, {dx, dy}, {}});
+}
 void Input::feedPointerPosition(const Vec2& position) {
+  note("position %a %a", static_cast<double>(position.x), static_cast<double>(position.y));
   pending_.push_back({Event::Type::Position, 0, false, position, {}});
 }
-void Input::feedScroll(float delta) { pending_.push_back({Event::Type::Scroll, 0, false, {delta, 0}, {}}); }
-void Input::feedTouch(const Touch& touch) { pending_.push_back({Event::Type::Touch, 0, false, {}, touch}); }
+void Input::feedScroll(float delta) {
+  note("scroll %a", static_cast<double>(delta));
+  pending_.push_back({Event::Type::Scroll, 0, false, {delta, 0}, {}});
+}
+void Input::feedTouch(const Touch& touch) {
+  note("touch %d %a %a %d", touch.fingerId, static_cast<double>(touch.position.x), static_cast<double>(touch.position.y),
+       static_cast<int>(touch.phase));
+  pending_.push_back({Event::Type::Touch, 0, false, {}, touch});
+}
 
 void Input::setAnalog(std::string_view name, float value) {
+  // Analog names are the backends' own identifiers, never spaced.
+  note("analog %.*s %a", static_cast<int>(name.size()), name.data(), static_cast<double>(value));
   for (auto& [n, v] : analog_) {
     if (n == name) { v = value; return; }
   }
@@ -92,6 +123,8 @@ float Input::analog(std::string_view name) const {
 }
 
 void Input::releaseAll() {
+  note("release");
+  tapMuted_ = true;
   for (std::size_t k = 0; k < kKeys; ++k) {
     if (held_[k]) feedKey(static_cast<Key>(k), false);
   }
@@ -99,6 +132,36 @@ void Input::releaseAll() {
     if (buttonHeld_[b]) feedPointerButton(b, false);
   }
   analog_.clear();
+  tapMuted_ = false;
+}
+
+bool Input::replay(std::string_view line) {
+  std::istringstream in{std::string(line)};
+  std::string word;
+  in >> word;
+  auto real = [&in](float& v) {
+    std::string t;
+    if (!(in >> t)) return false;
+    char* end = nullptr;
+    double d = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || *end != '\0' || !std::isfinite(d)) return false;
+    v = static_cast<float>(d);
+    return true;
+  };
+  int a = 0, b = 0;
+  float x = 0, y = 0;
+  if (word == "key" && (in >> a >> b) && a > 0 && a < static_cast<int>(Key::Count)) feedKey(static_cast<Key>(a), b != 0);
+  else if (word == "button" && (in >> a >> b) && valid(a)) feedPointerButton(a, b != 0);
+  else if (word == "move" && real(x) && real(y)) feedPointerMove(x, y);
+  else if (word == "position" && real(x) && real(y)) feedPointerPosition(Vec2(x, y));
+  else if (word == "scroll" && real(x)) feedScroll(x);
+  else if (word == "touch" && (in >> a) && real(x) && real(y) && (in >> b) && b >= 0 && b <= 3)
+    feedTouch(Touch{a, Vec2(x, y), static_cast<Touch::Phase>(b)});
+  else if (word == "analog" && (in >> word) && real(x)) setAnalog(word, x);
+  else if (word == "release") releaseAll();
+  else return false;
+  std::string rest;
+  return !(in >> rest);
 }
 
 void Input::latch() {

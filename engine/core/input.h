@@ -3,6 +3,7 @@
 // events at any time; they take effect when the frame latches them at step 5,
 // so "down this frame" and "up this frame" hold for exactly one frame.
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,12 @@ class Input {
   // Called by the frame at step 5.
   void latch();
 
+  // Hears every feed as one line ("key 12 1", "analog DriveSteer 0x1p-1", ...),
+  // exact enough for replay() to feed it again; an empty function stops it.
+  void setTap(std::function<void(const std::string&)> tap) { tap_ = std::move(tap); }
+  // Feeds one tapped line again; false for a line it does not know.
+  bool replay(std::string_view line);
+
  private:
   static std::size_t index(Key k) { return static_cast<std::size_t>(k); }
   static bool valid(int b) { return b >= 0 && b < 3; }
@@ -85,6 +92,9 @@ class Input {
   float scroll_ = 0.0f;
   std::vector<Touch> touches_;
   std::vector<std::pair<std::string, float>> analog_;
+  std::function<void(const std::string&)> tap_;
+  bool tapMuted_ = false;
+  void note(const char* format, ...);
 };
 
 }  // namespace sr

@@ -65,6 +65,7 @@ void World::noteCancelled(std::size_t n) {
 // The frame, step by step.
 
 void World::frame(double realDelta) {
+  if (frameTap_) frameTap_(realDelta);
   // 1. Clocks.
   gCurrent = this;
   clock_.frameCount += 1;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/prefs/pref_value.h"
 
@@ -61,6 +62,12 @@ class CachedPrefStore : public PrefStore {
   // The stored value itself, or nullptr (for typed comparisons in checks).
   const PrefValue* find(std::string_view key) const;
   std::size_t size() const { return values_.size(); }
+  // Every stored key, in the map's order.
+  std::vector<std::string> keys() const {
+    std::vector<std::string> out;
+    for (const auto& entry : values_) out.push_back(entry.first);
+    return out;
+  }
 
  protected:
   // Called before the map changes; must not throw.

@@ -30,6 +30,8 @@ void Camera::bind(Binder<Camera>& b) {
       .field("orthographicSize", &Camera::orthographicSize)
       .field("depth", &Camera::depth)
       .field("cullingMask", &Camera::cullingMask)
+      .field("fog", &Camera::fog)
+      .field("particles", &Camera::particles)
       .field("clearFlags", &Camera::clearFlags)
       .field("backgroundColor", &Camera::backgroundColor)
       .field("targetTexture", &Camera::targetTexture)

@@ -232,6 +232,7 @@ struct RenderModule::Impl {
 
   // Per-camera state.
   Mat4 view{1.0f}, proj{1.0f}, viewProj{1.0f}, cameraToWorld{1.0f};
+  bool cameraFog = true;
   Vec3 cameraPos{0.0f};
   Vec3 viewForward{0.0f, 0.0f, -1.0f};
   bool orthoView = false;
@@ -762,7 +763,7 @@ struct RenderModule::Impl {
       glUniform4fv(p.loc("u_lightSpot"), n, glm::value_ptr(spot[0]));
     }
     int mode = 0;
-    if (rs.fog) mode = rs.fogMode == FogMode::Linear ? 1 : rs.fogMode == FogMode::Exponential ? 2 : 3;
+    if (rs.fog && cameraFog) mode = rs.fogMode == FogMode::Linear ? 1 : rs.fogMode == FogMode::Exponential ? 2 : 3;
     glUniform1i(p.loc("u_fogMode"), mode);
     glUniform3f(p.loc("u_fogParams"), rs.fogDensity, rs.fogStartDistance, rs.fogEndDistance);
     glUniform3f(p.loc("u_fogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
@@ -959,6 +960,7 @@ struct RenderModule::Impl {
   // The overlay follows every camera (RenderModule::render).
   void renderCamera(World& world, Camera& cam) {
     ++cameraPass;
+    cameraFog = cam.fog;
     ViewTarget target = bindTarget(world, cam);
     if (target.nothingRead) {
       glDisable(GL_SCISSOR_TEST);
@@ -1142,7 +1144,7 @@ struct RenderModule::Impl {
     });
     for (const Visible& v : b.transparent) b.far.push_back({&v, nullptr, v.distance});
     for (const ParticleBatch& pb : particleBatches) {
-      if (!cam.drawsLayer(pb.layer) || !frustum.sees(pb.center, pb.radius)) continue;
+      if (!cam.particles || !cam.drawsLayer(pb.layer) || !frustum.sees(pb.center, pb.radius)) continue;
       b.far.push_back({nullptr, &pb, glm::length(pb.center - cameraPos)});
     }
     std::stable_sort(b.far.begin(), b.far.end(), [](const Far& x, const Far& y) { return x.distance > y.distance; });
@@ -1397,6 +1399,11 @@ void RenderModule::render() {
 
 const RenderModule::Stats& RenderModule::lastFrameStats() const { return impl_->stats; }
 bool RenderModule::gpuReady() const { return impl_->ready; }
+
+unsigned RenderModule::glTexture(Texture& texture) {
+  if (!impl_->ready) return 0;
+  return impl_->gpuTexture(&texture);
+}
 
 std::shared_ptr<RenderModule> makeRenderModule() { return std::make_shared<RenderModule>(); }
 

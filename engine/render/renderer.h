@@ -45,6 +45,9 @@ class RenderModule : public EngineModule {
   const Stats& lastFrameStats() const;
   // True once GL resources were made; false before the first render or without a context.
   bool gpuReady() const;
+  // The GL texture of `texture` (a render texture's colour target, made if need be),
+  // for drawing it elsewhere; 0 before the GPU side is ready.
+  unsigned glTexture(class Texture& texture);
   // A line drawn in the top-right corner over everything (the frame-time
   // readout); empty: none.
   void setReadout(std::string text) { readout_ = std::move(text); }

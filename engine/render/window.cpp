@@ -187,6 +187,10 @@ void Window::pollEvents(World& world) {
   while (SDL_PollEvent(&e)) {
     if (imgui_) ImGui_ImplSDL2_ProcessEvent(&e);
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat) readoutToggle_ = !readoutToggle_;
+    if (!deviceInput_) {
+      if (e.type == SDL_QUIT) world.requestQuit();
+      continue;
+    }
     bridge_.handle(e, world);
   }
   SDL_GetWindowSize(window_, &ww, &wh);
@@ -271,6 +275,8 @@ int runWindowed(World& world, const WindowOptions& options) {
   Wall::time_point last = Wall::now();
   Wall::time_point lastPresent = last;
   bool firstFrame = true;
+  const bool scripted = static_cast<bool>(options.scriptedFrames);
+  window->setDeviceInput(!scripted);
 
   while (!world.quitRequested()) {
     window->pollEvents(world);
@@ -282,8 +288,13 @@ int runWindowed(World& world, const WindowOptions& options) {
     Wall::time_point begin = Wall::now();
     double dt = seconds(begin - last);
     last = begin;
+    if (scripted) {
+      std::optional<double> next = options.scriptedFrames();
+      if (!next) break;
+      dt = *next;
+    }
 
-    if (window->invisible() && !screenshotRun) {
+    if (window->invisible() && !screenshotRun && !scripted) {
       // Nothing to draw into: the game goes on at a walk and the loop wakes for the next event.
       world.setRendering(false);
       world.frame(dt);

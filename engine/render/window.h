@@ -2,6 +2,7 @@
 // The game window on SDL2 with an OpenGL 3.3 core context, the Dear ImGui
 // backends for the overlay, and the windowed frame loop on the wall clock.
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct WindowOptions {
   double screenshotAfter = 3.0;  // seconds of real time since the loop started
   // Runs once after the last frame while the GL context is still current (to free GL objects).
   std::function<void()> beforeClose;
+  // A replay: each frame's real delta comes from here (none: the run is over, the
+  // window closes) and the devices' input is not fed to the game.
+  std::function<std::optional<double>()> scriptedFrames;
 };
 
 // Takes the window's own arguments out of args: --fullscreen, --size WxH,
@@ -47,6 +51,8 @@ class Window {
   // Feeds every pending event into the world (input, focus as pause and
   // resume, close as quit) and sets the world's screen size to the drawable size.
   void pollEvents(World& world);
+  // Devices fed to the game (true) or only the request to close heard (a replay).
+  void setDeviceInput(bool on) { deviceInput_ = on; }
   // Draws the overlay frame the renderer closed, then shows the frame.
   void present();
   // As present(), first writing the finished frame to a PNG file.
@@ -70,6 +76,7 @@ class Window {
   void* context_ = nullptr;
   bool imgui_ = false;
   InputBridge bridge_;
+  bool deviceInput_ = true;
   int lastW_ = 0, lastH_ = 0;
   bool readoutToggle_ = false;
 };

@@ -249,6 +249,8 @@ class Runner {
         if (!v || *v < -1 || *v > 1) throw ScriptError{"drive values are numbers from -1 to 1"};
       }
       requireHook(static_cast<bool>(hooks_.drive));
+    } else if (c == "autodrive") {
+      validateAutodrive(l);
     } else if (c == "teleport") {
       if (l.w.size() == 4 && l.w[2] == "onto") {
         validatePath(l.w[3]);
@@ -269,6 +271,39 @@ class Runner {
       validateExpectation(std::vector<std::string>(l.w.begin() + 1, l.w.end()));
     } else {
       throw ScriptError{"unknown command \"" + c + "\""};
+    }
+  }
+
+  static constexpr const char* kAutodriveUsage = "autodrive route [within SECONDS] | autodrive PATH... [within SECONDS] | autodrive off";
+
+  // The number of words before a trailing "within SECONDS", checking the seconds.
+  static std::size_t autodriveEnd(const Line& l) {
+    std::size_t end = l.w.size();
+    if (end >= 4 && l.w[end - 2] == "within") {
+      if (secondsWord(l.w[end - 1], "within") <= 0.0) throw ScriptError{"within needs more than 0 seconds"};
+      end -= 2;
+    }
+    return end;
+  }
+
+  void validateAutodrive(const Line& l) {
+    if (l.w.size() < 2) throw ScriptError{std::string("usage: ") + kAutodriveUsage};
+    requireHook(static_cast<bool>(hooks_.drive) && static_cast<bool>(hooks_.vehicle));
+    needStart();
+    if (l.w[1] == "off") {
+      need(l, 2, 2, kAutodriveUsage);
+      return;
+    }
+    std::size_t end = autodriveEnd(l);
+    if (end < 2 || l.w[end - 1] == "within") throw ScriptError{std::string("usage: ") + kAutodriveUsage};
+    if (l.w[1] == "route") {
+      if (end != 2) throw ScriptError{"autodrive route takes no paths after it"};
+      requireHook(static_cast<bool>(hooks_.route));
+      return;
+    }
+    for (std::size_t i = 1; i < end; ++i) {
+      if (l.w[i] == "within") throw ScriptError{std::string("usage: ") + kAutodriveUsage};
+      validatePath(l.w[i]);
     }
   }
 
@@ -466,6 +501,8 @@ class Runner {
     } else if (c == "drive") {
       float brake = l.w.size() == 4 ? static_cast<float>(*parseNumber(l.w[3])) : 0.0f;
       hooks_.drive(static_cast<float>(*parseNumber(l.w[1])), static_cast<float>(*parseNumber(l.w[2])), brake);
+    } else if (c == "autodrive") {
+      startAutodrive(l);
     } else if (c == "teleport") {
       SceneObject* o = resolve(l.w[1]);
       if (!o) {
@@ -500,7 +537,152 @@ class Runner {
     }
   }
 
-  void frame() { world_.frame(1.0 / fps_); }
+  void frame() {
+    if (autodrive_) steerAutodrive();
+    world_.frame(1.0 / fps_);
+  }
+
+  // --- autodrive ---
+
+  // Wide berths first, so that a long vehicle keeps to roads it can turn in; a tight squeeze only
+  // when there is no other way.
+  std::vector<Vec3> planWay(const Vec3& from, const Vec3& to) const {
+    std::vector<Vec3> way = planPath(from, to, hooks_.blocked, 8.0f);
+    return way.empty() ? planPath(from, to, hooks_.blocked, 4.0f) : way;
+  }
+
+  struct Autodrive {
+    int line = 0;
+    std::vector<Ref<SceneObject>> targets;
+    std::vector<std::string> names;
+    std::vector<bool> seenActive;
+    std::size_t next = 0;
+    Autodriver driver;
+    bool finished = false;
+    // The way to the current target round obstacles, planned again after each reversal.
+    std::vector<Vec3> way;
+    int plannedAt = -1;
+    double sinceCheck = 0.0;
+    bool waiting = false;
+  };
+
+  void startAutodrive(const Line& l) {
+    autodrive_.reset();
+    if (l.w[1] == "off") {
+      hooks_.drive(0.0f, 0.0f, 0.0f);
+      return;
+    }
+    std::size_t end = autodriveEnd(l);
+    AutodriveTuning tuning;
+    if (end < l.w.size()) tuning.targetSeconds = *parseSeconds(l.w.back());
+    Autodrive a{current_, {}, {}, {}, 0, Autodriver(tuning), false};
+    if (l.w[1] == "route") {
+      std::string why;
+      for (SceneObject* o : hooks_.route(why)) {
+        a.targets.emplace_back(o);
+        a.names.push_back(o->name());
+      }
+      if (a.targets.empty()) {
+        fail(joinWords(l.w, 0), why.empty() ? "the level has no route" : why);
+        return;
+      }
+    } else {
+      for (std::size_t i = 1; i < end; ++i) {
+        SceneObject* o = resolve(l.w[i]);
+        if (!o) {
+          fail(joinWords(l.w, 0), "no object at " + l.w[i]);
+          return;
+        }
+        a.targets.emplace_back(o);
+        a.names.push_back(l.w[i]);
+      }
+    }
+    a.seenActive.assign(a.targets.size(), false);
+    autodrive_ = std::move(a);
+  }
+
+  // One frame of driving: passes over reached targets, then steers for the next.
+  void steerAutodrive() {
+    Autodrive& a = *autodrive_;
+    if (a.finished) return;
+    // No vehicle (the level took it away at its end): nothing to steer, the script's expectations decide.
+    std::optional<VehiclePose> pose = hooks_.vehicle();
+    if (!pose) return;
+    while (a.next < a.targets.size()) {
+      SceneObject* o = a.targets[a.next].tryGet();
+      bool gone = !o || o->isDestroyed();
+      bool active = !gone && o->activeInHierarchy();
+      if (active) a.seenActive[a.next] = true;
+      // A trigger that hides or removes itself once passed counts as reached, as does driving onto a marker.
+      if (gone || (a.seenActive[a.next] && !active) || a.driver.reached(*pose, o->position())) {
+        ++a.next;
+        a.driver.nextTarget();
+        a.plannedAt = -1;
+        continue;
+      }
+      break;
+    }
+    if (a.next == a.targets.size()) {
+      a.finished = true;
+      hooks_.drive(0.0f, 0.0f, 1.0f);
+      return;
+    }
+    Vec3 target = a.targets[a.next]->position();
+    std::optional<Vec3> after;
+    if (a.next + 1 < a.targets.size()) {
+      if (SceneObject* n = a.targets[a.next + 1].tryGet()) after = n->position();
+    }
+    if (hooks_.blocked) {
+      bool moved = !a.way.empty() && glm::length(Vec2(a.way.back().x - target.x, a.way.back().z - target.z)) > 3.0f;
+      if (a.plannedAt != a.driver.reversals() || moved) {
+        a.way = planWay(pose->position, target);
+        a.plannedAt = a.driver.reversals();
+      }
+      passCorners(a.way, pose->position, hooks_.blocked);
+    }
+    Vec3 aim = a.way.size() > 1 ? a.way.front() : target;
+    if (a.way.size() > 1) after = a.way[1];
+    bool wait = false;
+    if (hooks_.blocked) {
+      // The stretch the vehicle covers in the next two and a half seconds, and a bus length more.
+      Vec3 fwd = pose->forward;
+      fwd.y = 0.0f;
+      if (glm::length(fwd) > 1e-3f) fwd = glm::normalize(fwd);
+      float reach = std::min(glm::length(Vec2(aim.x - pose->position.x, aim.z - pose->position.z)),
+                             10.0f + std::max(pose->speed, 0.0f) * 2.5f);
+      Vec3 ahead = pose->position + fwd * reach;
+      Vec3 front = pose->position + fwd * 6.0f;
+      Blocker b = pose->speed > -0.5f ? blockedWide(front, ahead, 4.0f, hooks_.blocked) : Blocker::None;
+      // Stopped for a walker: it goes on once the walker is clear of a band a road wide, so
+      // that it does not creep up and stop again as the walker turns back.
+      bool near = false;
+      if (a.waiting && b == Blocker::None && pose->speed > -0.5f) {
+        Vec3 side(-fwd.z, 0.0f, fwd.x);
+        for (float off : {-6.0f, -4.0f, 4.0f, 6.0f}) near = near || hooks_.blocked(front + side * off, ahead + side * off) == Blocker::Moving;
+      }
+      wait = b == Blocker::Moving || near;
+      a.waiting = wait;
+      // Something new in the way (a stone came down): a fresh way round it, at most twice a second.
+      a.sinceCheck += 1.0 / fps_;
+      if (b == Blocker::Solid && a.sinceCheck > 0.5) {
+        a.sinceCheck = 0.0;
+        a.way = planWay(pose->position, target);
+      }
+    }
+    DriveCommand cmd = a.driver.step(*pose, aim, after, 1.0 / fps_, wait);
+    if (a.driver.gaveUp()) {
+      a.finished = true;
+      hooks_.drive(0.0f, 0.0f, 1.0f);
+      int was = current_;
+      current_ = a.line;
+      fail("autodrive to " + a.names[a.next] + " (target " + std::to_string(a.next + 1) + " of " +
+               std::to_string(a.targets.size()) + ")",
+           *a.driver.gaveUp());
+      current_ = was;
+      return;
+    }
+    hooks_.drive(cmd.throttle, cmd.steer, cmd.brake);
+  }
 
   void runUntil(const Line& l) {
     std::size_t end = l.w.size();
@@ -754,6 +936,7 @@ class Runner {
   std::size_t logMark_ = 0;
   double fps_ = 60.0;
   bool sawStart_ = false;
+  std::optional<Autodrive> autodrive_;
   int current_ = 0;
   int passed_ = 0;
   int failed_ = 0;
@@ -774,6 +957,7 @@ std::string scenarioHelp() {
   click PATH | toggle PATH on|off | call TYPE.OPERATION [ARG] | set TYPE.FIELD VALUE
   key down|up KEY | pointer down|up [BUTTON] | pointer move DX DY | scroll D
   drive THROTTLE STEER [BRAKE] | teleport PATH X Y Z | teleport PATH onto PATH
+  autodrive route [within SECONDS] | autodrive PATH... [within SECONDS] | autodrive off
   ads primary|second FORMAT load ok|nofill|error [after SECONDS]
   ads primary|second FORMAT show completed|skipped|failed [after SECONDS]
   app pause|resume | mark

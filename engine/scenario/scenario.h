@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/scenario/autodrive.h"
 
 namespace sr::scenario {
 
@@ -24,6 +25,13 @@ struct Hooks {
   // Physics.
   std::function<void(float throttle, float steer, float brake)> drive;
   std::function<void(SceneObject&, const Vec3&)> teleport;
+  // Autodrive: the player's vehicle as it stands (nullopt when there is none),
+  // and the level's route in order (empty, with the reason in error, when there is none).
+  std::function<std::optional<VehiclePose>()> vehicle;
+  std::function<std::vector<SceneObject*>(std::string& error)> route;
+  // Something solid (or a hazard zone) between two points at the vehicle's height, the vehicle
+  // itself and the ground not counted; autodrive plans round it. Empty: it drives straight.
+  BlockedFn blocked;
   // Audio: clip starts since the last mark.
   std::function<int(const std::string& clip)> soundCount;
   std::function<void()> soundMark;

@@ -1,4 +1,5 @@
 #include "engine/ui/ui.h"
+#include "engine/ui/raw_image.h"
 
 #include "engine/ui/ui_renderer.h"
 
@@ -17,6 +18,7 @@ static void addUiTypes(Registry& r) {
   r.add<Graphic>("Graphic");
   r.add<Image>("Image");
   r.add<Text>("Text");
+  r.add<RawImage>("RawImage");
   r.add<Selectable>("Selectable");
   r.add<Button>("Button");
   r.add<ToggleGroup>("ToggleGroup");

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/render/gl_program.h"
 #include "engine/ui/controls.h"
+#include "engine/ui/raw_image.h"
 
 namespace sr {
 
@@ -181,6 +182,16 @@ void UiRenderer::quad(unsigned texture, const ui::LaidOutGraphic& g, Vec2 localM
   ++quads_;
 }
 
+void UiRenderer::drawRawImage(const RawImage& raw, const ui::LaidOutGraphic& lg, const Color& color) {
+  Asset* asset = raw.texture.tryGet();
+  unsigned tex = asset ? ui::textureFor(*asset) : 0u;
+  if (!tex) return;
+  const UiRect& r = lg.frame.rect;
+  if (r.size().x <= 0 || r.size().y <= 0) return;
+  float fill[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+  quad(tex, lg, r.min, r.max, raw.uvMin, raw.uvMax, Vec2(0.0f), Vec2(1.0f), color, fill);
+}
+
 void UiRenderer::drawImage(const ui::LaidOutGraphic& lg, const Color& color) {
   const auto& img = static_cast<const Image&>(*lg.graphic);
   float amount = img.fillAmount();
@@ -262,6 +273,7 @@ void UiRenderer::render() {
       if (c.a <= 0.0f) continue;
       if (dynamic_cast<const Image*>(g.graphic)) drawImage(g, c);
       else if (dynamic_cast<const Text*>(g.graphic)) drawText(g, c);
+      else if (auto* raw = dynamic_cast<const RawImage*>(g.graphic)) drawRawImage(*raw, g, c);
     }
   }
   // Textures of sprites that are gone.

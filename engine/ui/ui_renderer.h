@@ -57,6 +57,7 @@ class UiRenderer : public EngineModule {
   void quad(unsigned texture, const ui::LaidOutGraphic& g, Vec2 localMin, Vec2 localMax, Vec2 uvMin, Vec2 uvMax,
             Vec2 rectMin, Vec2 rectMax, const Color& color, const float fill[4]);
   void drawImage(const ui::LaidOutGraphic& g, const Color& color);
+  void drawRawImage(const class RawImage& raw, const ui::LaidOutGraphic& g, const Color& color);
   void drawText(const ui::LaidOutGraphic& g, const Color& color);
 
   World& world_;

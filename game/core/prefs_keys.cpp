@@ -13,6 +13,10 @@ std::optional<EnvironmentKeys> environmentKeys(std::int32_t e) {
 
 EnvironmentKeys environmentKeysOrTerrain(std::int32_t e) { return *environmentKeys(e == 0 || e == 1 ? e : 2); }
 
+std::string bestTimeKey(std::int32_t environment, std::int32_t level) {
+  return std::string(kBestTimePrefix) + std::to_string(environment) + "_" + std::to_string(level);
+}
+
 std::string vehicleOwnershipKey(std::int32_t jeepNumer, std::string_view prefix, std::int32_t id) {
   return std::to_string(jeepNumer) + std::string(prefix) + std::to_string(id);
 }

@@ -73,6 +73,9 @@ inline constexpr IntKey GameplayRateUsCount{"GameplayRateUsCount", 0};
 inline constexpr IntKey RemovedAds{"RemovedAds", 0};
 inline constexpr IntKey AppOpen{"AppOpen", 0};
 
+// Driving-screen guidance: the minimap's settings toggle (1 shown, 0 hidden).
+inline constexpr IntKey MinimapShown{"MinimapShown", 1};
+
 // Scene hand-over.
 inline constexpr TextKey SceneToLoad{"SceneToLoad", "GamePlay"};
 }  // namespace keys
@@ -88,6 +91,11 @@ struct EnvironmentKeys {
 std::optional<EnvironmentKeys> environmentKeys(std::int32_t e);
 // The set of environment e where every value other than 0 and 1 means the terrain map.
 EnvironmentKeys environmentKeysOrTerrain(std::int32_t e);
+
+// Best completion time of a level, in seconds of game time, kept as a float
+// under "BestTime<environment>_<level>"; absent until the level is first completed.
+inline constexpr std::string_view kBestTimePrefix = "BestTime";
+std::string bestTimeKey(std::int32_t environment, std::int32_t level);
 
 // Ownership keys: "<jeepNumer><prefix><id>" for vehicles, "<prefix><id>" for items.
 std::string vehicleOwnershipKey(std::int32_t jeepNumer, std::string_view prefix, std::int32_t id);

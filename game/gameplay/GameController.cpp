@@ -13,6 +13,7 @@
 #include "game/ads/AdsHandler.h"
 #include "game/gameplay/Managers.h"
 #include "game/gameplay/PoliceSiren.h"
+#include "game/gameplay/BestTimes.h"
 #include "game/gameplay/Timer.h"
 
 namespace sr::game {
@@ -246,6 +247,7 @@ Sequence GameController::cameraRestart() {
 // --- outcome ---
 
 void GameController::LevelCompleted() {
+  if (BestTimeTracker::Instance && !isFreeMode) BestTimeTracker::Instance->LevelFinished(environment(), currentLevelNo);
   keys::TotalCoins.set(keys::TotalCoins.get() + kCompletionReward);
   if (currentVehicle) {
     if (auto* vc = currentVehicle->getComponent<VehicleController>()) vc->setSpeed(0.01f);

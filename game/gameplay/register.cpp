@@ -1,11 +1,14 @@
 #include "game/gameplay/register.h"
 
+#include "game/gameplay/BestTimes.h"
 #include "game/gameplay/BusAnimation.h"
 #include "game/gameplay/GameController.h"
 #include "game/gameplay/GameplayScreens.h"
+#include "game/gameplay/Guidance.h"
 #include "game/gameplay/HornHandler.h"
 #include "game/gameplay/LevelInfo.h"
 #include "game/gameplay/LevelTriggers.h"
+#include "game/gameplay/Minimap.h"
 #include "game/gameplay/PoliceBusAnimation.h"
 #include "game/gameplay/PoliceSiren.h"
 #include "game/gameplay/Timer.h"
@@ -35,6 +38,11 @@ void registerGameplayComponents(Registry& registry) {
     r.add<FadeInandFadeOut>("FadeInandFadeOut");
     r.add<BlackoutImageHandler>("BlackoutImageHandler");
     r.add<DemoPathShowing>("DemoPathShowing");
+    r.add<BestTimeTracker>("BestTimeTracker");
+    r.add<LevelBestTimeLabels>("LevelBestTimeLabels");
+    r.add<Guidance>("Guidance");
+    r.add<Minimap>("Minimap");
+    r.add<MinimapSetting>("MinimapSetting");
     // Police effects and intro animations.
     r.add<PoliceSiren>("PoliceSiren");
     r.add<HornHandler>("HornHandler");
