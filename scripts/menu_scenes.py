@@ -343,7 +343,7 @@ def settings_dialog():
 
     def control_option(name, caption, icon, x, value):
         # The marker is the first child of the option's first child.
-        return obj(name, [rect(pos=(x, 0), size=(250, 58)), image([1, 1, 1, 0.0]),
+        return obj(name, [rect(pos=(x, 0), size=(265, 58)), image([1, 1, 1, 0.0]),
                           {"type": "Button", "targetGraphic": {"ref": None},
                            "onClick": [binding("Canvas/SettingsDialog", "SelectCarControls", value)]}], [
             obj("Frame", [stretch()], [
@@ -396,8 +396,9 @@ def settings_dialog():
                               "markerName": "Frame/Selected", "preferenceKey": "CarControls"}], [
                 label("Caption", "CONTROLS", 22, SOFT, align="MiddleLeft", pos=(-250, 0), size=(200, 40)),
                 obj("Options", [rect(pos=(110, 0), size=(560, 70))],
-                    [control_option("Arrows", "ARROWS", "Arrow", -55, 0),
-                     control_option("Wheel", "WHEEL", "SteeringWheel", 215, 1)]),
+                    # Lined up under the graphics row: wider options ran off the panel's right edge.
+                    [control_option("Arrows", "ARROWS", "Arrow", -182, 0),
+                     control_option("Wheel", "WHEEL", "SteeringWheel", 102, 1)]),
             ]),
             row("Sound", "VOLUME", -70, sound),
             button("Done", "DONE", (0, 50), (240, 66), GREEN,
@@ -430,7 +431,7 @@ def main_menu():
     main_screen = obj("MainMenuScreen", [stretch()], [title_block()] + main_buttons + corner)
 
     mode_screen = obj("ModeSelectionScreen", [stretch()], [
-        label("Heading", "CHOOSE MODE", 44, WHITE, anchor=(0.5, 1), pos=(0, -80), size=(700, 60)),
+        label("Heading", "CHOOSE MODE", 44, WHITE, anchor=(0.5, 1), pos=(0, -100), size=(700, 60)),
         mode_card("LevelMode", "LEVEL MODE", "10 missions on every map,\nbeat the clock", (-230, -10), BLUE,
                   [binding(handler, "LevelBasedBtnPressed")]),
         mode_card("FreeMode", "FREE MODE", "Drive anywhere you like,\nno clock, no rules", (230, -10), "#e07a1f",
@@ -445,8 +446,9 @@ def main_menu():
                                                                                   "Select", v)], font=22)
                    for t, v in weathers]
     env_screen = obj("EnvironmentSelectionScreen", [stretch()], [
-        label("Heading", "WEATHER AND MAP", 40, WHITE, anchor=(0.5, 1), pos=(0, -60), size=(700, 56)),
-        obj("WeatherRow", [rect(anchor=(0.5, 1), pos=(0, -150), size=(800, 70)),
+        # Headings stay below the top banner, which keeps its size in small windows.
+        label("Heading", "WEATHER AND MAP", 40, WHITE, anchor=(0.5, 1), pos=(0, -100), size=(700, 56)),
+        obj("WeatherRow", [rect(anchor=(0.5, 1), pos=(0, -175), size=(800, 70)),
                            {"type": "ChoiceHighlight",
                             "options": [{"ref": f"Canvas/EnvironmentSelectionScreen/WeatherRow/Weather{v}"}
                                         for _, v in weathers],

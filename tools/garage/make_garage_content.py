@@ -316,14 +316,16 @@ def dialog(name, title, body, buttons, component=None):
 
 def screen():
     bottom_button = lambda x: rect((0.5, 0), (0.5, 0), (0.5, 0), (x, 34), (240, 72))  # noqa: E731
-    top = obj("TopBar", [rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 88)), image("#0d1526d9", raycast=False)], [
+    # The top banner ad covers the middle of the bar's first 50 points (70 in a small window),
+    # so the title sits below it.
+    top = obj("TopBar", [rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 134)), image("#0d1526d9", raycast=False)], [
         button("BackBtn", rect((0, 1), (0, 1), (0, 1), (28, -16), (176, 56)), "#24427a",
                click(binding("GarageManager", "BacktoMainClicked")), [
                    arrow("Icon", rect((0, 0.5), (0, 0.5), (0.5, 0.5), (34, 0), (26, 26)), 90),
                    label("Label", "BACK", 26, rect((0, 0), (1, 1), (0.5, 0.5), (18, 0), (-36, 0)), bold=True),
                ]),
-        label("Title", "GARAGE", 40, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -8), (400, 48)), bold=True),
-        label("Subtitle", "Choose your vehicle", 18, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -56), (400, 24)), "#a9b8d6"),
+        label("Title", "GARAGE", 36, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -72), (400, 38)), bold=True),
+        label("Subtitle", "Choose your vehicle", 18, rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -111), (400, 22)), "#a9b8d6"),
         obj("CoinsPanel", [rect((1, 1), (1, 1), (1, 1), (-28, -16), (230, 56)), image("#1b2a4a", "RoundedRect", True, False)], [
             obj("CoinIcon", [rect((0, 0.5), (0, 0.5), (0, 0.5), (10, 0), (40, 40)), image("#ffffff", "GarageCoin", raycast=False)]),
             label("Balance", "0", 30, rect((0, 0), (1, 1), (0.5, 0.5), (14, 0), (-60, 0)), "#ffd45c", "MiddleRight", True),
@@ -345,7 +347,7 @@ def screen():
         obj("Icon", [rect((0, 0.5), (0, 0.5), (0, 0.5), (12, 0), (30, 30)), image("#ffd45c", "GarageLock", raycast=False)]),
         label("Label", "Locked: press the price to buy", 20, rect((0, 0), (1, 1), (0.5, 0.5), (22, 0), (-52, 0)), "#ffffff"),
     ])
-    hint = obj("Hint", [rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -100), (420, 36)), image("#0d1526d9", "RoundedRect", True, False)], [
+    hint = obj("Hint", [rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -144), (420, 36)), image("#0d1526d9", "RoundedRect", True, False)], [
         label("Label", "Drag to look around, scroll to zoom, A/D to browse", 18, stretch(), "#e8ecf4"),
     ])
     sure = dialog("AreYouSureDialog", "Buy this vehicle?", "Its price comes off your coins, and it is yours to keep.", [
