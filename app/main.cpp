@@ -1,6 +1,7 @@
 // sirenroute: the game binary. Plays in a window, runs scenarios headless,
 // validates content, lists pending reminders.
 #include <cstdio>
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <random>
@@ -22,6 +23,8 @@ namespace {
 constexpr int kExitStoreUnusable = 3;  // the data directory is in use by another instance, or cannot be used
 // A script is text a person wrote; anything larger is the wrong file.
 constexpr std::size_t kMaxScriptBytes = 8 * sr::kMiB;
+// A recording holds a line or two a frame: hours of play.
+constexpr std::size_t kMaxRecordingBytes = 512 * sr::kMiB;
 constexpr int kMinWindowSide = 64;
 constexpr int kMaxWindowSide = 8192;
 constexpr double kMaxScreenshotAfter = 86400.0;
@@ -167,7 +170,7 @@ int main(int argc, char** argv) {
   if (numbers.seed) sr::Random::seed(*numbers.seed);
   std::string replayText;
   if (replaying) {
-    if (std::string why = sr::readWholeFile(settings.get("--replay"), replayText, kMaxScriptBytes); !why.empty())
+    if (std::string why = sr::readWholeFile(settings.get("--replay"), replayText, kMaxRecordingBytes); !why.empty())
       return fail(2, "recording " + settings.get("--replay") + " " + why);
   }
 
@@ -203,6 +206,11 @@ int main(int argc, char** argv) {
         } else {
           sr::app::ReplayPlayer player(game.world(), replayText, hooks);
           sr::app::WindowRequest request = numbers.window;
+          // The window the run was recorded in, unless another is asked for.
+          if (auto size = sr::app::recordedScreen(replayText); size && !settings.has("--size")) {
+            request.width = std::clamp(size->first, kMinWindowSide, kMaxWindowSide);
+            request.height = std::clamp(size->second, kMinWindowSide, kMaxWindowSide);
+          }
           request.fullscreen = settings.has("--fullscreen");
           request.screenshot = settings.get("--screenshot");
           request.scriptedFrames = [&player] { return player.next(); };

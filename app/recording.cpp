@@ -79,6 +79,18 @@ std::string contentHash(const std::filesystem::path& dir) {
   return hex(h);
 }
 
+std::optional<std::pair<int, int>> recordedScreen(const std::string& text) {
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("screen ", 0) != 0) continue;
+    std::istringstream t(l.substr(7));
+    int w = 0, h = 0;
+    if (t >> w >> h && w > 0 && h > 0) return std::pair<int, int>{w, h};
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> outcomeLines(World& world, const CachedPrefStore& store) {
   std::vector<std::string> out;
   out.push_back("scene " + world.sceneName());
@@ -110,12 +122,22 @@ Recorder::Recorder(World& world, std::string hash, std::uint64_t seed) : world_(
   lines_.push_back("content " + hash);
   lines_.push_back("seed " + std::to_string(seed));
   world_.input().setTap([this](const std::string& line) { lines_.push_back("in " + line); });
-  world_.setFrameTap([this](double dt) { lines_.push_back("frame " + exact(dt)); });
+  world_.setFrameTap([this](double dt) {
+    // The layout, and so what a pointer press hits, follows the window's size.
+    if (world_.screenWidth() != screenW_ || world_.screenHeight() != screenH_) {
+      screenW_ = world_.screenWidth();
+      screenH_ = world_.screenHeight();
+      lines_.push_back("screen " + std::to_string(screenW_) + " " + std::to_string(screenH_));
+    }
+    lines_.push_back("frame " + exact(dt));
+  });
+  world_.setPauseTap([this](bool paused) { lines_.push_back(paused ? "pause" : "resume"); });
 }
 
 Recorder::~Recorder() {
   world_.input().setTap({});
   world_.setFrameTap({});
+  world_.setPauseTap({});
 }
 
 void Recorder::wrap(scenario::Hooks& h) {
@@ -152,6 +174,7 @@ void Recorder::wrap(scenario::Hooks& h) {
 std::string Recorder::finish(const std::filesystem::path& file, const CachedPrefStore& store) {
   world_.input().setTap({});
   world_.setFrameTap({});
+  world_.setPauseTap({});
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (!out) return "cannot write the recording " + file.string();
   for (const auto& l : lines_) out << l << '\n';
@@ -214,7 +237,16 @@ std::optional<double> ReplayPlayer::next() {
       ++at_;
       return *dt;
     }
-    if (word == "in") {
+    if (word == "pause" || word == "resume") {
+      world_.setAppPaused(word == "pause");
+    } else if (word == "screen") {
+      std::istringstream t(rest);
+      long long w = 0, h = 0;
+      std::string more;
+      if (!(t >> w >> h) || (t >> more) || w < 1 || h < 1 || w > 65536 || h > 65536)
+        return stop(refusal(n, "a screen size needs a width and a height"));
+      world_.setScreenSize(static_cast<int>(w), static_cast<int>(h));
+    } else if (word == "in") {
       if (!world_.input().replay(rest)) return stop(refusal(n, "unknown input \"" + rest + "\""));
     } else if (word == "start") {
       if (!hooks_.start(rest)) return stop(refusal(n, "the scene \"" + rest + "\" could not be loaded"));

@@ -23,6 +23,8 @@ inline constexpr const char* kAppOverlayTag = "AppOverlay";
 
 // FNV-1a over every file of the content folder (relative paths, sorted, and bytes).
 std::string contentHash(const std::filesystem::path& dir);
+// The first screen size a recording names, if any.
+std::optional<std::pair<int, int>> recordedScreen(const std::string& text);
 // What a run ended with, as the recording's closing lines.
 std::vector<std::string> outcomeLines(World& world, const CachedPrefStore& store);
 
@@ -39,6 +41,7 @@ class Recorder {
  private:
   World& world_;
   std::vector<std::string> lines_;
+  int screenW_ = 0, screenH_ = 0;
 };
 
 struct ReplayResult {

@@ -775,6 +775,7 @@ void World::addModule(std::shared_ptr<EngineModule> module) { modules_.push_back
 
 void World::setAppPaused(bool paused) {
   if (appPaused_ == paused) return;
+  if (pauseTap_) pauseTap_(paused);
   appPaused_ = paused;
   for (std::size_t m = 0; m < modules_.size(); ++m) modules_[m]->appPaused(paused);
   std::size_t n = components_.size();

@@ -86,6 +86,8 @@ class World {
   void frame(double realDelta);
   // Hears each frame's real delta before the frame runs (a run's recording); empty stops it.
   void setFrameTap(std::function<void(double)> tap) { frameTap_ = std::move(tap); }
+  // Hears each change of the app's paused state (a run's recording); empty stops it.
+  void setPauseTap(std::function<void(bool)> tap) { pauseTap_ = std::move(tap); }
   bool rendering() const { return rendering_; }
   // The screen size the game reads: the window's drawable size in pixels (1280x720 headless).
   int screenWidth() const { return screenWidth_; }
@@ -210,6 +212,7 @@ class World {
   std::unordered_map<SceneObject*, std::shared_ptr<SceneObject>> objects_;
   std::vector<SceneObject*> roots_;
   std::function<void(double)> frameTap_;
+  std::function<void(bool)> pauseTap_;
   std::vector<Component*> components_;  // creation order; destroyed ones swept at step 10
   // Per slot of components_: started, live and not doomed, so the walks
   // decide whom to call from one contiguous array.

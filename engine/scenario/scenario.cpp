@@ -547,6 +547,9 @@ class Runner {
   // Wide berths first, so that a long vehicle keeps to roads it can turn in; a tight squeeze only
   // when there is no other way.
   std::vector<Vec3> planWay(const Vec3& from, const Vec3& to) const {
+    // A clear straight line a bus width and a hand either side wide needs no detour (a mud strip
+    // beside the lane is passed, not gone round).
+    if (blockedWide(from, to, 3.2f, hooks_.blocked) != Blocker::Solid) return {to};
     std::vector<Vec3> way = planPath(from, to, hooks_.blocked, 8.0f);
     return way.empty() ? planPath(from, to, hooks_.blocked, 4.0f) : way;
   }
@@ -652,7 +655,7 @@ class Runner {
                              10.0f + std::max(pose->speed, 0.0f) * 2.5f);
       Vec3 ahead = pose->position + fwd * reach;
       Vec3 front = pose->position + fwd * 6.0f;
-      Blocker b = pose->speed > -0.5f ? blockedWide(front, ahead, 4.0f, hooks_.blocked) : Blocker::None;
+      Blocker b = pose->speed > -0.5f ? blockedWide(front, ahead, 3.2f, hooks_.blocked) : Blocker::None;
       // Stopped for a walker: it goes on once the walker is clear of a band a road wide, so
       // that it does not creep up and stop again as the walker turns back.
       bool near = false;

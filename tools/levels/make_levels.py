@@ -63,20 +63,20 @@ LEVELS = [
         "text": "Drive through every blue checkpoint gate and keep out of the brown mud: one wheel in it ends the patrol.",
         "time": 78,
         "cp": [120, 250, 400, 500],
-        "mud": [(70, 3.8, 4.0), (220, -3.8, 4.0), (290, 3.8, 4.0), (440, -3.8, 4.0)],
+        "mud": [(70, 4.5, 3.0), (275, 4.5, 3.0), (380, 4.5, 3.0), (440, 4.5, 3.0)],
     },
     {  # 6: cows on the road
         "text": "Cows are crossing the road. Reach every blue checkpoint gate without hitting one: slow down and wait if you must.",
         "time": 78,
         "cp": [130, 270, 420, 520],
-        "animals": [(90, 1.4), (220, 1.8), (400, 1.6)],
+        "animals": [(90, 1.4), (220, 1.8), (400, 1.6, "half")],
         "barrier": [300],
     },
     {  # 7: a hunt with obstacles on the way
         "text": "Collect every gold coin: the counter shows how many are left. They sit on both sides of the road; steer round the oil drums and the mud.",
         "time": 38,
         "badges": [(40, -3.0), (90, -3.0), (200, 3.0), (250, -3.0), (300, 3.0), (390, -3.0), (430, -2.5), (470, 2.5)],
-        "mud": [(120, 3.8, 4.0), (410, 3.8, 4.0)],
+        "mud": [(120, 4.5, 3.0), (410, 4.5, 3.0)],
         "drums": [(270, -8.5), (450, 8.5)],
         "time_gates": [(160, 5)],
     },
@@ -84,14 +84,14 @@ LEVELS = [
         "text": "Every red gate you pass sends a rock down onto the road ahead. Drive through all the red gates, steer round the rocks and do not touch the oil drums.",
         "time": 54,
         "stones": [40, 200, 390, 590, 680],
-        "drums": [(300, 8.5), (420, 8.5), (620, -8.5)],
+        "drums": [(300, 10.0), (420, 8.5), (620, -8.5)],
         "time_gates": [(250, 5)],
     },
     {  # 9: the whole patrol
         "text": "Final patrol: pass every red gate before the rockslides close the road, mind the cows and the mud, and drive through the green time gates.",
         "time": 28,
         "stones": [50, 220, 400, 590, 680],
-        "mud": [(240, -3.8, 4.0), (490, -3.8, 4.0)],
+        "mud": [(240, 4.5, 3.0), (490, -4.5, 3.0)],
         "animals": [(300, 1.8), (640, 1.6, "half")],
         "drums": [(200, 8.5), (410, 8.5)],
         "time_gates": [(200, 5), (420, 5)],
@@ -261,18 +261,16 @@ def build_level(group, root_name, loop, n, spec):
     stones = spec.get("stones", [])
     quiet = spec.get("quiet", set())
     stone_objects = []
-    dropped = 0
     for i, s in enumerate(stones):
         p, r = pose(s)
         nxt = {"ref": f"{base}/Gate{i + 2}"} if i + 1 < len(stones) else None
         refs = []
-        # the rock lands well ahead on one side, the sides taking turns, so the
-        # driver sees it settle and there is always a lane past it
+        # the rock lands well ahead on the outside of the loop's bends (they all
+        # turn left), so the driver sees it settle, and the inside line stays open
         # (none in the last run-in to the final gate: the finish stays clear)
         if s not in quiet and s + 60.0 <= stones[-1] - 40.0:
             name = f"Stone{len(stone_objects) + 1}"
-            x, z, _ = loop.at(s + 60.0, 4.5 if dropped % 2 == 0 else -4.5)
-            dropped += 1
+            x, z, _ = loop.at(s + 60.0, 4.5)
             if LOOK["stone"]:
                 stone = copy.deepcopy(LOOK["stone"])
                 stone.update({"name": name, "tag": "GroundCollider", "active": False, "position": [x, 12.0, z]})

@@ -1,0 +1,70 @@
+#include "engine/render/renderer/camera_view.h"
+
+#include <algorithm>
+
+#include <epoxy/gl.h>
+
+#include "engine/render/render_settings.h"
+
+namespace sr::renderer {
+
+void CameraView::set(Camera& cam) {
+  fog = cam.fog;
+  view = cam.worldToCameraMatrix();
+  proj = cam.projectionMatrix();
+  viewProj = proj * view;
+  cameraToWorld = glm::inverse(view);
+  position = Vec3(cameraToWorld[3]);
+  if (!cam.hasExplicitWorldToCamera()) position = cam.object().position();
+  ortho = proj[3][3] != 0.0f;
+  forward = -glm::normalize(Vec3(cameraToWorld[2]));
+
+  glFrontFace(Graphics::invertCulling ? GL_CW : GL_CCW);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+const Material* CameraView::clear(Camera& cam) const {
+  const Material* sky = nullptr;
+  if (cam.clearFlags == CameraClear::Skybox) {
+    Skybox* own = cam.getComponent<Skybox>();
+    if (own && own->isActiveAndEnabled() && own->material) sky = own->material.tryGet();
+    else sky = RenderSettings::current().skybox.tryGet();
+  }
+  const Color& bg = cam.backgroundColor;
+  switch (cam.clearFlags) {
+    // Stencil is cleared with depth: they share a word, and a software
+    // rasteriser clears the whole word as a fill but depth alone word by word.
+    case CameraClear::Skybox:
+      if (sky) {  // the sky covers every pixel nothing else does; a colour clear would be overwritten
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        break;
+      }
+      [[fallthrough]];
+    case CameraClear::SolidColor:
+      glClearColor(bg.r, bg.g, bg.b, bg.a);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+      break;
+    case CameraClear::DepthOnly:
+      glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+      break;
+    case CameraClear::Nothing:
+      break;
+  }
+  return sky;
+}
+
+void CameraView::pickLights(const FrameScene& scene) {
+  lights = scene.pointLights;
+  std::sort(lights.begin(), lights.end(), [&](const PointLight& a, const PointLight& b) {
+    return glm::length(a.pos - position) - a.range < glm::length(b.pos - position) - b.range;
+  });
+  std::size_t maxLights = static_cast<std::size_t>(std::clamp(QualitySettings::current().maxPointLights, 0, kMaxLights));
+  if (lights.size() > maxLights) lights.resize(maxLights);
+}
+
+}  // namespace sr::renderer

@@ -1,0 +1,34 @@
+#pragma once
+// One camera's view as its passes share it: the matrices, the lights it
+// picked, the fixed-function state every pass starts from and the clear.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer/frame_scene.h"
+
+namespace sr::renderer {
+
+constexpr int kMaxLights = 8;
+
+struct CameraView {
+  // Counts camera passes through the frame: a program's camera uniforms are
+  // set once per value.
+  std::uint64_t pass = 0;
+  Mat4 view{1.0f}, proj{1.0f}, viewProj{1.0f}, cameraToWorld{1.0f};
+  bool fog = true;
+  Vec3 position{0.0f};
+  Vec3 forward{0.0f, 0.0f, -1.0f};
+  bool ortho = false;
+  std::vector<PointLight> lights;
+
+  // The view matrices and the fixed-function state every pass starts from.
+  void set(Camera& cam);
+  // Clears as the camera asks; returns the sky material to draw after the opaque pass, if any.
+  const Material* clear(Camera& cam) const;
+  // The lights nearest this camera, as many as the quality preset allows.
+  void pickLights(const FrameScene& scene);
+};
+
+}  // namespace sr::renderer

@@ -1,0 +1,119 @@
+// What the passes share (see passes.h).
+#include <algorithm>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/render_settings.h"
+#include "engine/render/renderer/passes.h"
+
+namespace sr::renderer {
+
+void PassContext::use(Program* p) {
+  if (p == bound) return;
+  bound = p;
+  glUseProgram(p->id);
+  setCameraUniforms(*p);
+}
+
+void PassContext::drawInstances(const Visible& first, std::size_t instanceIndex, GLsizei count) {
+  use(first.item->program);
+  setMaterialUniforms(*first.item->program, *first.item->material);
+  if (GLint l = first.item->program->loc("u_objectScale"); l >= 0) glUniform3fv(l, 1, glm::value_ptr(first.item->scale));
+  glBindVertexArray(first.gpu->vao);
+  pointInstances(static_cast<GLintptr>(instanceIndex * kInstanceFloats * sizeof(float)));
+  glDrawElementsInstanced(GL_TRIANGLES, first.gpu->count, GL_UNSIGNED_INT, nullptr, count);
+  ++stats.drawCalls;
+  stats.triangles += static_cast<std::size_t>(first.gpu->count / 3) * static_cast<std::size_t>(count);
+}
+
+void PassContext::handOver() {
+  if (stats.triangles == flushed) return;
+  glFlush();
+  flushed = stats.triangles;
+}
+
+void PassContext::setCameraUniforms(Program& p) {
+  if (p.cameraPass == view.pass) return;
+  p.cameraPass = view.pass;
+  p.lastMaterial = nullptr;
+  const RenderSettings& rs = RenderSettings::current();
+  glUniformMatrix4fv(p.loc("u_viewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
+  glUniform3fv(p.loc("u_cameraPos"), 1, glm::value_ptr(view.position));
+  glUniform3fv(p.loc("u_sunDir"), 1, glm::value_ptr(scene.sunDir));
+  glUniform3fv(p.loc("u_sunColor"), 1, glm::value_ptr(scene.sunColor));
+  Vec3 ambient(rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
+  glUniform3fv(p.loc("u_ambient"), 1, glm::value_ptr(ambient));
+  int n = static_cast<int>(view.lights.size());
+  glUniform1i(p.loc("u_lightCount"), n);
+  if (n > 0) {
+    Vec4 pos[kMaxLights];
+    Vec3 col[kMaxLights];
+    Vec4 spot[kMaxLights];
+    for (int i = 0; i < n; ++i) {
+      const auto& l = view.lights[static_cast<std::size_t>(i)];
+      pos[i] = Vec4(l.pos, l.range);
+      col[i] = l.color;
+      spot[i] = l.spot;
+    }
+    glUniform4fv(p.loc("u_lightPosRange"), n, glm::value_ptr(pos[0]));
+    glUniform3fv(p.loc("u_lightColor"), n, glm::value_ptr(col[0]));
+    glUniform4fv(p.loc("u_lightSpot"), n, glm::value_ptr(spot[0]));
+  }
+  int mode = 0;
+  if (rs.fog && view.fog) mode = rs.fogMode == FogMode::Linear ? 1 : rs.fogMode == FogMode::Exponential ? 2 : 3;
+  glUniform1i(p.loc("u_fogMode"), mode);
+  glUniform3f(p.loc("u_fogParams"), rs.fogDensity, rs.fogStartDistance, rs.fogEndDistance);
+  glUniform3f(p.loc("u_fogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+  // Game time: ripples stand still while the game is paused.
+  glUniform1f(p.loc("u_time"), static_cast<float>(Time::time()));
+}
+
+void PassContext::setMaterialUniforms(Program& p, const Material& m) {
+  // Uniform values live in the program, but texture units are shared by every
+  // program: another program's draw since this material was set may have
+  // rebound them, so samplers are bound again even when the values are cached.
+  bool cached = p.lastMaterial == &m && p.lastMaterialVersion == m.version();
+  p.lastMaterial = &m;
+  p.lastMaterialVersion = m.version();
+  for (const MaterialUniform& u : p.material) {
+    if (cached && u.type != GL_SAMPLER_2D) continue;
+    switch (u.type) {
+      case GL_FLOAT:
+        glUniform1f(u.location, m.getFloat(u.name));
+        break;
+      case GL_FLOAT_VEC4: {
+        Vec4 v = m.getVector(u.name);
+        glUniform4fv(u.location, 1, glm::value_ptr(v));
+        break;
+      }
+      case GL_FLOAT_MAT4: {
+        Mat4 v = m.getMatrix(u.name);
+        glUniformMatrix4fv(u.location, 1, GL_FALSE, glm::value_ptr(v));
+        break;
+      }
+      case GL_SAMPLER_2D: {
+        Texture* t = m.getTexture(u.name);
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
+        glBindTexture(GL_TEXTURE_2D, gpu.gpuTexture(t));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void PassContext::pointInstances(GLintptr base) {
+  glBindBuffer(GL_ARRAY_BUFFER, gpu.instanceBuffer);
+  auto stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
+  for (GLuint c = 0; c < 4; ++c) {
+    glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
+  }
+  for (GLuint c = 0; c < 3; ++c) {
+    glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + (16 + c * 3) * sizeof(float)));
+  }
+}
+
+}  // namespace sr::renderer
