@@ -530,9 +530,11 @@ def exit_dialog():
 def rate_us_dialog():
     stars = [obj(f"Star{i}", [rect(pos=(-120 + i * 60, -40), size=(34, 34)) | {},
                               image(GOLD, sprite=None, raycast=False)], rotation=[0, 0, 45]) for i in range(5)]
+    # Above the ad cards (sort 50): the dialog slows game time a thousandfold, so an app-open card
+    # raised on the same menu start waits on the answer, and the player must be able to give it.
     d = dialog_template("RateUsDialog", "ENJOYING SIREN ROUTE?",
                         "", ("RATE NOW", GREEN, "RateUsYesPressed", (270, 76)), ("LATER", GREY, "RateUsNoPressed", (230, 66)),
-                        extra=[label("Ask", "Tell us with five stars!", 24, SOFT, bold=False, pos=(0, 30),
+                        sort=60, extra=[label("Ask", "Tell us with five stars!", 24, SOFT, bold=False, pos=(0, 30),
                                      size=(600, 40))] + stars)
     d["components"].append({"type": "RateUsButtonsHandler"})
     write("RateUsDialog", [d], kind="template")

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/asset.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/layout.h"
 #include "tests/game/game_fixture.h"
 
@@ -145,6 +147,39 @@ TEST_F(ScreenLayout, ControlsStayApartOnTheirPanelsAndClearOfTheBanner) {
         EXPECT_TRUE(apart(*r, banner)) << path << " " << describe(*r) << " is under the banner";
       }
     }
+  }
+}
+
+// The rate-us visit of a fresh launch also raises the app-open card, whose 0.9 s
+// runs on game time that the dialog slows a thousandfold: the card stood in
+// front of the question for a quarter of an hour. The answer must be reachable.
+TEST_F(ScreenLayout, TheRateUsAnswerIsReachableOverTheAppOpenCard) {
+  ASSERT_TRUE(loadShipped("MainMenu"));
+  auto spawn = [&](const std::string& name) {
+    TemplateRef t;
+    t.file = Ref<Template>(Assets::find<Template>(name));
+    EXPECT_TRUE(t.live()) << name;
+    return world.spawn(t);
+  };
+  SceneObject* ads = spawn("AdsManager");
+  ASSERT_NE(ads, nullptr);
+  SceneObject* card = world.findByPath("AdsManager/AdsCanvas/AppOpenAdDialog");
+  ASSERT_NE(card, nullptr);
+  card->setActive(true);
+  SceneObject* dialog = spawn("RateUsDialog");
+  ASSERT_NE(dialog, nullptr);
+  world.setScreenSize(1280, 720);
+  for (const char* button : {"RateUsDialog/Panel/No", "RateUsDialog/Panel/Yes"}) {
+    SCOPED_TRACE(button);
+    SceneObject* target = world.findByPath(button);
+    ASSERT_NE(target, nullptr);
+    const auto laid = rects();
+    auto it = laid.find(target);
+    ASSERT_NE(it, laid.end());
+    SceneObject* hit = UiEventSystem::of(world).hitTest(it->second.center());
+    bool onButton = false;
+    for (SceneObject* o = hit; o != nullptr; o = o->parent()) onButton = onButton || o == target;
+    EXPECT_TRUE(onButton) << "a press lands on " << (hit ? hit->name() : std::string("nothing"));
   }
 }
 
