@@ -401,6 +401,7 @@ def settings_dialog():
                      control_option("Wheel", "WHEEL", "SteeringWheel", 102, 1)]),
             ]),
             row("Sound", "VOLUME", -70, sound),
+            {"template": "MinimapSettingRow", "name": "MinimapSetting"},
             button("Done", "DONE", (0, 50), (240, 66), GREEN,
                    [binding("Canvas/SettingsDialog", "CloseSettingsDialogue")], anchor=(0.5, 0), font=30),
         ]),
@@ -569,8 +570,9 @@ def level_selection():
             ]),
         ]))
     level_panel = obj("LevelSelectionPanel", [stretch()], [
-        label("Heading", "SELECT LEVEL", 44, WHITE, anchor=(0.5, 1), pos=(0, -52), size=(700, 60)),
-        obj("Map", [rect(anchor=(0.5, 1), pos=(0, -100), size=(700, 34)), text("", 24, GOLD),
+        # The top banner is back after loading: the headings start below it.
+        label("Heading", "SELECT LEVEL", 44, WHITE, anchor=(0.5, 1), pos=(0, -100), size=(700, 60)),
+        obj("Map", [rect(anchor=(0.5, 1), pos=(0, -148), size=(700, 34)), text("", 24, GOLD),
                     {"type": "ChoiceLabel", "label": {"ref": "Canvas/LevelSelectionPanel/Map"},
                      "preferenceKey": "EnvironmentType", "names": ["VILLAGE", "RACE TRACK", "TERRAIN"]}]),
         obj("Levels", [rect(pos=(0, 10), size=(860, 320)),
@@ -585,13 +587,13 @@ def level_selection():
                anchor=(0.5, 0), font=40),
     ])
     mode_panel = obj("GameModePanel", [stretch()], [
-        label("Heading", "GAME MODE", 44, WHITE, anchor=(0.5, 1), pos=(0, -60), size=(700, 60)),
+        label("Heading", "GAME MODE", 44, WHITE, anchor=(0.5, 1), pos=(0, -100), size=(700, 60)),
         mode_card("Levels", "LEVELS", "pick a mission", (-230, -10), BLUE, [binding(screens, "showLevelSelectionPanel")]),
         mode_card("Free", "FREE DRIVE", "opens after five levels\nof the village", (230, -10), "#e07a1f",
                   [binding(screens, "freeMode", "GamePlay")], icon="SteeringWheel"),
     ], active=False)
     car_panel = obj("CarSelectionPanel", [stretch()], [
-        label("Heading", "YOUR VEHICLE", 44, WHITE, anchor=(0.5, 1), pos=(0, -60), size=(700, 60)),
+        label("Heading", "YOUR VEHICLE", 44, WHITE, anchor=(0.5, 1), pos=(0, -100), size=(700, 60)),
         label("Note", "Vehicles are chosen and bought in the garage.", 26, SOFT, bold=False, size=(900, 60)),
         button("Back", "BACK", (130, 70), (200, 62), GREY, [binding(screens, "showLevelSelectionPanel")],
                anchor=(0, 0), font=26),
@@ -613,6 +615,8 @@ def level_selection():
                        "gameModePanel": {"ref": "Canvas/GameModePanel"}}]),
         obj(manager, [{"type": "LevelManager", "levelsParent": {"ref": "Canvas/LevelSelectionPanel/Levels"},
                        "screensManager": {"ref": screens}}]),
+        obj("LevelBestTimes", [{"type": "LevelBestTimeLabels",
+                                "levelsParent": {"ref": "Canvas/LevelSelectionPanel/Levels"}}]),
         # Escape closes the notice, else goes back from whichever panel shows.
         obj("MenuNavigator", [{"type": "MenuNavigator", "backButtons": [
             {"ref": "Canvas/Notice/Panel/Ok"}, {"ref": "Canvas/CarSelectionPanel/Back"},
