@@ -14,3 +14,7 @@ for size in 64 256; do
   [ -s "$prefix/share/icons/hicolor/${size}x${size}/apps/io.sirenroute.game.png" ]
 done
 "$prefix/bin/sirenroute" --version | grep -Eq '^sirenroute [0-9]+\.[0-9]+'
+# The installed game plays from its own content: a short run from the first scene to the main menu.
+script="$prefix/first_run.scn"
+printf 'start\nuntil scene MainMenu within 10s\n' >"$script"
+"$prefix/bin/sirenroute" --headless --scenario "$script"
