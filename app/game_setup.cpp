@@ -23,8 +23,8 @@
 #include "engine/services/ad_module.h"
 #include "engine/services/ad_services.h"
 #include "engine/services/device.h"
-#include "engine/services/process.h"
 #include "engine/services/notifications.h"
+#include "engine/services/process.h"
 #endif
 #ifdef SR_HAS_PHYSICS
 #include "engine/physics/physics.h"
@@ -147,7 +147,8 @@ void registerAssets(const RunOptions& options) {
   (void)options;
 }
 
-Game::Game(const RunOptions& options) : options_(options), world_(std::make_unique<World>()), parts_(std::make_unique<Parts>()) {
+Game::Game(const RunOptions& options)
+    : options_(options), world_(std::make_unique<World>()), parts_(std::make_unique<Parts>()) {
   registerEverything();
   registerAssets(options);
   parts_->prefs = std::make_unique<SqlitePrefStore>(options.dataDir);
@@ -163,7 +164,8 @@ Game::Game(const RunOptions& options) : options_(options), world_(std::make_uniq
     parts_->ads->loadSettings(options.dataDir);
     AdBehaviourTable table = parts_->ads->behaviour().snapshot();
     for (const std::string& flag : options.moduleFlags) {
-      FlagParse results[] = {applyAdFlag(flag, table), applyDeviceFlag(flag, device), applyNotificationFlag(flag, notify)};
+      FlagParse results[] = {applyAdFlag(flag, table), applyDeviceFlag(flag, device),
+                             applyNotificationFlag(flag, notify)};
       bool mine = false;
       for (const FlagParse& r : results) {
         if (r.status == FlagParse::Status::Invalid) throw std::invalid_argument(r.message);
@@ -346,7 +348,8 @@ scenario::Hooks Game::scenarioHooks() {
     for (const Vec3& w : vc->wheelPositions) middle += w;
     if (!vc->wheelPositions.empty()) middle /= static_cast<float>(vc->wheelPositions.size());
     Vec3 centre = o.position() + o.rotation() * (middle * o.lossyScale());
-    return scenario::VehiclePose{centre, o.forward(), o.right(), vc->forwardSpeed(), !vc->canControl || vc->speedLimited()};
+    return scenario::VehiclePose{centre, o.forward(), o.right(), vc->forwardSpeed(),
+                                 !vc->canControl || vc->speedLimited()};
   };
 #endif
 #ifdef SR_HAS_PHYSICS

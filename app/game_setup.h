@@ -3,10 +3,10 @@
 // asset, adds the engine modules to a world, and answers the scenario hooks.
 #include <filesystem>
 #include <functional>
-#include <optional>
-#include <vector>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/settings.h"
 #include "engine/core/world.h"
@@ -18,7 +18,7 @@ namespace sr::app {
 struct RunOptions {
   bool headless = true;
   std::filesystem::path dataDir;
-  bool temporaryDataDir = false;  // a fresh folder for this run only
+  bool temporaryDataDir = false;         // a fresh folder for this run only
   std::vector<std::string> moduleFlags;  // --ads-... settings
   bool mute = false;
   AppIdentity identity;

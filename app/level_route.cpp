@@ -21,8 +21,7 @@ SceneObject* linked(T& gate, const char* field) {
     Object* o = readPath(gate, field).object();
     if (auto* so = dynamic_cast<SceneObject*>(o)) return so;
     if (auto* c = dynamic_cast<Component*>(o)) return &c->object();
-  } catch (const EngineError&) {
-  }
+  } catch (const EngineError&) {}
   return nullptr;
 }
 
@@ -62,7 +61,8 @@ void insertCheapest(std::vector<SceneObject*>& route, SceneObject* stop, const V
   for (std::size_t i = 0; i <= route.size(); ++i) {
     Vec3 a = i == 0 ? from : route[i - 1]->position();
     float cost = flatDistance(a, stop->position());
-    if (i < route.size()) cost += flatDistance(stop->position(), route[i]->position()) - flatDistance(a, route[i]->position());
+    if (i < route.size())
+      cost += flatDistance(stop->position(), route[i]->position()) - flatDistance(a, route[i]->position());
     if (cost < best) {
       best = cost;
       at = i;
@@ -86,13 +86,16 @@ std::vector<SceneObject*> levelRoute(World& world, const Vec3& from, std::string
   }
   SceneObject* root = levelRoot(*gc);
   if (!root) {
-    error = "level " + std::to_string(gc->levelNumber()) + " has not been set up yet (an on-foot start sets it up at get-in)";
+    error = "level " + std::to_string(gc->levelNumber()) +
+            " has not been set up yet (an on-foot start sets it up at get-in)";
     return {};
   }
 
   std::vector<std::pair<SceneObject*, SceneObject*>> links;
-  for (auto* c : root->getComponentsInChildren<game::checkPoint>(true)) links.emplace_back(&c->object(), linked(*c, "nextCheckPoint"));
-  for (auto* s : root->getComponentsInChildren<game::StonesScript>(true)) links.emplace_back(&s->object(), linked(*s, "nextCP"));
+  for (auto* c : root->getComponentsInChildren<game::checkPoint>(true))
+    links.emplace_back(&c->object(), linked(*c, "nextCheckPoint"));
+  for (auto* s : root->getComponentsInChildren<game::StonesScript>(true))
+    links.emplace_back(&s->object(), linked(*s, "nextCP"));
   std::vector<SceneObject*> route;
   appendChains(route, links);
 
@@ -106,7 +109,8 @@ std::vector<SceneObject*> levelRoute(World& world, const Vec3& from, std::string
   for (SceneObject* s : stops) insertCheapest(route, s, from);
 
   for (auto* g : root->getComponentsInChildren<game::LevelCompleteonTrigger>(true)) route.push_back(&g->object());
-  if (route.empty()) error = "level " + std::to_string(gc->levelNumber()) + " holds no checkpoints, collectibles or goal";
+  if (route.empty())
+    error = "level " + std::to_string(gc->levelNumber()) + " holds no checkpoints, collectibles or goal";
   return route;
 }
 

@@ -1,7 +1,7 @@
 // sirenroute: the game binary. Plays in a window, runs scenarios headless,
 // validates content, lists pending reminders.
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <random>
@@ -219,13 +219,13 @@ int main(int argc, char** argv) {
           // A screenshot ends the window early on purpose: nothing to compare then.
           if (settings.has("--screenshot") && !player.finished()) result = {0, "the replay stopped for the screenshot"};
         }
-        std::fprintf(result.exitCode == 0 ? stdout : stderr, "%s%s\n", result.exitCode == 2 ? "sirenroute: replay refused: " : "",
-                     result.message.c_str());
+        std::fprintf(result.exitCode == 0 ? stdout : stderr, "%s%s\n",
+                     result.exitCode == 2 ? "sirenroute: replay refused: " : "", result.message.c_str());
         code = code != 0 ? code : result.exitCode;
       } else if (replaying) {
         auto result = sr::app::replay(game.world(), game.store(), replayText, sr::app::contentHash(content), hooks);
-        std::fprintf(result.exitCode == 0 ? stdout : stderr, "%s%s\n", result.exitCode == 2 ? "sirenroute: replay refused: " : "",
-                     result.message.c_str());
+        std::fprintf(result.exitCode == 0 ? stdout : stderr, "%s%s\n",
+                     result.exitCode == 2 ? "sirenroute: replay refused: " : "", result.message.c_str());
         code = result.exitCode;
       } else if (headless) {
         code = runScenario(game, settings, numbers.fps, hooks);
@@ -238,7 +238,8 @@ int main(int argc, char** argv) {
         code = game.runWindowed(scene, request);
       }
       if (recorder) {
-        if (std::string why = recorder->finish(settings.get("--record"), game.store()); !why.empty()) code = fail(1, why);
+        if (std::string why = recorder->finish(settings.get("--record"), game.store()); !why.empty())
+          code = fail(1, why);
       }
     }
   } catch (const sr::PrefStoreError& e) {

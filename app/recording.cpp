@@ -253,7 +253,8 @@ std::optional<double> ReplayPlayer::next() {
     } else if (word == "set") {
       auto [kind, more] = split(rest);
       auto [key, value] = split(more);
-      bool ok = kind == "text" || (kind == "int" && parseWholeInteger(value)) || (kind == "float" && parseFiniteNumber(value));
+      bool ok = kind == "text" || (kind == "int" && parseWholeInteger(value)) ||
+                (kind == "float" && parseFiniteNumber(value));
       if (!ok || key.empty()) return stop(refusal(n, "a stored value needs a kind, a key and a value"));
       hooks_.prefSet(key, kind, value);
     } else if (word == "press" || word == "toggle") {
@@ -266,7 +267,9 @@ std::optional<double> ReplayPlayer::next() {
         path = p;
       }
       SceneObject* o = world_.findByPath(path);
-      if (!o) return stop(ReplayResult{1, "line " + std::to_string(n) + ": no object at " + path + " (the run went otherwise)"});
+      if (!o)
+        return stop(
+            ReplayResult{1, "line " + std::to_string(n) + ": no object at " + path + " (the run went otherwise)"});
       if (word == "press" && hooks_.click) hooks_.click(*o);
       else if (word == "toggle" && hooks_.toggle) hooks_.toggle(*o, on);
     } else if (word == "teleport") {
@@ -277,8 +280,11 @@ std::optional<double> ReplayPlayer::next() {
       auto px = readExact(x), py = readExact(y), pz = readExact(z);
       if (!px || !py || !pz) return stop(refusal(n, "a teleport needs three coordinates and a path"));
       SceneObject* o = world_.findByPath(path);
-      if (!o) return stop(ReplayResult{1, "line " + std::to_string(n) + ": no object at " + path + " (the run went otherwise)"});
-      if (hooks_.teleport) hooks_.teleport(*o, Vec3(static_cast<float>(*px), static_cast<float>(*py), static_cast<float>(*pz)));
+      if (!o)
+        return stop(
+            ReplayResult{1, "line " + std::to_string(n) + ": no object at " + path + " (the run went otherwise)"});
+      if (hooks_.teleport)
+        hooks_.teleport(*o, Vec3(static_cast<float>(*px), static_cast<float>(*py), static_cast<float>(*pz)));
     } else {
       return stop(refusal(n, "unknown line \"" + lines_[at_] + "\""));
     }

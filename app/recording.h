@@ -72,7 +72,7 @@ class ReplayPlayer {
 };
 
 // Plays the recording headless on `world` (its store fresh); hooks give starts and presses.
-ReplayResult replay(World& world, const CachedPrefStore& store, const std::string& text,
-                    const std::string& contentHash, scenario::Hooks& hooks);
+ReplayResult replay(World& world, const CachedPrefStore& store, const std::string& text, const std::string& contentHash,
+                    scenario::Hooks& hooks);
 
 }  // namespace sr::app

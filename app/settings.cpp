@@ -16,7 +16,8 @@ Settings::Settings() {
            "or unusable"});
   declare({"--check-content", "DIR", "the shipped content", "validate every scene and template file and exit", true});
   declare({"--notifications", "", "", "list the pending local notifications and exit"});
-  declare({"--data-dir", "DIR", "$XDG_DATA_HOME/sirenroute or ~/.local/share/sirenroute (headless: a fresh temporary folder)",
+  declare({"--data-dir", "DIR",
+           "$XDG_DATA_HOME/sirenroute or ~/.local/share/sirenroute (headless: a fresh temporary folder)",
            "where the preference store and other saved data live"});
   declare({"--content", "DIR", "the shipped content folder", "load scene and template files from another folder"});
   declare({"--scene", "NAME", "the first scene of the content", "start with this scene instead"});
@@ -25,7 +26,8 @@ Settings::Settings() {
   declare({"--size", "WxH", "1280x720", "window size, each side 64 to 8192"});
   declare({"--fullscreen", "", "", "start in full screen"});
   declare({"--quality", "N", "the stored choice", "graphics quality level 0, 1 or 2"});
-  declare({"--max-fps", "N", "60, or the stored choice", "most frames per second in a window, 0 for no cap; stored for later runs"});
+  declare({"--max-fps", "N", "60, or the stored choice",
+           "most frames per second in a window, 0 for no cap; stored for later runs"});
   declare({"--screenshot", "FILE.png", "", "write a picture of the window after --after seconds, then quit"});
   declare({"--after", "SECONDS", "3", "seconds of play before --screenshot"});
   declare({"--mute", "", "", "play without sound"});
@@ -100,7 +102,8 @@ double Settings::number(const std::string& name, double min, double max) const {
   std::string text = get(name);
   auto v = parseFiniteNumber(text);
   if (!v || *v < min || *v > max)
-    throw SettingError(name + ": expected a number from " + formatNumber(min) + " to " + formatNumber(max) + ", got \"" + text + "\"");
+    throw SettingError(name + ": expected a number from " + formatNumber(min) + " to " + formatNumber(max) +
+                       ", got \"" + text + "\"");
   return *v;
 }
 

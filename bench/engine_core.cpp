@@ -33,9 +33,9 @@ void BM_engine_EmptyUpdate(benchmark::State& state) {
   for (int i = 0; i < n; ++i) world.createObject("o")->addComponent<Empty>();
   world.frame(1.0 / 60);
   for (auto _ : state) world.frame(1.0 / 60);
-  state.counters["ns_per_component"] = benchmark::Counter(
-      static_cast<double>(n) * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_component"] =
+      benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_engine_EmptyUpdate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
@@ -60,7 +60,8 @@ std::string bigScene(int objects) {
   std::string s = R"({"scene": "Big", "objects": [)";
   for (int i = 0; i < objects; ++i) {
     if (i) s += ",";
-    s += R"({"name": "Obj)" + std::to_string(i) + R"(", "position": [1, 2, 3], "rotation": [0, 90, 0], "components": [{"type": "BenchEmpty", "value": )" +
+    s += R"({"name": "Obj)" + std::to_string(i) +
+         R"(", "position": [1, 2, 3], "rotation": [0, 90, 0], "components": [{"type": "BenchEmpty", "value": )" +
          std::to_string(i) + "}]}";
   }
   return s + "]}";

@@ -20,8 +20,8 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/sprite.h"
-#include "engine/ui/ui_renderer.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_renderer.h"
 #endif
 
 namespace {
@@ -41,9 +41,18 @@ class BenchMirror : public Component {
     float d = -glm::dot(n, pos) - 0.1f;
     Vec4 plane(n, d);
     Mat4 r(1.0f);
-    r[0][0] = 1 - 2 * plane.x * plane.x; r[1][0] = -2 * plane.x * plane.y; r[2][0] = -2 * plane.x * plane.z; r[3][0] = -2 * plane.x * plane.w;
-    r[0][1] = -2 * plane.y * plane.x; r[1][1] = 1 - 2 * plane.y * plane.y; r[2][1] = -2 * plane.y * plane.z; r[3][1] = -2 * plane.y * plane.w;
-    r[0][2] = -2 * plane.z * plane.x; r[1][2] = -2 * plane.z * plane.y; r[2][2] = 1 - 2 * plane.z * plane.z; r[3][2] = -2 * plane.z * plane.w;
+    r[0][0] = 1 - 2 * plane.x * plane.x;
+    r[1][0] = -2 * plane.x * plane.y;
+    r[2][0] = -2 * plane.x * plane.z;
+    r[3][0] = -2 * plane.x * plane.w;
+    r[0][1] = -2 * plane.y * plane.x;
+    r[1][1] = 1 - 2 * plane.y * plane.y;
+    r[2][1] = -2 * plane.y * plane.z;
+    r[3][1] = -2 * plane.y * plane.w;
+    r[0][2] = -2 * plane.z * plane.x;
+    r[1][2] = -2 * plane.z * plane.y;
+    r[2][2] = 1 - 2 * plane.z * plane.z;
+    r[3][2] = -2 * plane.z * plane.w;
     Mat4 view = source->worldToCameraMatrix() * r;
     mirror->setWorldToCameraMatrix(view);
     Vec3 cpos = Vec3(view * Vec4(pos + n * 0.1f, 1)), cn = glm::normalize(Vec3(view * Vec4(n, 0)));
@@ -56,8 +65,8 @@ class BenchMirror : public Component {
     mirror->setProjectionMatrix(p);
     Mat4 t = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
     Vec3 s = object().lossyScale();
-    water->setMatrix("_ProjMatrix", t * source->projectionMatrix() * source->worldToCameraMatrix() *
-                                        glm::scale(Mat4(1), 1.0f / s));
+    water->setMatrix("_ProjMatrix",
+                     t * source->projectionMatrix() * source->worldToCameraMatrix() * glm::scale(Mat4(1), 1.0f / s));
     water->setTexture("_ReflectionTex", texture);
   }
 };
@@ -114,7 +123,8 @@ int buildHud(World& world) {
   ring->setFillAmount(0.7f);
   const char* buttons[] = {"PAUSE", "CAMERA", "HORN", "SIREN"};
   for (int i = 0; i < 4; ++i) {
-    SceneObject* b = element("Button", root, Vec2(0, 1), Vec2(0, 1), Vec2(90 + 170 * static_cast<float>(i), -190), Vec2(150, 56));
+    SceneObject* b =
+        element("Button", root, Vec2(0, 1), Vec2(0, 1), Vec2(90 + 170 * static_cast<float>(i), -190), Vec2(150, 56));
     image(b, "RoundedRect", Color(0.15f, 0.35f, 0.8f, 0.9f));
     b->addComponent<Button>();
     label(b, buttons[i], 22, Vec2(0), Vec2(140, 50));

@@ -9,7 +9,8 @@
 
 namespace {
 
-sr::SceneObject* rectObject(sr::World& world, const char* name, sr::SceneObject* parent, sr::Vec2 corner, sr::Vec2 size) {
+sr::SceneObject* rectObject(sr::World& world, const char* name, sr::SceneObject* parent, sr::Vec2 corner,
+                            sr::Vec2 size) {
   sr::SceneObject* o = world.createObject(name, parent);
   auto* rt = o->addComponent<sr::RectTransform>();
   rt->anchorMin = rt->anchorMax = rt->pivot = sr::Vec2(0.0f);
@@ -24,9 +25,11 @@ int busyScreen(sr::World& world, std::vector<sr::RectTransform*>* buttons) {
   root->addComponent<sr::Canvas>();
   int elements = 0;
   for (int p = 0; p < 30; ++p) {
-    sr::SceneObject* panel = rectObject(world, "Panel", root, {static_cast<float>(p % 6) * 210.0f, static_cast<float>(p / 6) * 140.0f}, {200, 130});
+    sr::SceneObject* panel = rectObject(
+        world, "Panel", root, {static_cast<float>(p % 6) * 210.0f, static_cast<float>(p / 6) * 140.0f}, {200, 130});
     for (int b = 0; b < 9; ++b) {
-      sr::SceneObject* o = rectObject(world, "Button", panel, {static_cast<float>(b % 3) * 65.0f, static_cast<float>(b / 3) * 42.0f}, {60, 40});
+      sr::SceneObject* o = rectObject(world, "Button", panel,
+                                      {static_cast<float>(b % 3) * 65.0f, static_cast<float>(b / 3) * 42.0f}, {60, 40});
       o->addComponent<sr::Image>();
       o->addComponent<sr::Button>();
       if (buttons) buttons->push_back(o->getComponent<sr::RectTransform>());

@@ -10,17 +10,17 @@
 
 #include <filesystem>
 
+#include "engine/audio/audio_module.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/scene_file.h"
+#include "engine/physics/physics.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/render/asset_file.h"
 #include "engine/render/register.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
-#include "engine/physics/physics.h"
 #include "engine/ui/ui.h"
-#include "engine/audio/audio_module.h"
-#include "engine/audio/audio_source.h"
 #include "engine/ui/ui_renderer.h"
 #include "game/core/prefs_keys.h"
 #include "game/game.h"

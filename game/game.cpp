@@ -1,14 +1,14 @@
 #include "game/game.h"
 
-#include "game/core/register.h"
-#include "game/gameplay/register.h"
-#include "game/frontend/register.h"
-#include "game/garage/register.h"
 #include "game/ads/register.h"
 #include "game/audio/clips/sound_recipes.h"
 #include "game/audio/register.h"
-#include "game/visuals/register.h"
+#include "game/core/register.h"
+#include "game/frontend/register.h"
+#include "game/gameplay/register.h"
+#include "game/garage/register.h"
 #include "game/notifications/register.h"
+#include "game/visuals/register.h"
 
 namespace sr::game {
 

@@ -22,7 +22,8 @@ void AudioClip::fill(int sampleRate, int channels, std::vector<std::int16_t> sam
 
 void AudioClip::check() const {
   if (rate_ < 8000 || rate_ > 192000) {
-    throw EngineError("audio clip '" + this->name() + "': sample rate " + std::to_string(rate_) + " is outside 8000..192000");
+    throw EngineError("audio clip '" + this->name() + "': sample rate " + std::to_string(rate_) +
+                      " is outside 8000..192000");
   }
   if (channels_ != 1 && channels_ != 2) {
     throw EngineError("audio clip '" + this->name() + "': " + std::to_string(channels_) + " channels (only 1 or 2)");

@@ -32,7 +32,8 @@ class AudioClip : public Asset {
   const std::vector<std::int16_t>& samples() const { return samples_; }
   // Sample of one channel as -1..1.
   float sample(std::size_t frame, int channel) const {
-    return samples_[frame * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(channel)] * (1.0f / 32768.0f);
+    return samples_[frame * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(channel)] *
+           (1.0f / 32768.0f);
   }
 
   // Owning handle for the audio backends (a voice keeps its clip alive).

@@ -6,7 +6,8 @@
 
 namespace sr {
 
-AudioModule::AudioModule(World& world, std::unique_ptr<AudioSystem> system) : world_(world), system_(std::move(system)) {
+AudioModule::AudioModule(World& world, std::unique_ptr<AudioSystem> system)
+    : world_(world), system_(std::move(system)) {
   if (!system_) system_ = AudioSystem::create(true);
 }
 

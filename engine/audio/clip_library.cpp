@@ -98,7 +98,8 @@ std::shared_ptr<AudioClip> readClipFile(const std::filesystem::path& file, std::
     return bad("damaged header");
   }
   std::vector<std::int16_t> samples(static_cast<std::size_t>(h.samples));
-  if (!in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(std::int16_t))) ||
+  if (!in.read(reinterpret_cast<char*>(samples.data()),
+               static_cast<std::streamsize>(samples.size() * sizeof(std::int16_t))) ||
       in.peek() != std::char_traits<char>::eof()) {
     return bad("truncated or overlong");
   }
@@ -176,7 +177,8 @@ ClipLibrary::Built ClipLibrary::build(const Job& job) const {
     std::filesystem::create_directories(cacheDir_, ec);
     if (ec || !writeClipFile(file, *clip, r.key)) {
       if (!out.warning.empty()) out.warning += "; ";
-      out.warning += "audio: cannot write the sound cache " + cacheDir_.string() + "; the sound is built at every start";
+      out.warning +=
+          "audio: cannot write the sound cache " + cacheDir_.string() + "; the sound is built at every start";
     }
   }
   out.made = true;

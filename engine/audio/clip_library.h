@@ -29,10 +29,10 @@ class MainQueue;
 
 struct ClipRecipe {
   std::string name;
-  std::string what;      // a few words for listings
-  bool loops = false;    // made to repeat without a seam
-  bool cached = true;    // kept in the cache folder
-  std::uint64_t key = 0; // changes whenever the clip would sound different
+  std::string what;       // a few words for listings
+  bool loops = false;     // made to repeat without a seam
+  bool cached = true;     // kept in the cache folder
+  std::uint64_t key = 0;  // changes whenever the clip would sound different
   std::function<synth::Buffer(int rate)> make;
 };
 

@@ -38,7 +38,10 @@ class Mixer {
   // clamp and how many samples the clamp cut.
   float peakBeforeClamp() const { return peak_; }
   std::size_t clippedSamples() const { return clipped_; }
-  void resetStats() { peak_ = 0.0f; clipped_ = 0; }
+  void resetStats() {
+    peak_ = 0.0f;
+    clipped_ = 0;
+  }
 
  private:
   struct Voice {

@@ -16,7 +16,9 @@ struct Chord {
   std::vector<int> intervals;  // semitones above the root, ascending
 };
 
-[[noreturn]] void fail(const Song& song, const std::string& what) { throw EngineError("song '" + song.name + "': " + what); }
+[[noreturn]] void fail(const Song& song, const std::string& what) {
+  throw EngineError("song '" + song.name + "': " + what);
+}
 
 // "C", "F#", "Bb" -> pitch class; advances i past the name. -1 when not a note letter.
 int parsePitchClass(const std::string& s, std::size_t& i) {
@@ -24,8 +26,13 @@ int parsePitchClass(const std::string& s, std::size_t& i) {
   if (i >= s.size() || s[i] < 'A' || s[i] > 'G') return -1;
   int pc = base[s[i] - 'A'];
   ++i;
-  if (i < s.size() && s[i] == '#') { pc += 1; ++i; }
-  else if (i < s.size() && s[i] == 'b') { pc += 11; ++i; }
+  if (i < s.size() && s[i] == '#') {
+    pc += 1;
+    ++i;
+  } else if (i < s.size() && s[i] == 'b') {
+    pc += 11;
+    ++i;
+  }
   return pc % 12;
 }
 
@@ -35,9 +42,8 @@ Chord parseChord(const Song& song, const std::string& symbol) {
   c.root = parsePitchClass(symbol, i);
   if (c.root < 0) fail(song, "chord \"" + symbol + "\" does not start with a note name");
   static const std::map<std::string, std::vector<int>> qualities = {
-      {"", {0, 4, 7}},          {"m", {0, 3, 7}},        {"7", {0, 4, 7, 10}},  {"m7", {0, 3, 7, 10}},
-      {"maj7", {0, 4, 7, 11}},  {"sus2", {0, 2, 7}},     {"sus4", {0, 5, 7}},   {"dim", {0, 3, 6}},
-      {"add9", {0, 4, 7, 14}},
+      {"", {0, 4, 7}},     {"m", {0, 3, 7}},    {"7", {0, 4, 7, 10}}, {"m7", {0, 3, 7, 10}},   {"maj7", {0, 4, 7, 11}},
+      {"sus2", {0, 2, 7}}, {"sus4", {0, 5, 7}}, {"dim", {0, 3, 6}},   {"add9", {0, 4, 7, 14}},
   };
   auto it = qualities.find(symbol.substr(i));
   if (it == qualities.end()) fail(song, "chord \"" + symbol + "\" has an unknown quality");
@@ -252,7 +258,8 @@ void checkPattern(const Song& song, const std::string& what, const std::string& 
   if (p.empty()) return;
   if (p.size() != 16) fail(song, what + " pattern must have 16 steps, has " + std::to_string(p.size()));
   for (char ch : p) {
-    if (allowed.find(ch) == std::string::npos) fail(song, what + " pattern has an unknown step '" + std::string(1, ch) + "'");
+    if (allowed.find(ch) == std::string::npos)
+      fail(song, what + " pattern has an unknown step '" + std::string(1, ch) + "'");
   }
 }
 
@@ -384,7 +391,8 @@ Buffer renderSong(const Song& song, int rate) {
         if (note < 24 || note > 108) fail(song, "melody note \"" + w + "\" is not a note from C1 to C8");
         std::size_t len = 1;
         while (s + len < steps.size() && steps[s + len] == "-") ++len;
-        const auto at = static_cast<std::ptrdiff_t>(std::llround(static_cast<double>(tm.barStart(bar)) + static_cast<double>(s) * step8 * rate));
+        const auto at = static_cast<std::ptrdiff_t>(
+            std::llround(static_cast<double>(tm.barStart(bar)) + static_cast<double>(s) * step8 * rate));
         leadNote(lead, at, static_cast<double>(len) * step8 * 0.95, midiToHz(note), song.lead, 0.3f, true);
       }
     }

@@ -33,7 +33,10 @@ class NullBackend : public AudioBackend {
   // advance() skip them.
   std::vector<float> render(std::size_t frames);
   // While capturing, advance() mixes into capture() rather than skipping.
-  void setCapture(bool on) { capturing_ = on; if (!on) capture_.clear(); }
+  void setCapture(bool on) {
+    capturing_ = on;
+    if (!on) capture_.clear();
+  }
   const std::vector<float>& capture() const { return capture_; }
   void clearCapture() { capture_.clear(); }
 

@@ -31,8 +31,12 @@ struct Buffer {
 
   std::size_t frames() const { return channels > 0 ? data.size() / static_cast<std::size_t>(channels) : 0; }
   double seconds() const { return rate > 0 ? static_cast<double>(frames()) / rate : 0.0; }
-  float& at(std::size_t frame, int channel) { return data[frame * static_cast<std::size_t>(channels) + static_cast<std::size_t>(channel)]; }
-  float at(std::size_t frame, int channel) const { return data[frame * static_cast<std::size_t>(channels) + static_cast<std::size_t>(channel)]; }
+  float& at(std::size_t frame, int channel) {
+    return data[frame * static_cast<std::size_t>(channels) + static_cast<std::size_t>(channel)];
+  }
+  float at(std::size_t frame, int channel) const {
+    return data[frame * static_cast<std::size_t>(channels) + static_cast<std::size_t>(channel)];
+  }
 };
 
 std::size_t framesFor(double seconds, int rate);
@@ -74,8 +78,8 @@ inline float triangle(double phase) {
 class Noise {
  public:
   explicit Noise(std::uint32_t seed = 0x9e3779b9u) : state_(seed ? seed : 1u) {}
-  float next();             // -1..1
-  float uniform();          // 0..1
+  float next();     // -1..1
+  float uniform();  // 0..1
  private:
   std::uint32_t state_;
 };
@@ -86,8 +90,12 @@ class OnePole {
   OnePole() = default;
   OnePole(double cutoffHz, int rate) { setCutoff(cutoffHz, rate); }
   void setCutoff(double cutoffHz, int rate);
-  float lowpass(float x) { z_ += a_ * (x - z_); return z_; }
+  float lowpass(float x) {
+    z_ += a_ * (x - z_);
+    return z_;
+  }
   float highpass(float x) { return x - lowpass(x); }
+
  private:
   float a_ = 1.0f;
   float z_ = 0.0f;
@@ -99,6 +107,7 @@ class Svf {
   void set(double cutoffHz, double q, int rate);
   void process(float x);
   float low = 0.0f, band = 0.0f, high = 0.0f;
+
  private:
   float f_ = 0.1f, damp_ = 1.0f;
 };

@@ -6,8 +6,6 @@
 
 namespace sr {
 
-
-
 Component::Component() = default;
 Component::~Component() = default;
 

@@ -101,10 +101,10 @@ class Component : public Object {
   SceneObject* owner_ = nullptr;
   bool enabled_ = true;
   bool created_ = false;
-  bool live_ = false;     // enabled has run and disabled has not since
+  bool live_ = false;  // enabled has run and disabled has not since
   bool started_ = false;
   bool startQueued_ = false;
-  bool doomed_ = false;   // its object waits for destruction at step 10
+  bool doomed_ = false;     // its object waits for destruction at step 10
   std::uint32_t slot_ = 0;  // index in the world's creation-order list
   std::vector<std::shared_ptr<Invocation>> invocations_;
   mutable const TypeInfo* typeInfo_ = nullptr;

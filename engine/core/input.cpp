@@ -15,11 +15,23 @@ struct KeyNameEntry {
   const char* name;
 };
 constexpr KeyNameEntry kNamed[] = {
-    {Key::Escape, "Escape"}, {Key::Space, "Space"}, {Key::Return, "Return"}, {Key::Backspace, "Backspace"},
-    {Key::Tab, "Tab"}, {Key::LeftAlt, "LeftAlt"}, {Key::RightAlt, "RightAlt"}, {Key::LeftControl, "LeftControl"},
-    {Key::RightControl, "RightControl"}, {Key::LeftShift, "LeftShift"}, {Key::RightShift, "RightShift"},
-    {Key::Up, "Up"}, {Key::Down, "Down"}, {Key::Left, "Left"}, {Key::Right, "Right"},
-    {Key::KeypadPlus, "KeypadPlus"}, {Key::KeypadMinus, "KeypadMinus"},
+    {Key::Escape, "Escape"},
+    {Key::Space, "Space"},
+    {Key::Return, "Return"},
+    {Key::Backspace, "Backspace"},
+    {Key::Tab, "Tab"},
+    {Key::LeftAlt, "LeftAlt"},
+    {Key::RightAlt, "RightAlt"},
+    {Key::LeftControl, "LeftControl"},
+    {Key::RightControl, "RightControl"},
+    {Key::LeftShift, "LeftShift"},
+    {Key::RightShift, "RightShift"},
+    {Key::Up, "Up"},
+    {Key::Down, "Down"},
+    {Key::Left, "Left"},
+    {Key::Right, "Right"},
+    {Key::KeypadPlus, "KeypadPlus"},
+    {Key::KeypadMinus, "KeypadMinus"},
 };
 }  // namespace
 
@@ -58,7 +70,8 @@ float Input::getAxis(std::string_view name) const {
   if (name == "Mouse Y") return mouseDelta_.y;
   if (name == "Mouse ScrollWheel") return scroll_;
   if (name == "Horizontal") {
-    float v = (getKey(Key::D) || getKey(Key::Right) ? 1.0f : 0.0f) - (getKey(Key::A) || getKey(Key::Left) ? 1.0f : 0.0f);
+    float v =
+        (getKey(Key::D) || getKey(Key::Right) ? 1.0f : 0.0f) - (getKey(Key::A) || getKey(Key::Left) ? 1.0f : 0.0f);
     return v != 0 ? v : analog("Horizontal");
   }
   if (name == "Vertical") {
@@ -101,8 +114,8 @@ void Input::feedScroll(float delta) {
   pending_.push_back({Event::Type::Scroll, 0, false, {delta, 0}, {}});
 }
 void Input::feedTouch(const Touch& touch) {
-  note("touch %d %a %a %d", touch.fingerId, static_cast<double>(touch.position.x), static_cast<double>(touch.position.y),
-       static_cast<int>(touch.phase));
+  note("touch %d %a %a %d", touch.fingerId, static_cast<double>(touch.position.x),
+       static_cast<double>(touch.position.y), static_cast<int>(touch.phase));
   pending_.push_back({Event::Type::Touch, 0, false, {}, touch});
 }
 
@@ -110,7 +123,10 @@ void Input::setAnalog(std::string_view name, float value) {
   // Analog names are the backends' own identifiers, never spaced.
   note("analog %.*s %a", static_cast<int>(name.size()), name.data(), static_cast<double>(value));
   for (auto& [n, v] : analog_) {
-    if (n == name) { v = value; return; }
+    if (n == name) {
+      v = value;
+      return;
+    }
   }
   analog_.emplace_back(std::string(name), value);
 }
@@ -150,7 +166,8 @@ bool Input::replay(std::string_view line) {
   };
   int a = 0, b = 0;
   float x = 0, y = 0;
-  if (word == "key" && (in >> a >> b) && a > 0 && a < static_cast<int>(Key::Count)) feedKey(static_cast<Key>(a), b != 0);
+  if (word == "key" && (in >> a >> b) && a > 0 && a < static_cast<int>(Key::Count))
+    feedKey(static_cast<Key>(a), b != 0);
   else if (word == "button" && (in >> a >> b) && valid(a)) feedPointerButton(a, b != 0);
   else if (word == "move" && real(x) && real(y)) feedPointerMove(x, y);
   else if (word == "position" && real(x) && real(y)) feedPointerPosition(Vec2(x, y));
@@ -198,9 +215,7 @@ void Input::latch() {
         // backend may scale (mouse sensitivity), so a position never adds to them.
         mousePosition_ = e.v;
         break;
-      case Event::Type::Scroll:
-        scroll_ += e.v.x;
-        break;
+      case Event::Type::Scroll: scroll_ += e.v.x; break;
       case Event::Type::Touch: {
         auto it = std::find_if(touches_.begin(), touches_.end(),
                                [&](const Touch& t) { return t.fingerId == e.touch.fingerId; });

@@ -22,8 +22,7 @@ std::optional<double> parseFiniteNumber(std::string_view word);
 
 // d as an integer of type T when it is a whole number within T's range.
 template <class T>
-  requires std::is_integral_v<T>
-std::optional<T> wholeNumberAs(double d) {
+requires std::is_integral_v<T> std::optional<T> wholeNumberAs(double d) {
   if (!std::isfinite(d) || d != std::floor(d)) return std::nullopt;
   // 2^63 and 2^64 are exact doubles; max() of a 64-bit type is not, so compare against the next power of two.
   constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
@@ -34,8 +33,7 @@ std::optional<T> wholeNumberAs(double d) {
 
 // i as type T when T can hold it.
 template <class T>
-  requires std::is_integral_v<T>
-std::optional<T> narrowInteger(std::int64_t i) {
+requires std::is_integral_v<T> std::optional<T> narrowInteger(std::int64_t i) {
   if constexpr (std::is_unsigned_v<T>) {
     if (i < 0 || static_cast<std::uint64_t>(i) > std::numeric_limits<T>::max()) return std::nullopt;
   } else {
@@ -52,8 +50,7 @@ std::optional<float> floatInRange(double d);
 
 // "from -2147483648 to 2147483647", for messages.
 template <class T>
-  requires std::is_integral_v<T>
-std::string rangeText() {
+requires std::is_integral_v<T> std::string rangeText() {
   return "from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
          std::to_string(std::numeric_limits<T>::max());
 }

@@ -5,8 +5,7 @@
 namespace sr {
 namespace {
 std::mt19937_64& engineRng() {
-  static std::mt19937_64 rng{static_cast<std::uint64_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count())};
+  static std::mt19937_64 rng{static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
   return rng;
 }
 }  // namespace
@@ -14,8 +13,7 @@ std::mt19937_64& engineRng() {
 void Random::seed(std::uint64_t value) { engineRng().seed(value); }
 
 void Random::seedFromClock() {
-  engineRng().seed(static_cast<std::uint64_t>(
-      std::chrono::system_clock::now().time_since_epoch().count()));
+  engineRng().seed(static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
 }
 
 int Random::range(int min, int max) {
@@ -26,9 +24,7 @@ int Random::range(int min, int max) {
   return static_cast<int>(min + static_cast<std::int64_t>(engineRng()() % span));
 }
 
-float Random::value() {
-  return static_cast<float>(static_cast<double>(engineRng()() >> 11) / 9007199254740991.0);
-}
+float Random::value() { return static_cast<float>(static_cast<double>(engineRng()() >> 11) / 9007199254740991.0); }
 
 float Random::range(float min, float max) { return min + (max - min) * value(); }
 

@@ -17,18 +17,15 @@ template <class T>
 class Ref {
  public:
   Ref() = default;
-  Ref(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
+  Ref(std::nullptr_t) {}             // NOLINT(google-explicit-constructor)
   Ref(T* target) { reset(target); }  // NOLINT(google-explicit-constructor)
   template <class U>
-    requires std::is_base_of_v<T, U>
-  Ref(const Ref<U>& other) {  // NOLINT(google-explicit-constructor)
+  requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) {  // NOLINT(google-explicit-constructor)
     reset(other.tryGet());
   }
 
   // Not destroyed. Cheap and never throws.
-  bool live() const {
-    return raw_ != nullptr && !guard_.expired() && !static_cast<const Object*>(raw_)->isDestroyed();
-  }
+  bool live() const { return raw_ != nullptr && !guard_.expired() && !static_cast<const Object*>(raw_)->isDestroyed(); }
   explicit operator bool() const { return live(); }
 
   // The target, or throws when the handle is empty.

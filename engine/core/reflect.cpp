@@ -1,7 +1,7 @@
 #include "engine/core/reflect.h"
 
-#include <charconv>
 #include <cxxabi.h>
+#include <charconv>
 #include <cstdlib>
 
 #include "engine/core/scene_file.h"
@@ -21,7 +21,10 @@ void throwEmptyRef(const char* typeName) {
     if (status == 0 && readable) name = readable;
     std::free(readable);  // NOLINT(cppcoreguidelines-no-malloc)
   }
-  throw EngineError("the reference to " + (info ? info->name : name.empty() ? std::string("an object") : name) +
+  throw EngineError("the reference to " +
+                    (info           ? info->name
+                     : name.empty() ? std::string("an object")
+                                    : name) +
                     " is empty (its target was destroyed or never set)");
 }
 

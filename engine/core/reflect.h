@@ -31,7 +31,25 @@
 
 namespace sr {
 
-enum class Kind { Bool, Int, Float, Text, Enum, Vector2, Vector3, Vector4, Color, Object, Component, Asset, Template, List, Record, Binding, Any };
+enum class Kind {
+  Bool,
+  Int,
+  Float,
+  Text,
+  Enum,
+  Vector2,
+  Vector3,
+  Vector4,
+  Color,
+  Object,
+  Component,
+  Asset,
+  Template,
+  List,
+  Record,
+  Binding,
+  Any
+};
 
 struct TypeInfo;
 struct EnumInfo {
@@ -45,10 +63,10 @@ struct EnumInfo {
 struct TypeDesc {
   TypeDesc(Kind k = Kind::Any) : kind(k) {}  // NOLINT(google-explicit-constructor)
   Kind kind = Kind::Any;
-  std::type_index target = typeid(void);  // referenced C++ type for Component / Asset refs
-  std::shared_ptr<const TypeDesc> element;  // List
-  const TypeInfo* record = nullptr;         // Record
-  const EnumInfo* enumInfo = nullptr;       // Enum
+  std::type_index target = typeid(void);       // referenced C++ type for Component / Asset refs
+  std::shared_ptr<const TypeDesc> element;     // List
+  const TypeInfo* record = nullptr;            // Record
+  const EnumInfo* enumInfo = nullptr;          // Enum
   std::function<bool(const Object*)> accepts;  // Component / Asset refs: is it of the referenced type
   // Readable name: "float", "list of text", "reference to AudioSource", ...
   std::string describe() const;
@@ -77,8 +95,8 @@ struct TypeInfo {
   std::vector<OpInfo> ops;
   std::vector<const TypeInfo*> bases;
   std::function<std::shared_ptr<Component>()> create;  // empty for abstract types and records
-  std::function<void*(Component*)> cast;                // Component* to the exact type, as void*
-  std::function<bool(const Component*)> isInstance;     // this type or derived
+  std::function<void*(Component*)> cast;               // Component* to the exact type, as void*
+  std::function<bool(const Component*)> isInstance;    // this type or derived
   // Which per-frame hooks the type overrides; the frame walks only those lists.
   bool hasUpdate = true, hasLateUpdate = true, hasFixedStep = true;
   // The hooks of exactly this type, called without the virtual table: the
@@ -123,7 +141,9 @@ template <class T, class = void>
 struct ValueTraits;  // an unsupported field type fails to compile here
 
 template <class T>
-concept HasBind = requires { &T::bind; };
+concept HasBind = requires {
+  &T::bind;
+};
 
 const EnumInfo* findEnumInfo(std::type_index type);
 const TypeInfo* findTypeInfo(std::type_index type);
@@ -135,8 +155,14 @@ struct ValueTraits<bool> {
   static TypeDesc desc() { return {Kind::Bool}; }
   static Value to(bool b) { return b; }
   static std::string from(const Value& v, bool& out) {
-    if (v.isBool()) { out = std::get<bool>(v.data); return {}; }
-    if (v.isInt() && (v.number() == 0 || v.number() == 1)) { out = v.number() != 0; return {}; }
+    if (v.isBool()) {
+      out = std::get<bool>(v.data);
+      return {};
+    }
+    if (v.isInt() && (v.number() == 0 || v.number() == 1)) {
+      out = v.number() != 0;
+      return {};
+    }
     return "expected true or false, got " + v.kindName();
   }
 };
@@ -189,7 +215,10 @@ struct ValueTraits<std::string> {
   static TypeDesc desc() { return {Kind::Text}; }
   static Value to(const std::string& s) { return s; }
   static std::string from(const Value& v, std::string& out) {
-    if (v.isText()) { out = v.text(); return {}; }
+    if (v.isText()) {
+      out = v.text();
+      return {};
+    }
     return "expected text, got " + v.kindName();
   }
 };
@@ -302,23 +331,41 @@ struct ValueTraits<Ref<T>> {
   }
   static Value to(const Ref<T>& r) { return Ref<Object>(static_cast<Object*>(r.tryGet())); }
   static std::string from(const Value& v, Ref<T>& out) {
-    if (v.isNull()) { out.reset(); return {}; }
+    if (v.isNull()) {
+      out.reset();
+      return {};
+    }
     if (!v.isRef()) return "expected a reference, got " + v.kindName();
     Object* o = v.object();
-    if (!o) { out.reset(); return {}; }
-    if (auto* t = dynamic_cast<T*>(o)) { out.reset(t); return {}; }
+    if (!o) {
+      out.reset();
+      return {};
+    }
+    if (auto* t = dynamic_cast<T*>(o)) {
+      out.reset(t);
+      return {};
+    }
     if constexpr (std::is_base_of_v<Component, T>) {
       // An object stands for its first component of the wanted type.
       if (auto* so = dynamic_cast<SceneObject*>(o)) {
-        if (auto* t = so->getComponent<T>()) { out.reset(t); return {}; }
+        if (auto* t = so->getComponent<T>()) {
+          out.reset(t);
+          return {};
+        }
         return "object \"" + so->name() + "\" has no component of the referenced type";
       }
       if (auto* c = dynamic_cast<Component*>(o)) {
-        if (auto* t = c->object().getComponent<T>()) { out.reset(t); return {}; }
+        if (auto* t = c->object().getComponent<T>()) {
+          out.reset(t);
+          return {};
+        }
       }
     }
     if constexpr (std::is_same_v<T, SceneObject>) {
-      if (auto* c = dynamic_cast<Component*>(o)) { out.reset(&c->object()); return {}; }
+      if (auto* c = dynamic_cast<Component*>(o)) {
+        out.reset(&c->object());
+        return {};
+      }
     }
     return "reference of the wrong kind: " + o->toString();
   }
@@ -387,8 +434,7 @@ class Binder {
 
   // A data field, read and written directly.
   template <class M, class C>
-    requires std::is_base_of_v<C, T>
-  Binder& field(std::string name, M C::*member) {
+  requires std::is_base_of_v<C, T> Binder& field(std::string name, M C::*member) {
     FieldInfo f;
     f.name = std::move(name);
     f.type = ValueTraits<M>::desc();
@@ -400,8 +446,7 @@ class Binder {
 
   // A field the scene data may not set: private state, readable by scenarios and inspectors.
   template <class M, class C>
-    requires std::is_base_of_v<C, T>
-  Binder& readOnly(std::string name, M C::*member) {
+  requires std::is_base_of_v<C, T> Binder& readOnly(std::string name, M C::*member) {
     FieldInfo f;
     f.name = std::move(name);
     f.type = ValueTraits<M>::desc();
@@ -442,8 +487,7 @@ class Binder {
 
   // An operation with no argument.
   template <class R, class C>
-    requires std::is_base_of_v<C, T>
-  Binder& op(std::string name, R (C::*fn)()) {
+  requires std::is_base_of_v<C, T> Binder& op(std::string name, R (C::*fn)()) {
     OpInfo o;
     o.name = std::move(name);
     o.call = [fn](void* self, const Value*) { (static_cast<T*>(self)->*fn)(); };
@@ -453,8 +497,7 @@ class Binder {
 
   // An operation with one argument.
   template <class R, class C, class A>
-    requires std::is_base_of_v<C, T>
-  Binder& op(std::string name, R (C::*fn)(A)) {
+  requires std::is_base_of_v<C, T> Binder& op(std::string name, R (C::*fn)(A)) {
     using Arg = std::remove_cvref_t<A>;
     OpInfo o;
     o.name = std::move(name);
@@ -474,8 +517,7 @@ class Binder {
 
   // Takes over the fields and operations of a registered base type.
   template <class B>
-    requires std::is_base_of_v<B, T>
-  Binder& base() {
+  requires std::is_base_of_v<B, T> Binder& base() {
     const TypeInfo* b = findTypeInfo(typeid(B));
     if (!b) throw EngineError(std::string("base type registered after its derived type: ") + typeid(B).name());
     info_.bases.push_back(b);
@@ -496,13 +538,19 @@ class Binder {
  private:
   void add(FieldInfo f) {
     for (auto& existing : info_.fields) {
-      if (existing.name == f.name) { existing = std::move(f); return; }
+      if (existing.name == f.name) {
+        existing = std::move(f);
+        return;
+      }
     }
     info_.fields.push_back(std::move(f));
   }
   void addOp(OpInfo o) {
     for (auto& existing : info_.ops) {
-      if (existing.name == o.name) { existing = std::move(o); return; }
+      if (existing.name == o.name) {
+        existing = std::move(o);
+        return;
+      }
     }
     info_.ops.push_back(std::move(o));
   }
@@ -538,7 +586,7 @@ class Registry {
     }
     Binder<T> binder(*info);
     // A derived type that does not declare its own bind() registers no fields of its own.
-    if constexpr (requires(Binder<T>& b) { T::bind(b); }) T::bind(binder);
+    if constexpr (requires(Binder<T> & b) { T::bind(b); }) T::bind(binder);
     return insert(std::move(info));
   }
 
@@ -606,7 +654,8 @@ Value ValueTraits<R, std::enable_if_t<std::is_class_v<R> && HasBind<R> && !std::
 }
 
 template <class R>
-std::string ValueTraits<R, std::enable_if_t<std::is_class_v<R> && HasBind<R> && !std::is_base_of_v<Component, R>>>::from(
+std::string
+ValueTraits<R, std::enable_if_t<std::is_class_v<R> && HasBind<R> && !std::is_base_of_v<Component, R>>>::from(
     const Value& v, R& out) {
   if (!v.isRecord()) return "expected a record, got " + v.kindName();
   const TypeInfo& info = recordInfo<R>();

@@ -165,8 +165,8 @@ class Builder {
       return nullptr;
     }
     if (expansion_.depth + depth > kMaxDepth) {
-      issue(parentPath, "", "", "objects are nested deeper than " + std::to_string(kMaxDepth) +
-                                    " levels (the objects of templates count)");
+      issue(parentPath, "", "",
+            "objects are nested deeper than " + std::to_string(kMaxDepth) + " levels (the objects of templates count)");
       return nullptr;
     }
     if (++*expansion_.objects > kMaxObjects) {
@@ -211,8 +211,8 @@ class Builder {
         if (!vec) {
           std::string err;
           bool far = v.is_array() && std::any_of(v.begin(), v.end(), [&](const json& e) {
-            return outOfRange(e, err) || (e.is_number() && !jsonFloatValue(e));
-          });
+                       return outOfRange(e, err) || (e.is_number() && !jsonFloatValue(e));
+                     });
           issue(path, "", key, far ? "must be a list of 3 numbers within range" : "must be a list of 3 numbers");
           continue;
         }
@@ -411,8 +411,7 @@ class Builder {
         return out;
       }
       case Kind::Object:
-      case Kind::Component:
-        return toReference(type, v, err);
+      case Kind::Component: return toReference(type, v, err);
       case Kind::Asset: {
         if (v.is_null()) return Ref<Object>();
         if (!v.is_object() || !v.contains("asset") || !v["asset"].is_string() || v.size() != 1) {
@@ -478,10 +477,8 @@ class Builder {
         }
         return rec;
       }
-      case Kind::Binding:
-        return toBinding(v, err, depth);
-      case Kind::Any:
-        return anyValue(v, err, depth);
+      case Kind::Binding: return toBinding(v, err, depth);
+      case Kind::Any: return anyValue(v, err, depth);
     }
     err = "unsupported field kind";
     return {};
@@ -515,7 +512,10 @@ class Builder {
     }
     const TypeInfo* target = Registry::instance().find(type.target);
     err = "object \"" + v["ref"].get<std::string>() + "\" has no " +
-          (wanted ? wanted->name : target ? target->name : std::string("such")) + " component";
+          (wanted   ? wanted->name
+           : target ? target->name
+                    : std::string("such")) +
+          " component";
     return {};
   }
 
@@ -559,8 +559,8 @@ class Builder {
       }
     }
     if (!found) {
-      err = "no operation \"" + op + "\" on " + (componentName.empty() ? "any component" : componentName) +
-            " of \"" + v["target"].get<std::string>() + "\"";
+      err = "no operation \"" + op + "\" on " + (componentName.empty() ? "any component" : componentName) + " of \"" +
+            v["target"].get<std::string>() + "\"";
       return {};
     }
     Value::Record rec;
@@ -593,7 +593,8 @@ class Builder {
     if (outOfRange(v, err)) return {};
     if (v.is_null()) return {};
     if (v.is_boolean()) return v.get<bool>();
-    if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) return v.get<double>();
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+      return v.get<double>();
     if (v.is_number_integer()) return v.get<std::int64_t>();
     if (v.is_number()) return v.get<double>();
     if (v.is_string()) return v.get<std::string>();

@@ -55,7 +55,8 @@ std::shared_ptr<SceneDocument> parseSceneText(std::string_view text, const std::
 // Builds detached objects; problems are added to issues (or logged as errors when issues is null).
 std::vector<std::shared_ptr<SceneObject>> buildObjects(const nlohmann::json& objects, const std::string& file,
                                                        std::vector<LoadIssue>* issues);
-std::vector<std::shared_ptr<SceneObject>> buildScene(const SceneDocument& doc, std::vector<LoadIssue>* issues = nullptr);
+std::vector<std::shared_ptr<SceneObject>> buildScene(const SceneDocument& doc,
+                                                     std::vector<LoadIssue>* issues = nullptr);
 std::vector<std::shared_ptr<SceneObject>> buildTemplate(const Template& t, std::vector<LoadIssue>* issues = nullptr);
 // A detached deep copy; references inside the copied tree point into the copy.
 std::shared_ptr<SceneObject> cloneObject(const SceneObject& source);

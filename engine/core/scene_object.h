@@ -66,7 +66,10 @@ class SceneObject : public Object {
   void setRotation(const Quat& q);
   Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
   void setEulerAngles(const Vec3& degrees) { setRotation(quatFromEuler(degrees)); }
-  void setPose(const Pose& pose) { setPosition(pose.position); setRotation(pose.rotation); }
+  void setPose(const Pose& pose) {
+    setPosition(pose.position);
+    setRotation(pose.rotation);
+  }
   Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
   Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
   Vec3 right() const { return rotation() * Vec3(1, 0, 0); }

@@ -58,7 +58,8 @@ std::string Value::describe() const {
     std::string operator()(double d) const { return formatNumber(d); }
     std::string operator()(const std::string& s) const { return s; }
     std::string operator()(const Vec4& v) const {
-      return "(" + formatNumber(v.x) + ", " + formatNumber(v.y) + ", " + formatNumber(v.z) + ", " + formatNumber(v.w) + ")";
+      return "(" + formatNumber(v.x) + ", " + formatNumber(v.y) + ", " + formatNumber(v.z) + ", " + formatNumber(v.w) +
+             ")";
     }
     std::string operator()(const Ref<Object>& r) const {
       Object* o = r.tryGet();

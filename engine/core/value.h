@@ -27,17 +27,17 @@ struct Value {
 
   Value() = default;
   // Implicit on purpose: a plain value is written wherever a field value goes.
-  Value(bool b) : data(b) {}  // NOLINT(google-explicit-constructor)
+  Value(bool b) : data(b) {}                            // NOLINT(google-explicit-constructor)
   Value(int i) : data(static_cast<std::int64_t>(i)) {}  // NOLINT(google-explicit-constructor)
-  Value(std::int64_t i) : data(i) {}  // NOLINT(google-explicit-constructor)
-  Value(double d) : data(d) {}  // NOLINT(google-explicit-constructor)
-  Value(float f) : data(static_cast<double>(f)) {}  // NOLINT(google-explicit-constructor)
-  Value(std::string s) : data(std::move(s)) {}  // NOLINT(google-explicit-constructor)
-  Value(const char* s) : data(std::string(s)) {}  // NOLINT(google-explicit-constructor)
-  Value(const Vec4& v) : data(v) {}  // NOLINT(google-explicit-constructor)
-  Value(Ref<Object> r) : data(std::move(r)) {}  // NOLINT(google-explicit-constructor)
-  Value(List l) : data(std::move(l)) {}  // NOLINT(google-explicit-constructor)
-  Value(Record r) : data(std::move(r)) {}  // NOLINT(google-explicit-constructor)
+  Value(std::int64_t i) : data(i) {}                    // NOLINT(google-explicit-constructor)
+  Value(double d) : data(d) {}                          // NOLINT(google-explicit-constructor)
+  Value(float f) : data(static_cast<double>(f)) {}      // NOLINT(google-explicit-constructor)
+  Value(std::string s) : data(std::move(s)) {}          // NOLINT(google-explicit-constructor)
+  Value(const char* s) : data(std::string(s)) {}        // NOLINT(google-explicit-constructor)
+  Value(const Vec4& v) : data(v) {}                     // NOLINT(google-explicit-constructor)
+  Value(Ref<Object> r) : data(std::move(r)) {}          // NOLINT(google-explicit-constructor)
+  Value(List l) : data(std::move(l)) {}                 // NOLINT(google-explicit-constructor)
+  Value(Record r) : data(std::move(r)) {}               // NOLINT(google-explicit-constructor)
 
   bool isNull() const { return std::holds_alternative<std::monostate>(data); }
   bool isBool() const { return std::holds_alternative<bool>(data); }

@@ -213,7 +213,10 @@ void World::resumeSequence(std::size_t index) {
   switch (e->kind) {
     case WaitKind::GameSeconds: e->due = clock_.gameTime + promise.wait.seconds; break;
     case WaitKind::RealSeconds: e->due = clock_.realTime + promise.wait.seconds; break;
-    default: e->kind = WaitKind::Frame; e->dueFrame = clock_.frameCount + 1; break;
+    default:
+      e->kind = WaitKind::Frame;
+      e->dueFrame = clock_.frameCount + 1;
+      break;
   }
   // Made during step 7: never again in this pass (the index loop already guarantees it).
 }
@@ -529,8 +532,8 @@ void World::destroyComponentNow(Component* c) {
   if (c->created_) guarded(c, "onDestroyed", [c] { c->onDestroyed(); });
   c->markDestroyed();
   SceneObject* owner = c->owner_;
-  auto it = std::find_if(owner->components_.begin(), owner->components_.end(),
-                         [c](const auto& p) { return p.get() == c; });
+  auto it =
+      std::find_if(owner->components_.begin(), owner->components_.end(), [c](const auto& p) { return p.get() == c; });
   if (it != owner->components_.end()) {
     graveyard_.push_back(*it);
     owner->components_.erase(it);
@@ -656,7 +659,11 @@ SceneObject* World::findByName(std::string_view name, bool includeInactive) cons
     return (o && (includeInactive || o->activeInHierarchy())) ? o : nullptr;
   }
   SceneObject* found = nullptr;
-  forEachObject([&](SceneObject& o) { if (!found && o.name() == name) found = &o; }, includeInactive);
+  forEachObject(
+      [&](SceneObject& o) {
+        if (!found && o.name() == name) found = &o;
+      },
+      includeInactive);
   return found;
 }
 
@@ -673,21 +680,37 @@ SceneObject* World::findByPath(std::string_view path) const {
 
 SceneObject* World::findWithTag(std::string_view tag, bool includeInactive) const {
   SceneObject* found = nullptr;
-  forEachObject([&](SceneObject& o) { if (!found && o.tag() == tag) found = &o; }, includeInactive);
+  forEachObject(
+      [&](SceneObject& o) {
+        if (!found && o.tag() == tag) found = &o;
+      },
+      includeInactive);
   return found;
 }
 
 std::vector<SceneObject*> World::findAllWithTag(std::string_view tag, bool includeInactive) const {
   std::vector<SceneObject*> out;
-  forEachObject([&](SceneObject& o) { if (o.tag() == tag) out.push_back(&o); }, includeInactive);
+  forEachObject(
+      [&](SceneObject& o) {
+        if (o.tag() == tag) out.push_back(&o);
+      },
+      includeInactive);
   return out;
 }
 
 Component* World::findComponentByType(std::string_view typeName) const {
   Component* found = nullptr;
-  forEachObject([&](SceneObject& o) { if (!found) found = o.findComponent(typeName); }, false);
+  forEachObject(
+      [&](SceneObject& o) {
+        if (!found) found = o.findComponent(typeName);
+      },
+      false);
   if (found) return found;
-  forEachObject([&](SceneObject& o) { if (!found) found = o.findComponent(typeName); }, true);
+  forEachObject(
+      [&](SceneObject& o) {
+        if (!found) found = o.findComponent(typeName);
+      },
+      true);
   return found;
 }
 

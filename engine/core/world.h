@@ -92,7 +92,10 @@ class World {
   // The screen size the game reads: the window's drawable size in pixels (1280x720 headless).
   int screenWidth() const { return screenWidth_; }
   int screenHeight() const { return screenHeight_; }
-  void setScreenSize(int width, int height) { screenWidth_ = width; screenHeight_ = height; }
+  void setScreenSize(int width, int height) {
+    screenWidth_ = width;
+    screenHeight_ = height;
+  }
   void setRendering(bool on) { rendering_ = on; }
 
   // --- time ---
@@ -266,8 +269,8 @@ class World {
 struct Time {
   static double deltaTime();
   static double unscaledDeltaTime();
-  static double time();          // game time
-  static double realTime();      // real time since launch
+  static double time();      // game time
+  static double realTime();  // real time since launch
   static double timeScale();
   static void setTimeScale(double scale);
   static std::uint64_t frameCount();

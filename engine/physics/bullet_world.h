@@ -48,7 +48,7 @@ struct ColliderEntry {
   std::vector<float> heightData;
   // A collider of its own in the world: static solids, triggers, characters.
   std::unique_ptr<btCollisionObject> object;
-  int childIndex = -1;  // in the body's compound
+  int childIndex = -1;                              // in the body's compound
   btTransform placed = btTransform::getIdentity();  // last world (standalone) or body-local (child) transform
   SceneObject* parentSeen = nullptr;
   int layer = 0;

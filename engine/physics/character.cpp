@@ -106,8 +106,8 @@ void stepCharacter(PhysicsModule::Impl& impl, CharacterController& c, double dtd
 
   float walk = 0.0f, turn = 0.0f;
   if (c.canControl) {
-    walk = largest({keyAxis(in, Key::W, Key::Up, Key::S, Key::Down), in.analog("GamepadMoveY"), in.analog("ScreenMoveY"),
-                    in.analog("DriveThrottle")});
+    walk = largest({keyAxis(in, Key::W, Key::Up, Key::S, Key::Down), in.analog("GamepadMoveY"),
+                    in.analog("ScreenMoveY"), in.analog("DriveThrottle")});
     turn = largest({keyAxis(in, Key::D, Key::Right, Key::A, Key::Left), in.analog("GamepadMoveX"),
                     in.analog("ScreenMoveX"), in.analog("DriveSteer")});
   }
@@ -169,7 +169,8 @@ void stepCharacter(PhysicsModule::Impl& impl, CharacterController& c, double dtd
     // Resting on an edge (a step's lip) or on a slope too steep to stand on:
     // what lies straight below the middle decides.
     float reach = half + cap->getRadius() + kSkin * 2.0f;
-    auto below = impl.cast(toVec(p), toVec(p) - Vec3(0, reach, 0), layerMaskFor(impl, e->layer), false, e->object.get());
+    auto below =
+        impl.cast(toVec(p), toVec(p) - Vec3(0, reach, 0), layerMaskFor(impl, e->layer), false, e->object.get());
     c.grounded_ = below && below->normal.y >= minUp;
     if (c.grounded_) c.fallSpeed_ = 0.0f;
   } else {

@@ -19,13 +19,13 @@ class CharacterController : public Collider {
   CharacterController() { center = Vec3(0.0f, 0.9f, 0.0f); }
 
   float radius = 0.3f;
-  float height = 1.8f;         // end to end; the object's origin sits at the feet with the default center
-  float walkSpeed = 3.0f;      // m/s at full input
-  float turnSpeed = 120.0f;    // degrees per second at full input
-  float gravity = 20.0f;       // m/s² downwards while airborne
-  float stepOffset = 0.3f;     // highest step climbed without jumping
-  float slopeLimit = 50.0f;    // degrees; steeper ground counts as wall
-  bool canControl = true;      // reads input; false leaves it to move() calls
+  float height = 1.8f;       // end to end; the object's origin sits at the feet with the default center
+  float walkSpeed = 3.0f;    // m/s at full input
+  float turnSpeed = 120.0f;  // degrees per second at full input
+  float gravity = 20.0f;     // m/s² downwards while airborne
+  float stepOffset = 0.3f;   // highest step climbed without jumping
+  float slopeLimit = 50.0f;  // degrees; steeper ground counts as wall
+  bool canControl = true;    // reads input; false leaves it to move() calls
 
   // A displacement added to the next step's walk (world space).
   void move(const Vec3& displacement) { pendingMove_ += displacement; }
@@ -49,10 +49,10 @@ class CharacterController : public Collider {
 class CharacterCamera : public Component {
  public:
   Ref<SceneObject> target;
-  float distance = 4.0f;      // behind the target
-  float height = 2.0f;        // above the target's feet
-  float lookHeight = 1.4f;    // the point looked at, above the feet
-  float smoothness = 6.0f;    // approach rate per second; 0 snaps
+  float distance = 4.0f;    // behind the target
+  float height = 2.0f;      // above the target's feet
+  float lookHeight = 1.4f;  // the point looked at, above the feet
+  float smoothness = 6.0f;  // approach rate per second; 0 snaps
 
   void onEnabled() override { snap_ = true; }
   void onLateUpdate() override;

@@ -44,8 +44,8 @@ struct ShapeDesc {
 class Collider : public Component {
  public:
   bool isTrigger = false;
-  Vec3 center{0.0f};        // offset of the shape in the object's space
-  float friction = 0.6f;    // used by static colliders; a body takes its first solid collider's
+  Vec3 center{0.0f};      // offset of the shape in the object's space
+  float friction = 0.6f;  // used by static colliders; a body takes its first solid collider's
   float bounciness = 0.0f;
 
   void onEnabled() override;
@@ -135,7 +135,7 @@ class RigidBody : public Component {
   Vec3 angularVelocity{0.0f};  // rad/s, world
   float drag = 0.0f;           // linear damping, 0..1 per second fraction
   float angularDrag = 0.05f;
-  Vec3 centerOfMass{0.0f};     // in the object's space
+  Vec3 centerOfMass{0.0f};  // in the object's space
 
   void onEnabled() override;
   void onDisabled() override;

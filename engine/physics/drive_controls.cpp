@@ -97,7 +97,8 @@ void DrivingControls::onUpdate() {
   }
   float steer = 0.0f;
   if (wheel) {
-    if (SteeringWheel* w = object().getComponentInChildren<SteeringWheel>()) steer = std::clamp(w->steer(), -1.0f, 1.0f);
+    if (SteeringWheel* w = object().getComponentInChildren<SteeringWheel>())
+      steer = std::clamp(w->steer(), -1.0f, 1.0f);
   } else {
     steer = right - left;
   }

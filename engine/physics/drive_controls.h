@@ -32,10 +32,10 @@ class DriveButton : public Component {
 // its RectTransform wants a centred pivot.
 class SteeringWheel : public Component {
  public:
-  float maxAngle = 360.0f;      // degrees of wheel for a full lock either way
-  float returnSpeed = 720.0f;   // degrees per second back to the middle when let go
+  float maxAngle = 360.0f;     // degrees of wheel for a full lock either way
+  float returnSpeed = 720.0f;  // degrees per second back to the middle when let go
 
-  float angle() const { return angle_; }      // degrees, positive clockwise (right)
+  float angle() const { return angle_; }                                   // degrees, positive clockwise (right)
   float steer() const { return maxAngle > 0 ? angle_ / maxAngle : 0.0f; }  // -1..1
   bool held() const;
 

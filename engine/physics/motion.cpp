@@ -39,7 +39,9 @@ int WaypointFollower::targetIndex() const {
   return next;
 }
 
-bool WaypointFollower::finished() const { return !loop && waypointCount() > 0 && currentWaypoint == waypointCount() - 1; }
+bool WaypointFollower::finished() const {
+  return !loop && waypointCount() > 0 && currentWaypoint == waypointCount() - 1;
+}
 
 void WaypointFollower::Restart() {
   currentWaypoint = -1;

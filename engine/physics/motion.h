@@ -16,12 +16,12 @@ namespace sr {
 class WaypointFollower : public Component {
  public:
   std::vector<Ref<SceneObject>> waypoints;
-  float speed = 5.0f;         // m/s of game time
-  float turnSpeed = 360.0f;   // degrees per second towards the way ahead; 0 turns at once
-  bool loop = false;          // after the last waypoint, go on to the first
-  bool startAtFirst = true;   // jump to the first waypoint when enabled
-  bool faceTravel = true;     // turn to face the direction of travel
-  bool playing = true;        // false: stands still until Play()
+  float speed = 5.0f;        // m/s of game time
+  float turnSpeed = 360.0f;  // degrees per second towards the way ahead; 0 turns at once
+  bool loop = false;         // after the last waypoint, go on to the first
+  bool startAtFirst = true;  // jump to the first waypoint when enabled
+  bool faceTravel = true;    // turn to face the direction of travel
+  bool playing = true;       // false: stands still until Play()
   int currentWaypoint = -1;
 
   void onEnabled() override;
@@ -69,7 +69,7 @@ struct AnimatorState {
   bool setScale = false;
   Vec3 scale{1.0f};
   float duration = 0.5f;
-  bool smooth = true;   // ease in and out; false: linear
+  bool smooth = true;  // ease in and out; false: linear
   static void bind(Binder<AnimatorState>& b);
 };
 

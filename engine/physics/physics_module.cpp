@@ -345,8 +345,8 @@ void PhysicsModule::Impl::buildShape(ColliderEntry& e) {
       auto [lo, hi] = std::minmax_element(e.heightData.begin(), e.heightData.end());
       float minH = *lo, maxH = *hi;
       if (maxH - minH < 1e-4f) maxH = minH + 1e-4f;
-      auto hf = std::make_unique<btHeightfieldTerrainShape>(sx, sz, e.heightData.data(), 1.0f, minH, maxH, 1,
-                                                            PHY_FLOAT, false);
+      auto hf = std::make_unique<btHeightfieldTerrainShape>(sx, sz, e.heightData.data(), 1.0f, minH, maxH, 1, PHY_FLOAT,
+                                                            false);
       hf->setLocalScaling(btVector3(std::abs(tc->width * s.x) / static_cast<float>(sx - 1), std::abs(s.y),
                                     std::abs(tc->length * s.z) / static_cast<float>(sz - 1)));
       // Bullet centres the field on its middle; ours starts at the corner, so
@@ -448,7 +448,8 @@ void PhysicsModule::Impl::rebuildBody(BodyEntry& b) {
     b.rb->setWorldTransform(frame);
   }
   b.rb->setInterpolationWorldTransform(frame);
-  int flags = b.rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  int flags =
+      b.rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
   b.rb->setCollisionFlags(flags);
   b.rb->setActivationState(DISABLE_DEACTIVATION);
@@ -528,8 +529,8 @@ void PhysicsModule::Impl::syncBody(BodyEntry& b) {
       SceneObject& co = c->collider->object();
       if (&co == &o && rbc.centerOfMass == b.com && c->desc.center == Vec3(0.0f)) continue;
       Quat cr = co.rotation();
-      btTransform t = toBt(inv * (co.position() + cr * shapeOffset(*c) - bp) - rbc.centerOfMass,
-                           glm::normalize(inv * cr));
+      btTransform t =
+          toBt(inv * (co.position() + cr * shapeOffset(*c) - bp) - rbc.centerOfMass, glm::normalize(inv * cr));
       if (!sameTransform(t, c->placed)) {
         c->placed = t;
         b.compound->updateChildTransform(c->childIndex, t, false);
@@ -580,7 +581,8 @@ void PhysicsModule::Impl::prepare() {
 
   for (auto& [id, b] : bodies) {
     RigidBody& rbc = *b->body;
-    if (b->needsRebuild || !b->rb || b->mass != rbc.mass || b->kinematic != rbc.isKinematic || b->com != rbc.centerOfMass) {
+    if (b->needsRebuild || !b->rb || b->mass != rbc.mass || b->kinematic != rbc.isKinematic ||
+        b->com != rbc.centerOfMass) {
       rebuildBody(*b);
     } else {
       syncBody(*b);

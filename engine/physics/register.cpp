@@ -31,8 +31,6 @@ static void addPhysicsTypes(Registry& r) {
 #endif
 }
 
-void registerPhysicsTypes(Registry& r) {
-  r.registerModule("physics", addPhysicsTypes);
-}
+void registerPhysicsTypes(Registry& r) { r.registerModule("physics", addPhysicsTypes); }
 
 }  // namespace sr

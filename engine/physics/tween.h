@@ -24,7 +24,7 @@ using TweenId = std::uint64_t;
 
 struct TweenEntry {
   TweenId id = 0;
-  Ref<Object> guard;   // the tween ends when this is destroyed
+  Ref<Object> guard;                 // the tween ends when this is destroyed
   std::function<void(float)> apply;  // gets the eased progress 0..1
   std::function<void()> done;
   double elapsed = 0.0;
@@ -62,10 +62,10 @@ struct Tweens {
                           double duration);
   // The same for any image-like type with fillAmount() and setFillAmount(float) (sr::Image).
   template <class I>
-    requires requires(I i) {
-      { i.fillAmount() } -> std::convertible_to<float>;
-      i.setFillAmount(1.0f);
-    }
+  requires requires(I i) {
+    { i.fillAmount() } -> std::convertible_to<float>;
+    i.setFillAmount(1.0f);
+  }
   static TweenHandle fillAmount(I& image, float target, double duration) {
     Ref<I> ref(&image);
     return fill(

@@ -59,9 +59,18 @@ struct VehicleRaycaster : btVehicleRaycaster {
 };
 
 std::vector<float> signatureOf(const VehicleController& v) {
-  std::vector<float> s{v.mass, v.suspensionStiffness, v.suspensionCompression, v.suspensionDamping,
-                       v.suspensionRestLength, v.suspensionTravel, v.wheelFriction, v.rollInfluence,
-                       v.wheelRadius, v.centerOfMassOffset.x, v.centerOfMassOffset.y, v.centerOfMassOffset.z};
+  std::vector<float> s{v.mass,
+                       v.suspensionStiffness,
+                       v.suspensionCompression,
+                       v.suspensionDamping,
+                       v.suspensionRestLength,
+                       v.suspensionTravel,
+                       v.wheelFriction,
+                       v.rollInfluence,
+                       v.wheelRadius,
+                       v.centerOfMassOffset.x,
+                       v.centerOfMassOffset.y,
+                       v.centerOfMassOffset.z};
   for (const Vec3& p : v.wheelPositions) s.insert(s.end(), {p.x, p.y, p.z});
   return s;
 }
@@ -130,7 +139,9 @@ bool VehicleController::isDriven(int wheel) const {
   return false;
 }
 
-float VehicleController::wheelEngineForce(int wheel) const { return wheel >= 0 && wheel < kWheels ? engine_[wheel] : 0.0f; }
+float VehicleController::wheelEngineForce(int wheel) const {
+  return wheel >= 0 && wheel < kWheels ? engine_[wheel] : 0.0f;
+}
 float VehicleController::wheelBrake(int wheel) const { return wheel >= 0 && wheel < kWheels ? brake_[wheel] : 0.0f; }
 float VehicleController::wheelSteer(int wheel) const { return wheel >= 0 && wheel < kWheels ? steerDeg_[wheel] : 0.0f; }
 bool VehicleController::wheelOnGround(int wheel) const { return wheel >= 0 && wheel < kWheels && ground_[wheel]; }
@@ -180,7 +191,8 @@ void stepVehicle(PhysicsModule::Impl& impl, VehicleController& v, double dtd) {
   std::vector<float> sig = signatureOf(v);
   if (!v.rig_ || v.rig_->chassis != be->rb.get() || v.rig_->signature != sig) {
     if (v.wheelPositions.size() != VehicleController::kWheels) {
-      Log::warning(v.toString() + ": wheelPositions needs 4 entries (front-left, front-right, rear-left, rear-right), it has " +
+      Log::warning(v.toString() +
+                   ": wheelPositions needs 4 entries (front-left, front-right, rear-left, rear-right), it has " +
                    std::to_string(v.wheelPositions.size()) + "; using the default mounts");
       v.wheelPositions = VehicleController().wheelPositions;
       sig = signatureOf(v);

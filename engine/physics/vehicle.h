@@ -58,27 +58,27 @@ class VehicleController : public Component {
   float speed = 0.0f;
 
   // --- handling (per template; defaults are a mid-size car) ---
-  float mass = 1300.0f;              // kg, given to the body
+  float mass = 1300.0f;                        // kg, given to the body
   Vec3 centerOfMassOffset{0.0f, 0.05f, 0.1f};  // from the object's origin, object space
-  float engineForce = 5200.0f;       // N at full throttle, shared by the driven wheels
-  float reverseForce = 2600.0f;      // N at full reverse
-  float brakeForce = 10500.0f;       // N at full brake, over all wheels
-  float maxSteerAngle = 35.0f;       // degrees at the front wheels, standing still
-  float highSpeedSteerAngle = 12.0f; // degrees at top speed (steering narrows with speed)
-  float steerSpeed = 4.0f;           // how fast the wheels follow the input, full locks per second
-  float topSpeed = 160.0f;           // km/h
-  float reverseTopSpeed = 30.0f;     // km/h
-  float suspensionStiffness = 24.0f; // per unit of chassis mass (Bullet's convention)
+  float engineForce = 5200.0f;                 // N at full throttle, shared by the driven wheels
+  float reverseForce = 2600.0f;                // N at full reverse
+  float brakeForce = 10500.0f;                 // N at full brake, over all wheels
+  float maxSteerAngle = 35.0f;                 // degrees at the front wheels, standing still
+  float highSpeedSteerAngle = 12.0f;           // degrees at top speed (steering narrows with speed)
+  float steerSpeed = 4.0f;                     // how fast the wheels follow the input, full locks per second
+  float topSpeed = 160.0f;                     // km/h
+  float reverseTopSpeed = 30.0f;               // km/h
+  float suspensionStiffness = 24.0f;           // per unit of chassis mass (Bullet's convention)
   float suspensionCompression = 2.3f;
-  float suspensionDamping = 3.4f;    // rebound
+  float suspensionDamping = 3.4f;      // rebound
   float suspensionRestLength = 0.35f;  // m
-  float suspensionTravel = 0.2f;     // m each way
-  float wheelFriction = 2.4f;        // tyre grip (friction slip)
-  float rollInfluence = 0.1f;        // 0 no body roll from cornering, 1 full
-  float wheelRadius = 0.33f;         // m
+  float suspensionTravel = 0.2f;       // m each way
+  float wheelFriction = 2.4f;          // tyre grip (friction slip)
+  float rollInfluence = 0.1f;          // 0 no body roll from cornering, 1 full
+  float wheelRadius = 0.33f;           // m
   // Wheel mounts in object space: front-left, front-right, rear-left, rear-right.
-  std::vector<Vec3> wheelPositions{{-0.78f, 0.3f, 1.3f}, {0.78f, 0.3f, 1.3f}, {-0.78f, 0.3f, -1.25f},
-                                   {0.78f, 0.3f, -1.25f}};
+  std::vector<Vec3> wheelPositions{
+      {-0.78f, 0.3f, 1.3f}, {0.78f, 0.3f, 1.3f}, {-0.78f, 0.3f, -1.25f}, {0.78f, 0.3f, -1.25f}};
   // Optional wheel models, same order; placed and spun with the wheels.
   std::vector<Ref<SceneObject>> wheelModels;
 
@@ -92,7 +92,10 @@ class VehicleController : public Component {
   float forwardSpeed() const { return forwardSpeed_; }
   const DriveInput& lastInput() const { return input_; }
   // For code-driven vehicles: input used instead of the devices while canControl is false.
-  void setAutopilot(const DriveInput& in) { autopilot_ = in; hasAutopilot_ = true; }
+  void setAutopilot(const DriveInput& in) {
+    autopilot_ = in;
+    hasAutopilot_ = true;
+  }
   void clearAutopilot() { hasAutopilot_ = false; }
 
   // --- wheels, 0..3 in the order of wheelPositions ---

@@ -81,8 +81,7 @@ std::filesystem::path makeTempDataDir() {
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (!mkdtemp(buffer.data())) {
-    throw PrefStoreError("Cannot create a temporary data directory in " + base.string() + ": " +
-                         std::strerror(errno));
+    throw PrefStoreError("Cannot create a temporary data directory in " + base.string() + ": " + std::strerror(errno));
   }
   return std::filesystem::path(buffer.data());
 }

@@ -19,8 +19,10 @@ std::int32_t floatToPrefInt(float value, std::int32_t fallback) {
   // Compare in double: INT32_MAX is not representable as a float, and the
   // cast of an out-of-range float is undefined.
   const double v = std::trunc(static_cast<double>(value));
-  if (v >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-  if (v <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
+  if (v >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+    return std::numeric_limits<std::int32_t>::max();
+  if (v <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+    return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(v);
 }
 

@@ -91,7 +91,8 @@ struct SqlitePrefStore::Db {
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
       const unsigned char* value = sqlite3_column_text(stmt, 0);
-      if (value) result.assign(reinterpret_cast<const char*>(value), static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+      if (value)
+        result.assign(reinterpret_cast<const char*>(value), static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
     } else if (rc != SQLITE_DONE) {
       std::string error = errorText(handle, rc);
       sqlite3_finalize(stmt);
@@ -127,8 +128,7 @@ struct SqlitePrefStore::Db {
   }
 };
 
-SqlitePrefStore::SqlitePrefStore(const std::filesystem::path& dataDir)
-    : dir_(dataDir), file_(dataDir / kFileName) {
+SqlitePrefStore::SqlitePrefStore(const std::filesystem::path& dataDir) : dir_(dataDir), file_(dataDir / kFileName) {
   ensureDataDir(dir_);
 
   // One instance per data directory: two processes writing one store through
@@ -286,8 +286,8 @@ void SqlitePrefStore::setAside(const std::string& reason) {
       if (ec) std::filesystem::remove(withSuffix(file_, suffix), ec);
     }
   }
-  Log::warning("Preference store " + file_.string() + " is unusable (" + reason + "); moved it to " +
-               aside.string() + " and started with an empty store");
+  Log::warning("Preference store " + file_.string() + " is unusable (" + reason + "); moved it to " + aside.string() +
+               " and started with an empty store");
 }
 
 void SqlitePrefStore::persist(std::string_view key, const PrefValue& value) noexcept {

@@ -107,7 +107,8 @@ class Loader {
   }
 
   void material(const json& e, const std::string& name) {
-    std::string shaderName = e.contains("shader") && e["shader"].is_string() ? e["shader"].get<std::string>() : "Standard";
+    std::string shaderName =
+        e.contains("shader") && e["shader"].is_string() ? e["shader"].get<std::string>() : "Standard";
     Shader* shader = Shader::find(shaderName);
     if (!shader) return problem(name, "no shader named \"" + shaderName + "\"");
     auto m = std::make_shared<Material>(name, shader);
@@ -151,21 +152,27 @@ class Loader {
   void mesh(const json& e, const std::string& name) {
     std::string kind = e.contains("kind") && e["kind"].is_string() ? e["kind"].get<std::string>() : "";
     std::shared_ptr<Mesh> m;
-    auto size3 = [&](Vec3 fallback) { auto v = e.contains("size") ? vec3Of(e["size"]) : std::nullopt; return v ? *v : fallback; };
+    auto size3 = [&](Vec3 fallback) {
+      auto v = e.contains("size") ? vec3Of(e["size"]) : std::nullopt;
+      return v ? *v : fallback;
+    };
     if (kind == "box") {
       m = meshes::box(name, size3(Vec3(1)));
     } else if (kind == "plane") {
       Vec2 size(10);
-      if (auto s = e.find("size"); s != e.end() && s->is_array() && s->size() == 2 && (*s)[0].is_number() && (*s)[1].is_number())
+      if (auto s = e.find("size");
+          s != e.end() && s->is_array() && s->size() == 2 && (*s)[0].is_number() && (*s)[1].is_number())
         size = Vec2((*s)[0].get<float>(), (*s)[1].get<float>());
       m = meshes::plane(name, size, static_cast<int>(numberOr(e, "subdivisions", 10)));
     } else if (kind == "cylinder") {
-      m = meshes::cylinder(name, numberOr(e, "radius", 0.5f), numberOr(e, "height", 2), static_cast<int>(numberOr(e, "segments", 12)));
+      m = meshes::cylinder(name, numberOr(e, "radius", 0.5f), numberOr(e, "height", 2),
+                           static_cast<int>(numberOr(e, "segments", 12)));
     } else if (kind == "sphere") {
       m = meshes::sphere(name, numberOr(e, "radius", 0.5f), static_cast<int>(numberOr(e, "rings", 8)),
                          static_cast<int>(numberOr(e, "segments", 12)));
     } else if (kind == "capsule") {
-      m = meshes::capsule(name, numberOr(e, "radius", 0.5f), numberOr(e, "height", 2), static_cast<int>(numberOr(e, "segments", 16)));
+      m = meshes::capsule(name, numberOr(e, "radius", 0.5f), numberOr(e, "height", 2),
+                          static_cast<int>(numberOr(e, "segments", 16)));
     } else if (kind == "heightField") {
       std::vector<float> heights;
       if (auto h = e.find("heights"); h != e.end() && h->is_array()) {
@@ -191,7 +198,8 @@ class Loader {
       bool closed = e.contains("closed") && e["closed"].is_boolean() && e["closed"].get<bool>();
       m = meshes::roadStrip(name, path, numberOr(e, "width", 6), numberOr(e, "lift", 0.02f), closed);
     } else {
-      return problem(name, "unknown mesh kind \"" + kind + "\" (box, plane, cylinder, sphere, capsule, heightField, road)");
+      return problem(name,
+                     "unknown mesh kind \"" + kind + "\" (box, plane, cylinder, sphere, capsule, heightField, road)");
     }
     Assets::add<Mesh>(m);
     added_.push_back(name);
@@ -210,7 +218,8 @@ class Loader {
     for (const json& l : *list) {
       auto meshName = l.is_object() ? l.find("mesh") : l.end();
       auto pixels = l.is_object() ? l.find("pixels") : l.end();
-      if (!l.is_object() || meshName == l.end() || !meshName->is_string() || pixels == l.end() || !pixels->is_number()) {
+      if (!l.is_object() || meshName == l.end() || !meshName->is_string() || pixels == l.end() ||
+          !pixels->is_number()) {
         problem(name, "every level needs a \"mesh\" name and a number of \"pixels\"");
         continue;
       }

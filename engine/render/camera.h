@@ -30,7 +30,7 @@ class Camera : public Component {
   int cullingMask = -1;           // bit n set: layer n is drawn (-1: every layer)
   CameraClear clearFlags = CameraClear::Skybox;
   Color backgroundColor{0.19f, 0.30f, 0.47f, 0.0f};
-  Ref<RenderTexture> targetTexture;  // empty: the screen
+  Ref<RenderTexture> targetTexture;   // empty: the screen
   Vec4 rect{0.0f, 0.0f, 1.0f, 1.0f};  // viewport: x, y, width, height as fractions of the target
   // The scene's fog and particles (weather, dust); a map view from high above draws without them.
   bool fog = true;

@@ -70,8 +70,8 @@ class FrameTimes {
 };
 
 struct FrameReadout {
-  double frameSeconds = 0;      // time spent making a frame
-  double framesPerSecond = 0;   // frames presented per second
+  double frameSeconds = 0;     // time spent making a frame
+  double framesPerSecond = 0;  // frames presented per second
   int drawCalls = 0;
   std::size_t triangles = 0;
   std::size_t residentBytes = 0;

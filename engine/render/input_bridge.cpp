@@ -91,9 +91,7 @@ float trigger(Sint16 v) { return std::clamp(static_cast<float>(v) / 32767.0f, 0.
 bool InputBridge::handle(const SDL_Event& e, World& world) {
   Input& in = world.input();
   switch (e.type) {
-    case SDL_QUIT:
-      world.requestQuit();
-      return true;
+    case SDL_QUIT: world.requestQuit(); return true;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
@@ -117,8 +115,10 @@ bool InputBridge::handle(const SDL_Event& e, World& world) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (e.button.which == SDL_TOUCH_MOUSEID) return false;
-      int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-              : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+      int b = e.button.button == SDL_BUTTON_LEFT     ? 0
+              : e.button.button == SDL_BUTTON_RIGHT  ? 1
+              : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                     : -1;
       if (b < 0) return false;
       in.feedPointerPosition(toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
       in.feedPointerButton(b, e.type == SDL_MOUSEBUTTONDOWN);
@@ -146,7 +146,9 @@ bool InputBridge::handle(const SDL_Event& e, World& world) {
       Touch t;
       t.fingerId = slot;
       t.position = px;
-      t.phase = e.type == SDL_FINGERDOWN ? Touch::Phase::Began : e.type == SDL_FINGERUP ? Touch::Phase::Ended : Touch::Phase::Moved;
+      t.phase = e.type == SDL_FINGERDOWN ? Touch::Phase::Began
+                : e.type == SDL_FINGERUP ? Touch::Phase::Ended
+                                         : Touch::Phase::Moved;
       in.feedTouch(t);
       if (e.type == SDL_FINGERDOWN && !hasPrimary_) {
         hasPrimary_ = true;
@@ -202,9 +204,7 @@ bool InputBridge::handle(const SDL_Event& e, World& world) {
           in.setAnalog("GamepadSteer", stick(e.caxis.value));
           in.setAnalog("GamepadMoveX", stick(e.caxis.value));
           return true;
-        case SDL_CONTROLLER_AXIS_LEFTY:
-          in.setAnalog("GamepadMoveY", -stick(e.caxis.value));
-          return true;
+        case SDL_CONTROLLER_AXIS_LEFTY: in.setAnalog("GamepadMoveY", -stick(e.caxis.value)); return true;
         case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
           leftTrigger_ = trigger(e.caxis.value);
           in.setAnalog("GamepadThrottle", rightTrigger_ - leftTrigger_);
@@ -213,8 +213,7 @@ bool InputBridge::handle(const SDL_Event& e, World& world) {
           rightTrigger_ = trigger(e.caxis.value);
           in.setAnalog("GamepadThrottle", rightTrigger_ - leftTrigger_);
           return true;
-        default:
-          return false;
+        default: return false;
       }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
@@ -229,8 +228,7 @@ bool InputBridge::handle(const SDL_Event& e, World& world) {
       }
       return false;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

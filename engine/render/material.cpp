@@ -37,7 +37,8 @@ std::shared_ptr<Texture> Texture::checker(std::string name, Color a, Color b, in
   for (int y = 0; y < t->height(); ++y) {
     for (int x = 0; x < t->width(); ++x) {
       const Color& c = ((x / cell + y / cell) % 2 == 0) ? a : b;
-      std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(t->width()) + static_cast<std::size_t>(x)) * 4;
+      std::size_t i =
+          (static_cast<std::size_t>(y) * static_cast<std::size_t>(t->width()) + static_cast<std::size_t>(x)) * 4;
       t->pixels[i] = byteOf(c.r);
       t->pixels[i + 1] = byteOf(c.g);
       t->pixels[i + 2] = byteOf(c.b);
@@ -52,7 +53,8 @@ std::shared_ptr<Texture> Texture::load(std::string name, const std::string& file
   stbi_set_flip_vertically_on_load(1);
   stbi_uc* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
   if (!data) {
-    if (error) *error = "cannot read image \"" + file + "\": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+    if (error)
+      *error = "cannot read image \"" + file + "\": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
     return nullptr;
   }
   if (w > 8192 || h > 8192) {
@@ -67,7 +69,10 @@ std::shared_ptr<Texture> Texture::load(std::string name, const std::string& file
 }
 
 RenderTexture::RenderTexture(std::string name, int width, int height, int depthBits)
-    : Texture(std::move(name), width, height), depthBits_(depthBits <= 0 ? 0 : depthBits <= 16 ? 16 : 24) {
+    : Texture(std::move(name), width, height),
+      depthBits_(depthBits <= 0    ? 0
+                 : depthBits <= 16 ? 16
+                                   : 24) {
   pixels.clear();  // lives on the GPU only
   repeat = false;
 }
@@ -84,7 +89,8 @@ bool RenderTexture::isPowerOfTwo() const {
 Shader::Shader(std::string name, std::vector<ShaderVariant> variants, std::vector<ShaderProperty> properties)
     : Asset(std::move(name)), variants_(std::move(variants)), properties_(std::move(properties)) {
   if (variants_.empty()) variants_.push_back({100, "standard", false, false});
-  std::sort(variants_.begin(), variants_.end(), [](const ShaderVariant& a, const ShaderVariant& b) { return a.lod < b.lod; });
+  std::sort(variants_.begin(), variants_.end(),
+            [](const ShaderVariant& a, const ShaderVariant& b) { return a.lod < b.lod; });
 }
 
 const ShaderVariant& Shader::activeVariant() const {

@@ -211,7 +211,8 @@ std::shared_ptr<Mesh> heightField(std::string name, const std::vector<float>& he
   float dx = size.x / static_cast<float>(columns - 1), dz = size.z / static_cast<float>(rows - 1);
   for (int z = 0; z < rows; ++z) {
     for (int x = 0; x < columns; ++x) {
-      Vec3 n = glm::normalize(Vec3((at(x - 1, z) - at(x + 1, z)) / (2 * dx), 1.0f, (at(x, z - 1) - at(x, z + 1)) / (2 * dz)));
+      Vec3 n = glm::normalize(
+          Vec3((at(x - 1, z) - at(x + 1, z)) / (2 * dx), 1.0f, (at(x, z - 1) - at(x, z + 1)) / (2 * dz)));
       m->vertices.push_back({Vec3(static_cast<float>(x) * dx, at(x, z), static_cast<float>(z) * dz), n,
                              Vec2(static_cast<float>(x) / static_cast<float>(columns - 1),
                                   static_cast<float>(z) / static_cast<float>(rows - 1))});
@@ -227,8 +228,7 @@ std::shared_ptr<Mesh> heightField(std::string name, const std::vector<float>& he
   return finish(m);
 }
 
-std::shared_ptr<Mesh> roadStrip(std::string name, const std::vector<Vec3>& path, float width, float lift,
-                                bool closed) {
+std::shared_ptr<Mesh> roadStrip(std::string name, const std::vector<Vec3>& path, float width, float lift, bool closed) {
   auto m = std::make_shared<Mesh>(std::move(name));
   std::vector<Vec3> pts;
   for (const Vec3& p : path) {

@@ -105,9 +105,9 @@ std::shared_ptr<Model> loadModel(const std::string& name, const std::filesystem:
     return nullptr;
   }
   Assimp::Importer importer;
-  const aiScene* scene = importer.ReadFile(file.string(), aiProcess_Triangulate | aiProcess_GenSmoothNormals |
-                                                              aiProcess_JoinIdenticalVertices |
-                                                              aiProcess_ValidateDataStructure);
+  const aiScene* scene =
+      importer.ReadFile(file.string(), aiProcess_Triangulate | aiProcess_GenSmoothNormals |
+                                           aiProcess_JoinIdenticalVertices | aiProcess_ValidateDataStructure);
   if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !scene->mRootNode) {
     *error = "the model file " + file.string() + " cannot be read (" + importer.GetErrorString() + ")";
     return nullptr;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include <imgui/imgui.h>
 #include <imgui/backends/imgui_impl_opengl3.h>
 #include <imgui/backends/imgui_impl_sdl.h>
+#include <imgui/imgui.h>
 
 namespace sr::overlay {
 namespace {
@@ -33,7 +33,9 @@ ImU32 colorOf(const Color& c) {
 ImVec2 toIm(float x, float y) { return ImVec2(x / state().scale.x, y / state().scale.y); }
 bool finite(float v) { return std::isfinite(v); }
 
-float sizeOf(const TextStyle& s) { return (s.fontSize > 0 && finite(s.fontSize) ? std::min(s.fontSize, 512.0f) : kDefaultSize) / state().scale.y; }
+float sizeOf(const TextStyle& s) {
+  return (s.fontSize > 0 && finite(s.fontSize) ? std::min(s.fontSize, 512.0f) : kDefaultSize) / state().scale.y;
+}
 
 float scrollbarAt(ImVec2 pos, ImVec2 size, float value, float thumb, float lo, float hi) {
   State& st = state();
@@ -62,7 +64,7 @@ float scrollbarAt(ImVec2 pos, ImVec2 size, float value, float thumb, float lo, f
   }
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(pos, ImVec2(pos.x + size.x, pos.y + size.y), IM_COL32(30, 30, 30, 180), 3.0f);
-  ImU32 thumbColor = ImGui::IsItemActive() ? IM_COL32(230, 230, 230, 255)
+  ImU32 thumbColor = ImGui::IsItemActive()    ? IM_COL32(230, 230, 230, 255)
                      : ImGui::IsItemHovered() ? IM_COL32(200, 200, 200, 255)
                                               : IM_COL32(160, 160, 160, 255);
   dl->AddRectFilled(ImVec2(thumbX, pos.y + 1), ImVec2(thumbX + thumbW, pos.y + size.y - 1), thumbColor, 3.0f);
@@ -90,8 +92,8 @@ void label(const Rect& rect, std::string_view text, const TextStyle& style) {
   if (a / 3 == 1) y += (box.y - extent.y) * 0.5f;
   if (a / 3 == 2) y += box.y - extent.y;
   ImVec4 clip(pos.x, pos.y, pos.x + std::max(box.x, 0.0f), pos.y + std::max(box.y, 0.0f));
-  ImGui::GetWindowDrawList()->AddText(font, size, ImVec2(std::floor(x), std::floor(y)), colorOf(style.color), begin, end,
-                                      wrap, &clip);
+  ImGui::GetWindowDrawList()->AddText(font, size, ImVec2(std::floor(x), std::floor(y)), colorOf(style.color), begin,
+                                      end, wrap, &clip);
 }
 
 float hscrollbar(const Rect& rect, float value, float size, float min, float max) {
@@ -113,7 +115,8 @@ bool toggle(const Rect& rect, bool value, std::string_view text) {
 
 void layoutLabel(std::string_view text, const TextStyle& style) {
   if (!state().open) return;
-  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(style.color.r, style.color.g, style.color.b, std::clamp(style.color.a, 0.0f, 1.0f)));
+  ImGui::PushStyleColor(ImGuiCol_Text,
+                        ImVec4(style.color.r, style.color.g, style.color.b, std::clamp(style.color.a, 0.0f, 1.0f)));
   ImGui::SetWindowFontScale(sizeOf(style) / ImGui::GetFont()->FontSize);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::SetWindowFontScale(1.0f);
@@ -166,8 +169,8 @@ void beginFrame(int pixelWidth, int pixelHeight) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::Begin("##overlay", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
-                   ImGuiWindowFlags_NoMove);
+                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing |
+                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove);
   st.open = true;
 }
 

@@ -31,8 +31,7 @@ ParticleSystem::Settings ParticleSystem::presetSettings(ParticlePreset preset) {
       return {120.0f, 5.0f, 3.0f, 7.0f, Vec3(60.0f, 8.0f, 60.0f), Color(0.72f, 0.60f, 0.42f, 0.28f)};
     case ParticlePreset::Snow:
       return {500.0f, 14.0f, 0.08f, 1.4f, Vec3(40.0f, 18.0f, 40.0f), Color(1.0f, 1.0f, 1.0f, 0.9f)};
-    case ParticlePreset::Custom:
-      break;
+    case ParticlePreset::Custom: break;
   }
   return {100.0f, 3.0f, 0.2f, 2.0f, Vec3(10.0f, 10.0f, 10.0f), Color(1.0f, 1.0f, 1.0f, 1.0f)};
 }
@@ -63,7 +62,8 @@ void ParticleSystem::emit(const Settings& s, float initialAge) {
   Vec3 center = object().position();
   Vec3 half = s.area * 0.5f;
   Particle p;
-  p.position = center + Vec3((random01() * 2 - 1) * half.x, (random01() * 2 - 1) * half.y, (random01() * 2 - 1) * half.z);
+  p.position =
+      center + Vec3((random01() * 2 - 1) * half.x, (random01() * 2 - 1) * half.y, (random01() * 2 - 1) * half.z);
   p.lifetime = s.lifetime * (0.8f + 0.4f * random01());
   p.size = s.size * (0.7f + 0.6f * random01());
   p.phase = random01() * 6.2831853f;
@@ -77,12 +77,10 @@ void ParticleSystem::emit(const Settings& s, float initialAge) {
       break;
     }
     case ParticlePreset::DustStorm:
-      p.velocity = object().forward() * s.speed * (0.7f + 0.6f * random01()) + wind +
-                   Vec3(0, (random01() - 0.5f) * 0.6f, 0);
+      p.velocity =
+          object().forward() * s.speed * (0.7f + 0.6f * random01()) + wind + Vec3(0, (random01() - 0.5f) * 0.6f, 0);
       break;
-    case ParticlePreset::Custom:
-      p.velocity = -object().up() * s.speed + wind;
-      break;
+    case ParticlePreset::Custom: p.velocity = -object().up() * s.speed + wind; break;
   }
   p.age = std::min(initialAge, p.lifetime * 0.999f);
   particles_.push_back(p);
@@ -102,7 +100,8 @@ void ParticleSystem::simulate(float dt) {
       v += Vec3(std::sin(clock_ * 0.9f + p.phase), 0, std::cos(clock_ * 0.7f + p.phase * 1.3f)) * 0.5f;
     } else if (preset == ParticlePreset::DustStorm) {
       v += Vec3(std::sin(clock_ * 0.5f + p.phase), std::sin(clock_ * 1.1f + p.phase) * 0.3f,
-                std::cos(clock_ * 0.6f + p.phase)) * 1.5f;
+                std::cos(clock_ * 0.6f + p.phase)) *
+           1.5f;
     }
     p.position += v * dt;
   }

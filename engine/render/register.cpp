@@ -47,7 +47,8 @@ void registerRenderAssets() {
   ensure<Texture>("White", [] { return Texture::solid("White", Color(1, 1, 1, 1)); });
   ensure<Texture>("Black", [] { return Texture::solid("Black", Color(0, 0, 0, 1)); });
   ensure<Texture>("Grey", [] { return Texture::solid("Grey", Color(0.5f, 0.5f, 0.5f, 1)); });
-  ensure<Texture>("Checker", [] { return Texture::checker("Checker", Color(0.85f, 0.85f, 0.85f), Color(0.35f, 0.35f, 0.35f)); });
+  ensure<Texture>("Checker",
+                  [] { return Texture::checker("Checker", Color(0.85f, 0.85f, 0.85f), Color(0.35f, 0.35f, 0.35f)); });
 
   ensure<Mesh>("Cube", [] { return meshes::box("Cube"); });
   ensure<Mesh>("Box", [] { return meshes::box("Box"); });
@@ -80,11 +81,12 @@ void registerRenderAssets() {
   });
 
   Shader* standard = ensure<Shader>("Standard", [] {
-    return std::make_shared<Shader>("Standard", std::vector<ShaderVariant>{{100, "standard", false, false}}, litProperties());
+    return std::make_shared<Shader>("Standard", std::vector<ShaderVariant>{{100, "standard", false, false}},
+                                    litProperties());
   });
   ensure<Shader>("Standard (Transparent)", [] {
-    return std::make_shared<Shader>("Standard (Transparent)", std::vector<ShaderVariant>{{100, "standard", true, false}},
-                                    litProperties());
+    return std::make_shared<Shader>("Standard (Transparent)",
+                                    std::vector<ShaderVariant>{{100, "standard", true, false}}, litProperties());
   });
   ensure<Shader>("Unlit", [] {
     return std::make_shared<Shader>("Unlit", std::vector<ShaderVariant>{{100, "unlit", false, false}}, litProperties());
@@ -94,19 +96,18 @@ void registerRenderAssets() {
                                     litProperties());
   });
   Shader* water = ensure<Shader>("Water", [] {
-    return std::make_shared<Shader>(
-        "Water",
-        std::vector<ShaderVariant>{{100, "water", false, false},
-                                   {150, "water", true, false},
-                                   {200, "water", false, true},
-                                   {250, "water", true, true}},
-        std::vector<ShaderProperty>{{"_Color", Color(0.10f, 0.30f, 0.40f, 1)},
-                                    {"_ShoreColor", Color(0.85f, 0.92f, 0.95f, 1)},
-                                    {"_Alpha", 1.0f},
-                                    {"_ReflectionIntensity", 0.5f},
-                                    {"_ShoreLineIntensity", 1.0f},
-                                    {"_ReflectionTex", std::string("Grey")},
-                                    {"_ProjMatrix", Mat4(1.0f)}});
+    return std::make_shared<Shader>("Water",
+                                    std::vector<ShaderVariant>{{100, "water", false, false},
+                                                               {150, "water", true, false},
+                                                               {200, "water", false, true},
+                                                               {250, "water", true, true}},
+                                    std::vector<ShaderProperty>{{"_Color", Color(0.10f, 0.30f, 0.40f, 1)},
+                                                                {"_ShoreColor", Color(0.85f, 0.92f, 0.95f, 1)},
+                                                                {"_Alpha", 1.0f},
+                                                                {"_ReflectionIntensity", 0.5f},
+                                                                {"_ShoreLineIntensity", 1.0f},
+                                                                {"_ReflectionTex", std::string("Grey")},
+                                                                {"_ProjMatrix", Mat4(1.0f)}});
   });
   Shader* sky = ensure<Shader>("Skybox/Procedural", [] {
     return std::make_shared<Shader>("Skybox/Procedural", std::vector<ShaderVariant>{{100, "sky", false, false}},
@@ -119,13 +120,12 @@ void registerRenderAssets() {
   });
 
   ensure<Material>("Default", [&] { return std::make_shared<Material>("Default", standard); });
-  Material* skyMat = ensure<Material>("Default-Skybox", [&] { return std::make_shared<Material>("Default-Skybox", sky); });
+  Material* skyMat =
+      ensure<Material>("Default-Skybox", [&] { return std::make_shared<Material>("Default-Skybox", sky); });
   ensure<Material>("Default-Water", [&] { return std::make_shared<Material>("Default-Water", water); });
   if (!RenderSettings::current().skybox) RenderSettings::current().skybox = skyMat;
 }
 
-void registerRenderTypes(Registry& r) {
-  r.registerModule("render", addRenderTypes);
-}
+void registerRenderTypes(Registry& r) { r.registerModule("render", addRenderTypes); }
 
 }  // namespace sr

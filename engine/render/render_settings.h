@@ -18,8 +18,8 @@ struct RenderSettings {
   Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
   FogMode fogMode = FogMode::ExponentialSquared;
   float fogDensity = 0.01f;
-  float fogStartDistance = 0.0f;   // linear fog
-  float fogEndDistance = 300.0f;   // linear fog
+  float fogStartDistance = 0.0f;  // linear fog
+  float fogEndDistance = 300.0f;  // linear fog
   Color ambientLight{0.21f, 0.23f, 0.26f, 1.0f};
   Ref<Light> sun;  // the directional light; none: the brightest enabled directional light
 

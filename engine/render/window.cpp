@@ -9,9 +9,9 @@
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
-#include <imgui/imgui.h>
 #include <imgui/backends/imgui_impl_opengl3.h>
 #include <imgui/backends/imgui_impl_sdl.h>
+#include <imgui/imgui.h>
 
 // Internal linkage: other modules may carry their own copy of the encoder.
 #define STB_IMAGE_WRITE_STATIC
@@ -55,8 +55,8 @@ std::string parseWindowArguments(std::vector<std::string>& args, WindowOptions& 
       if (!value(v)) return "--size needs a value such as 1280x720";
       auto x = v.find('x');
       int w = 0, h = 0;
-      if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) || w < 64 ||
-          h < 64 || w > 16384 || h > 16384)
+      if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) || w < 64 || h < 64 ||
+          w > 16384 || h > 16384)
         return "--size " + v + ": expected WIDTHxHEIGHT, each from 64 to 16384";
       o.width = w;
       o.height = h;
@@ -95,7 +95,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   // Touches are handled as touches; SDL's synthetic mouse copies would count twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("cannot start SDL video");
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) Log::warning(std::string("no gamepad support: ") + SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    Log::warning(std::string("no gamepad support: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -350,8 +351,9 @@ int runWindowed(World& world, const WindowOptions& options) {
         vsync.addInterval(interval);
         if (vsync.decided()) {
           limiting = !vsync.honoured() || (options.maxFps > 0 && options.maxFps < window->displayHz() - 1.0);
-          if (!vsync.honoured()) Log::info("the display does not wait for vsync; frames are limited to " +
-                                           std::to_string(options.maxFps) + " per second");
+          if (!vsync.honoured())
+            Log::info("the display does not wait for vsync; frames are limited to " + std::to_string(options.maxFps) +
+                      " per second");
         }
       } else if (!limiting && options.maxFps > 0 && intervals.count() % 120 == 0 &&
                  intervals.recentMean() < 0.75 / window->displayHz()) {

@@ -2,8 +2,8 @@
 // The game window on SDL2 with an OpenGL 3.3 core context, the Dear ImGui
 // backends for the overlay, and the windowed frame loop on the wall clock.
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,13 +17,13 @@ namespace sr {
 struct WindowOptions {
   int width = 1280;  // window size in screen units (the drawable may have more pixels)
   int height = 720;
-  bool fullscreen = false;  // desktop-sized, borderless
-  bool vsync = true;  // asked for; a driver that ignores it gets the frame limiter
-  int maxFps = 60;    // the limiter's cap; 0: uncapped
+  bool fullscreen = false;    // desktop-sized, borderless
+  bool vsync = true;          // asked for; a driver that ignores it gets the frame limiter
+  int maxFps = 60;            // the limiter's cap; 0: uncapped
   bool frameReadout = false;  // frame time, fps, draws, triangles and memory in a corner (F3 toggles)
   std::function<void(bool shown)> frameReadoutToggled;  // F3 pressed: to store the choice
   bool hidden = false;
-  std::string title;  // the app's product name
+  std::string title;             // the app's product name
   std::string screenshotPath;    // non-empty: write a PNG of the frame at screenshotAfter, then quit
   double screenshotAfter = 3.0;  // seconds of real time since the loop started
   // Runs once after the last frame while the GL context is still current (to free GL objects).

@@ -43,8 +43,8 @@ void Autodriver::nextTarget() {
   reversals_ = 0;
 }
 
-DriveCommand Autodriver::step(const VehiclePose& pose, const Vec3& target, const std::optional<Vec3>& after,
-                              double dt, bool waitAhead) {
+DriveCommand Autodriver::step(const VehiclePose& pose, const Vec3& target, const std::optional<Vec3>& after, double dt,
+                              bool waitAhead) {
   if (gaveUp_) return {0.0f, 0.0f, 1.0f};
   // An intro, a cinematic or the end of the level: the game has the wheel, nothing counts.
   if (pose.held) {
@@ -159,18 +159,22 @@ std::vector<Vec3> planPath(const Vec3& from, const Vec3& to, const BlockedFn& bl
   if (!solid(from, to, width, blocked)) return {to};
   // Grid cells counted from `from`, within the box around both ends.
   Vec2 lo = glm::min(flat(from), flat(to)) - Vec2(margin), hi = glm::max(flat(from), flat(to)) + Vec2(margin);
-  int minX = static_cast<int>(std::floor((lo.x - from.x) / cell)), maxX = static_cast<int>(std::ceil((hi.x - from.x) / cell));
-  int minZ = static_cast<int>(std::floor((lo.y - from.z) / cell)), maxZ = static_cast<int>(std::ceil((hi.y - from.z) / cell));
+  int minX = static_cast<int>(std::floor((lo.x - from.x) / cell)),
+      maxX = static_cast<int>(std::ceil((hi.x - from.x) / cell));
+  int minZ = static_cast<int>(std::floor((lo.y - from.z) / cell)),
+      maxZ = static_cast<int>(std::ceil((hi.y - from.z) / cell));
   int w = maxX - minX + 1;
   auto key = [&](int x, int z) { return (z - minZ) * w + (x - minX); };
   auto point = [&](int x, int z) {
     Vec2 p = flat(from) + Vec2(static_cast<float>(x), static_cast<float>(z)) * cell;
-    float k = glm::length(flat(to - from)) > 1e-3f ? glm::clamp(glm::dot(p - flat(from), flat(to - from)) /
-                                                                       glm::dot(flat(to - from), flat(to - from)), 0.0f, 1.0f)
-                                                   : 0.0f;
+    float k = glm::length(flat(to - from)) > 1e-3f
+                  ? glm::clamp(glm::dot(p - flat(from), flat(to - from)) / glm::dot(flat(to - from), flat(to - from)),
+                               0.0f, 1.0f)
+                  : 0.0f;
     return Vec3(p.x, from.y + (to.y - from.y) * k, p.y);
   };
-  int goalX = static_cast<int>(std::lround((to.x - from.x) / cell)), goalZ = static_cast<int>(std::lround((to.z - from.z) / cell));
+  int goalX = static_cast<int>(std::lround((to.x - from.x) / cell)),
+      goalZ = static_cast<int>(std::lround((to.z - from.z) / cell));
 
   struct Open {
     float f;
@@ -180,7 +184,9 @@ std::vector<Vec3> planPath(const Vec3& from, const Vec3& to, const BlockedFn& bl
   std::priority_queue<Open, std::vector<Open>, std::greater<>> open;
   std::unordered_map<int, float> cost;
   std::unordered_map<int, int> cameFrom;
-  auto h = [&](int x, int z) { return std::hypot(static_cast<float>(x - goalX), static_cast<float>(z - goalZ)) * cell; };
+  auto h = [&](int x, int z) {
+    return std::hypot(static_cast<float>(x - goalX), static_cast<float>(z - goalZ)) * cell;
+  };
   cost[key(0, 0)] = 0.0f;
   open.push({h(0, 0), 0, 0});
   bool found = false;

@@ -27,16 +27,16 @@ struct DriveCommand {
 };
 
 struct AutodriveTuning {
-  float cruise = 10.0f;        // m/s on a straight
-  float slowest = 4.0f;        // m/s through the sharpest turn
-  float decel = 3.5f;          // m/s² planned when slowing for a turn
-  float turnRadius = 10.0f;    // m at full lock; closer to the side than this needs a reverse
-  float reach = 2.5f;          // m (horizontal) that counts as having reached a target
-  float stuckSpeed = 0.6f;     // m/s: slower than this under throttle is not moving
-  float stuckSeconds = 1.2f;   // that long under throttle without moving means stuck
+  float cruise = 10.0f;       // m/s on a straight
+  float slowest = 4.0f;       // m/s through the sharpest turn
+  float decel = 3.5f;         // m/s² planned when slowing for a turn
+  float turnRadius = 10.0f;   // m at full lock; closer to the side than this needs a reverse
+  float reach = 2.5f;         // m (horizontal) that counts as having reached a target
+  float stuckSpeed = 0.6f;    // m/s: slower than this under throttle is not moving
+  float stuckSeconds = 1.2f;  // that long under throttle without moving means stuck
   float reverseSeconds = 1.8f;
-  int maxReversals = 8;        // per target, before giving up
-  double targetSeconds = 60.0; // per target, before giving up
+  int maxReversals = 8;         // per target, before giving up
+  double targetSeconds = 60.0;  // per target, before giving up
 };
 
 class Autodriver {

@@ -274,7 +274,8 @@ class Runner {
     }
   }
 
-  static constexpr const char* kAutodriveUsage = "autodrive route [within SECONDS] | autodrive PATH... [within SECONDS] | autodrive off";
+  static constexpr const char* kAutodriveUsage =
+      "autodrive route [within SECONDS] | autodrive PATH... [within SECONDS] | autodrive off";
 
   // The number of words before a trailing "within SECONDS", checking the seconds.
   static std::size_t autodriveEnd(const Line& l) {
@@ -317,12 +318,15 @@ class Runner {
   }
 
   void validateAds(const Line& l) {
-    const char* usage = "ads primary|second FORMAT load ok|nofill|error [after SECONDS] / ads primary|second FORMAT show completed|skipped|failed [after SECONDS]";
+    const char* usage =
+        "ads primary|second FORMAT load ok|nofill|error [after SECONDS] / ads primary|second FORMAT show "
+        "completed|skipped|failed [after SECONDS]";
     if (l.w.size() != 5 && l.w.size() != 7) throw ScriptError{std::string("usage: ") + usage};
     if (!isNetwork(l.w[1])) throw ScriptError{"ads network is primary or second"};
     if (!isFormat(l.w[2])) throw ScriptError{"ad format is banner, interstitial, rewarded or appopen"};
     if (l.w[3] == "load") {
-      if (l.w[4] != "ok" && l.w[4] != "nofill" && l.w[4] != "error") throw ScriptError{"load outcome is ok, nofill or error"};
+      if (l.w[4] != "ok" && l.w[4] != "nofill" && l.w[4] != "error")
+        throw ScriptError{"load outcome is ok, nofill or error"};
       requireHook(static_cast<bool>(hooks_.adsLoad));
     } else if (l.w[3] == "show") {
       if (l.w[4] != "completed" && l.w[4] != "skipped" && l.w[4] != "failed")
@@ -428,8 +432,7 @@ class Runner {
           validatePath(word.substr(1));
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -661,7 +664,8 @@ class Runner {
       bool near = false;
       if (a.waiting && b == Blocker::None && pose->speed > -0.5f) {
         Vec3 side(-fwd.z, 0.0f, fwd.x);
-        for (float off : {-6.0f, -4.0f, 4.0f, 6.0f}) near = near || hooks_.blocked(front + side * off, ahead + side * off) == Blocker::Moving;
+        for (float off : {-6.0f, -4.0f, 4.0f, 6.0f})
+          near = near || hooks_.blocked(front + side * off, ahead + side * off) == Blocker::Moving;
       }
       wait = b == Blocker::Moving || near;
       a.waiting = wait;
@@ -731,8 +735,7 @@ class Runner {
         Object* o = readPath(*comp, field).object();
         if (auto* so = dynamic_cast<SceneObject*>(o)) return so;
         if (auto* c = dynamic_cast<Component*>(o)) return &c->object();
-      } catch (const EngineError&) {
-      }
+      } catch (const EngineError&) {}
       return nullptr;
     }
     if (path[0] == '#') {
@@ -797,14 +800,14 @@ class Runner {
 
   // The comparable form of a field's value, following the rules of `expect field`.
   static std::pair<std::string, std::optional<double>> comparable(const Value& v, const TypeDesc& desc) {
-    if (desc.kind == Kind::List || v.isList()) return {std::to_string(v.isList() ? v.list().size() : 0), static_cast<double>(v.isList() ? v.list().size() : 0)};
+    if (desc.kind == Kind::List || v.isList())
+      return {std::to_string(v.isList() ? v.list().size() : 0), static_cast<double>(v.isList() ? v.list().size() : 0)};
     if (v.isRef()) {
       Object* o = v.object();
       if (!o) return {"none", std::nullopt};
       if (auto* c = dynamic_cast<Component*>(o)) {
         const TypeInfo& info = c->typeInfo();
-        if (const FieldInfo* f = textFieldOf(info))
-          return {f->get(info.cast(c)).text(), std::nullopt};
+        if (const FieldInfo* f = textFieldOf(info)) return {f->get(info.cast(c)).text(), std::nullopt};
         if (const FieldInfo* f = info.findField("fillAmount"); f && f->type.kind == Kind::Float) {
           double d = f->get(info.cast(c)).number();
           return {formatNumber(d), d};

@@ -15,8 +15,8 @@ Words tokenize(std::string_view line) {
     }
     // A comment starts with # at the start of the line or as a word of its own;
     // #TYPE (a path) is a word.
-    if (c == '#' && (out.words.empty() || i + 1 >= line.size() || line[i + 1] == ' ' || line[i + 1] == '#' ||
-                     line[i + 1] == '\t'))
+    if (c == '#' &&
+        (out.words.empty() || i + 1 >= line.size() || line[i + 1] == ' ' || line[i + 1] == '#' || line[i + 1] == '\t'))
       break;
     std::string word;
     if (c == '"') {

@@ -55,8 +55,7 @@ struct Reporter {
   }
 };
 
-bool readSeconds(const Json& node, const char* name, const std::string& key, double& into,
-                 const Reporter& report) {
+bool readSeconds(const Json& node, const char* name, const std::string& key, double& into, const Reporter& report) {
   if (!node.contains(name)) return true;
   const Json& v = node[name];
   if (!v.is_number() || !validSeconds(v.get<double>())) {
@@ -153,8 +152,7 @@ AdFormat AdBehaviourTable::secondUnitFormat(std::string_view unit) const {
   return AdFormat::Interstitial;
 }
 
-std::vector<std::string> loadAdSettingsText(std::string_view text, std::string_view origin,
-                                            AdBehaviourTable& table) {
+std::vector<std::string> loadAdSettingsText(std::string_view text, std::string_view origin, AdBehaviourTable& table) {
   std::vector<std::string> problems;
   Reporter report{origin, problems};
   Json root = Json::parse(text.begin(), text.end(), nullptr, false);
@@ -219,7 +217,8 @@ FlagParse applyAdFlag(std::string_view arg, AdBehaviourTable& table) {
   std::string_view word;
   std::optional<double> seconds;
   if (!splitValue(value, word, seconds))
-    return FlagParse::invalid(flag + ": bad seconds in \"" + std::string(value) + "\" (expected WORD:SECONDS, 0 to 86400)");
+    return FlagParse::invalid(flag + ": bad seconds in \"" + std::string(value) +
+                              "\" (expected WORD:SECONDS, 0 to 86400)");
 
   if (rest == "startup") {
     if (word != "ok" && word != "error") return FlagParse::invalid(flag + ": expected ok or error");

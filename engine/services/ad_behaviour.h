@@ -80,8 +80,7 @@ struct AdBehaviourTable {
 // not parse leaves `table` untouched. A missing file is not a problem.
 std::vector<std::string> loadAdSettingsFile(const std::filesystem::path& file, AdBehaviourTable& table);
 // The same for the text of such a file; `origin` names it in messages.
-std::vector<std::string> loadAdSettingsText(std::string_view text, std::string_view origin,
-                                            AdBehaviourTable& table);
+std::vector<std::string> loadAdSettingsText(std::string_view text, std::string_view origin, AdBehaviourTable& table);
 
 // One command-line argument; see the header comment for the forms.
 FlagParse applyAdFlag(std::string_view arg, AdBehaviourTable& table);

@@ -72,7 +72,8 @@ double AdDisplay::now() const {
 
 void AdDisplay::putBanner(const BannerDraw& banner) {
   std::lock_guard lock(mutex_);
-  auto it = std::find_if(banners_.begin(), banners_.end(), [&](const BannerDraw& b) { return b.id == banner.id && b.network == banner.network; });
+  auto it = std::find_if(banners_.begin(), banners_.end(),
+                         [&](const BannerDraw& b) { return b.id == banner.id && b.network == banner.network; });
   if (it != banners_.end()) *it = banner;
   else banners_.push_back(banner);
 }

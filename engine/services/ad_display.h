@@ -22,7 +22,7 @@ struct BannerDraw {
   std::uint64_t id = 0;
   AdNetworkId network = AdNetworkId::Primary;
   ScreenAnchor anchor = ScreenAnchor::TopCenter;
-  int width = 320;   // in density-independent points, as asked by the game
+  int width = 320;  // in density-independent points, as asked by the game
   int height = 50;
   std::string label;     // "Advertisement"
   std::string adUnitId;  // passed through from the game
@@ -31,10 +31,10 @@ struct BannerDraw {
 struct FullScreenDraw {
   AdNetworkId network = AdNetworkId::Primary;
   AdFormat format = AdFormat::Interstitial;
-  std::string title;        // "Advertisement"
+  std::string title;  // "Advertisement"
   std::string adUnitId;
-  double secondsLeft = 0;   // until the ad ends by itself
-  bool rewarded = false;    // pays only when watched to the end
+  double secondsLeft = 0;     // until the ad ends by itself
+  bool rewarded = false;      // pays only when watched to the end
   std::string countdownText;  // "Closes in 4 s" / "Reward in 4 s"
   std::string closeLabel;     // "Close" / "Close (no reward)"
 };
@@ -70,8 +70,7 @@ class AdDisplay {
   void removeBanner(AdNetworkId network, std::uint64_t id);
   // Puts a full-screen card up unless one is already up; endsAt is real time.
   // onClose runs (outside the lock) when the player closes it early.
-  bool beginFullScreen(const FullScreenDraw& card, double endsAt, std::uint64_t token,
-                       std::function<void()> onClose);
+  bool beginFullScreen(const FullScreenDraw& card, double endsAt, std::uint64_t token, std::function<void()> onClose);
   // Takes the card down if it is still the one with this token.
   bool endFullScreen(std::uint64_t token);
   bool fullScreenBusy() const;

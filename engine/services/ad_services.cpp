@@ -44,9 +44,7 @@ void AdServices::setShowBehaviour(AdNetworkId network, AdFormat format, ShowOutc
   behaviour_->setShow(network, format, outcome, afterSeconds);
 }
 
-int AdServices::shownCount(AdNetworkId network, AdFormat format) const {
-  return display_->shownCount(network, format);
-}
+int AdServices::shownCount(AdNetworkId network, AdFormat format) const { return display_->shownCount(network, format); }
 
 void AdServices::mark() { display_->mark(); }
 

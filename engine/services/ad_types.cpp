@@ -2,9 +2,7 @@
 
 namespace sr {
 
-const char* adNetworkName(AdNetworkId network) {
-  return network == AdNetworkId::Primary ? "primary" : "second";
-}
+const char* adNetworkName(AdNetworkId network) { return network == AdNetworkId::Primary ? "primary" : "second"; }
 
 const char* adFormatName(AdFormat format) {
   switch (format) {
@@ -65,16 +63,15 @@ std::optional<AdFormat> parseAdFormat(std::string_view word) {
 }
 
 std::optional<LoadOutcome> parseLoadOutcome(std::string_view word) {
-  for (auto outcome : {LoadOutcome::Ok, LoadOutcome::NoFill, LoadOutcome::Error, LoadOutcome::Empty,
-                       LoadOutcome::Silent}) {
+  for (auto outcome :
+       {LoadOutcome::Ok, LoadOutcome::NoFill, LoadOutcome::Error, LoadOutcome::Empty, LoadOutcome::Silent}) {
     if (word == loadOutcomeName(outcome)) return outcome;
   }
   return std::nullopt;
 }
 
 std::optional<ShowOutcome> parseShowOutcome(std::string_view word) {
-  for (auto outcome : {ShowOutcome::Completed, ShowOutcome::Skipped, ShowOutcome::Failed,
-                       ShowOutcome::Indeterminate}) {
+  for (auto outcome : {ShowOutcome::Completed, ShowOutcome::Skipped, ShowOutcome::Failed, ShowOutcome::Indeterminate}) {
     if (word == showOutcomeName(outcome)) return outcome;
   }
   return std::nullopt;

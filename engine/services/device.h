@@ -24,7 +24,7 @@ namespace sr {
 // Android and IPhonePlayer are the mobile platforms the game knows; Desktop
 // is neither, so code asking "is this iOS?" takes its other branch.
 enum class RuntimePlatform { Android, IPhonePlayer, Desktop };
-const char* runtimePlatformName(RuntimePlatform platform);  // "Android", "IPhonePlayer", "Desktop"
+const char* runtimePlatformName(RuntimePlatform platform);                   // "Android", "IPhonePlayer", "Desktop"
 std::optional<RuntimePlatform> parseRuntimePlatform(std::string_view word);  // android, iphone, ios, desktop
 
 // The app fills in its identity (app/settings.h); the engine knows no product.

@@ -185,8 +185,7 @@ struct HousePrimaryAds::Core {
     std::unique_lock lock(workMutex);
     std::uint64_t target = queued;
     // A handler that blocks on the main loop would hang us; give up after a while.
-    if (!workDone.wait_for(lock, std::chrono::seconds(2), [&] { return done >= target || stopping; }) &&
-        !warnedSlow) {
+    if (!workDone.wait_for(lock, std::chrono::seconds(2), [&] { return done >= target || stopping; }) && !warnedSlow) {
       warnedSlow = true;
       lock.unlock();
       Log::warning("Primary ad network: event handlers are taking longer than 2 s; not waiting for them");
@@ -423,7 +422,6 @@ class HouseAppOpen final : public HouseFullScreen<AppOpenAd> {
   void show() override { startShow(nullptr); }
 };
 
-
 // --- banners ----------------------------------------------------------------
 
 class HouseBanner final : public BannerView, public std::enable_shared_from_this<HouseBanner> {
@@ -555,7 +553,8 @@ class HouseBanner final : public BannerView, public std::enable_shared_from_this
   }
 
   BannerDraw drawState() const {
-    return BannerDraw{id_, AdNetworkId::Primary, anchorOf(position_), size_.width, size_.height, "Advertisement", unit_};
+    return BannerDraw{id_,  AdNetworkId::Primary, anchorOf(position_), size_.width, size_.height, "Advertisement",
+                      unit_};
   }
 
   void fire(std::function<void()> BannerEvents::*which) {

@@ -87,7 +87,8 @@ void HouseSecondAds::initialize(const std::string& gameId, bool testMode, Second
     lock.unlock();
     schedule(0, [this, listener, alive, started, failure] {
       if (started) post(alive, [listener] { listener->onInitializationComplete(); });
-      else post(alive, [listener, failure] { listener->onInitializationFailed(SecondInitError::InternalError, failure); });
+      else
+        post(alive, [listener, failure] { listener->onInitializationFailed(SecondInitError::InternalError, failure); });
     });
     return;
   }
@@ -235,9 +236,9 @@ void HouseSecondAds::show(const std::string& unit, SecondShowListener* listener)
   display_->countShown(AdNetworkId::Second, format);
   Log::info("House ads (second): showing " + std::string(adFormatName(format)) + " unit " + unit);
   schedule(0, [this, unit, listener, alive] { post(alive, [unit, listener] { listener->onShowStart(unit); }); });
-  ShowCompletionState state = b.show == ShowOutcome::Completed   ? ShowCompletionState::Completed
-                              : b.show == ShowOutcome::Skipped   ? ShowCompletionState::Skipped
-                                                                 : ShowCompletionState::Indeterminate;
+  ShowCompletionState state = b.show == ShowOutcome::Completed ? ShowCompletionState::Completed
+                              : b.show == ShowOutcome::Skipped ? ShowCompletionState::Skipped
+                                                               : ShowCompletionState::Indeterminate;
   schedule(b.showAfter, [this, token, unit, listener, alive, state] {
     if (display_->endFullScreen(token)) finishShow(token, unit, listener, alive, state);
   });
@@ -252,8 +253,8 @@ void HouseSecondAds::setBannerPosition(BannerPosition position) {
   std::lock_guard lock(mutex_);
   bannerPosition_ = position;
   if (bannerVisible_) {
-    display_->putBanner(BannerDraw{kBannerDrawId, AdNetworkId::Second, anchorOf(position), 320, 50, "Advertisement",
-                                   bannerUnit_});
+    display_->putBanner(
+        BannerDraw{kBannerDrawId, AdNetworkId::Second, anchorOf(position), 320, 50, "Advertisement", bannerUnit_});
   }
 }
 
@@ -271,16 +272,16 @@ void HouseSecondAds::showBanner(const std::string& unit) {
   LoadOutcome outcome = b.load;
   schedule(b.loadAfter, [this, unit, outcome] {
     if (outcome != LoadOutcome::Ok) {
-      Log::info("House ads (second): banner " + unit + " failed to load: " +
-                (outcome == LoadOutcome::NoFill ? "no fill" : "internal error"));
+      Log::info("House ads (second): banner " + unit +
+                " failed to load: " + (outcome == LoadOutcome::NoFill ? "no fill" : "internal error"));
       return;
     }
     std::lock_guard lock(mutex_);
     bool wasVisible = bannerVisible_;
     bannerVisible_ = true;
     bannerUnit_ = unit;
-    display_->putBanner(BannerDraw{kBannerDrawId, AdNetworkId::Second, anchorOf(bannerPosition_), 320, 50,
-                                   "Advertisement", unit});
+    display_->putBanner(
+        BannerDraw{kBannerDrawId, AdNetworkId::Second, anchorOf(bannerPosition_), 320, 50, "Advertisement", unit});
     if (!wasVisible) display_->countShown(AdNetworkId::Second, AdFormat::Banner);
   });
 }

@@ -24,8 +24,7 @@ constexpr double kLongestDelay = 2147483647.0;
 constexpr std::size_t kMaxListBytes = 4 * kMiB;
 
 std::int64_t wallClock() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 bool environmentHasSessionBus() {
@@ -140,8 +139,8 @@ const char* smallIconName(SmallIcon icon) {
 }
 
 std::optional<SmallIcon> parseSmallIcon(std::string_view word) {
-  for (auto icon : {SmallIcon::Bell, SmallIcon::Clock, SmallIcon::Event, SmallIcon::Heart, SmallIcon::Message,
-                    SmallIcon::Star}) {
+  for (auto icon :
+       {SmallIcon::Bell, SmallIcon::Clock, SmallIcon::Event, SmallIcon::Heart, SmallIcon::Message, SmallIcon::Star}) {
     if (word == smallIconName(icon)) return icon;
   }
   return std::nullopt;
@@ -201,8 +200,7 @@ void LocalNotifications::load() {
 void LocalNotifications::prune() {
   auto t = now();
   std::erase_if(pending_, [t](const PendingNotification& n) { return n.dueAt <= t; });
-  std::stable_sort(pending_.begin(), pending_.end(),
-                   [](const auto& a, const auto& b) { return a.dueAt < b.dueAt; });
+  std::stable_sort(pending_.begin(), pending_.end(), [](const auto& a, const auto& b) { return a.dueAt < b.dueAt; });
 }
 
 void LocalNotifications::save() {
@@ -236,22 +234,22 @@ std::string LocalNotifications::handToDesktop(const PendingNotification& n, std:
   auto found = findOnPath("notify-send");
   std::string notifySend = found ? found->string() : "notify-send";
   std::string unit = unitPrefix() + std::to_string(n.id) + "-" + std::to_string(n.dueAt);
-  std::vector<std::string> argv{"systemd-run",
-                                "--user",
-                                "--quiet",
-                                "--collect",
-                                "--unit=" + unit,
-                                "--on-active=" + std::to_string(std::max<std::int64_t>(1, delay)) + "s",
-                                "--timer-property=AccuracySec=1s",
-                                notifySend,
-                                "--app-name=" + escapeDollars(options_.appName),
-                                "--icon=" + escapeDollars(options_.iconPath.empty() ? "dialog-information"
-                                                                                     : options_.iconPath),
-                                "--hint=string:x-small-icon:" + std::string(smallIconName(r.smallIcon)),
-                                "--hint=string:x-small-icon-color:" + colorHex(r.smallIconColor),
-                                "--",
-                                escapeDollars(r.title),
-                                escapeDollars(r.text)};
+  std::vector<std::string> argv{
+      "systemd-run",
+      "--user",
+      "--quiet",
+      "--collect",
+      "--unit=" + unit,
+      "--on-active=" + std::to_string(std::max<std::int64_t>(1, delay)) + "s",
+      "--timer-property=AccuracySec=1s",
+      notifySend,
+      "--app-name=" + escapeDollars(options_.appName),
+      "--icon=" + escapeDollars(options_.iconPath.empty() ? "dialog-information" : options_.iconPath),
+      "--hint=string:x-small-icon:" + std::string(smallIconName(r.smallIcon)),
+      "--hint=string:x-small-icon-color:" + colorHex(r.smallIconColor),
+      "--",
+      escapeDollars(r.title),
+      escapeDollars(r.text)};
   int status = options_.launcher.run(argv);
   if (status != 0) {
     Log::warning("Notification " + std::to_string(n.id) +
@@ -288,7 +286,8 @@ void LocalNotifications::cancelAll() {
   if (leftOnDesktop) {
     Log::warning(std::to_string(leftOnDesktop) +
                  " cancelled notifications stay with the desktop scheduler: the hand-over is switched off "
-                 "(systemctl --user stop " + unitPrefix() + "*.timer removes them)");
+                 "(systemctl --user stop " +
+                 unitPrefix() + "*.timer removes them)");
   }
   pending_.clear();
   save();

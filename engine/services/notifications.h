@@ -49,7 +49,7 @@ struct PendingNotification {
 };
 
 struct NotificationOptions {
-  bool useDesktop = true;  // hand over to the desktop's scheduler when it has one
+  bool useDesktop = true;     // hand over to the desktop's scheduler when it has one
   std::string appIdentifier;  // the app's identifier and product name, from the app's settings
   std::string appName;
   std::string iconPath;  // the app icon for the desktop; empty: a stock icon

@@ -12,13 +12,13 @@
 // The game reaches the installed network through the static entry points
 // (PrimaryAds, BannerView::create, InterstitialAd::load, ...). Without an
 // installed network they log one error line and answer nothing.
-#include "engine/core/enum.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+#include "engine/core/enum.h"
 
 namespace sr {
 
@@ -186,8 +186,7 @@ class PrimaryAdNetwork {
   // done gets no error when the inspector opened.
   virtual void openAdInspector(std::function<void(std::optional<AdError>)> done) = 0;
 
-  virtual std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size,
-                                                   AdPosition position) = 0;
+  virtual std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size, AdPosition position) = 0;
   virtual void loadInterstitial(const std::string& adUnitId, const AdRequest& request,
                                 InterstitialLoadCallback done) = 0;
   virtual void loadRewarded(const std::string& adUnitId, const AdRequest& request, RewardedLoadCallback done) = 0;

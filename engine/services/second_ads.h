@@ -6,17 +6,23 @@
 // Every listener callback arrives on the main loop. A listener must tell the
 // network when it goes away (SecondAds::forgetListener), after which nothing
 // reaches it.
-#include "engine/core/enum.h"
 #include <memory>
 #include <string>
 #include <type_traits>
+#include "engine/core/enum.h"
 
 namespace sr {
 
 enum class SecondInitError { InternalError, InvalidArgument, AdBlockerDetected };
 enum class SecondLoadError { InitializeFailed, InternalError, InvalidArgument, NoFill, Timeout };
 enum class SecondShowError {
-  NotInitialized, NotReady, VideoPlayerError, InvalidArgument, NoConnection, AlreadyShowing, InternalError
+  NotInitialized,
+  NotReady,
+  VideoPlayerError,
+  InvalidArgument,
+  NoConnection,
+  AlreadyShowing,
+  InternalError
 };
 enum class ShowCompletionState { Skipped, Completed, Indeterminate };
 SR_ENUM(BannerPosition, TopLeft, TopCenter, TopRight, BottomLeft, BottomCenter, BottomRight, Center);

@@ -227,10 +227,12 @@ std::array<float, 16> LayoutCache::inputsOf(const SceneObject& o, const RectTran
 }
 
 bool LayoutCache::stillValid(const World& world) const {
-  if (!valid_ || world_ != &world || structure_ != world.structureVersion() || screen_ != screenSize(&world)) return false;
+  if (!valid_ || world_ != &world || structure_ != world.structureVersion() || screen_ != screenSize(&world))
+    return false;
   const Vec2 screen = screenSize(&world);
   for (const CanvasWatch& c : canvasWatches_) {
-    if (!(c == CanvasWatch{c.canvas, c.canvas->scaleFor(screen), c.canvas->sortOrder, static_cast<int>(c.canvas->renderMode)}))
+    if (!(c == CanvasWatch{c.canvas, c.canvas->scaleFor(screen), c.canvas->sortOrder,
+                           static_cast<int>(c.canvas->renderMode)}))
       return false;
   }
   for (const Watch& w : watches_) {
@@ -248,7 +250,8 @@ const std::vector<LaidOutCanvas>& LayoutCache::get(const World& world) {
   canvasWatches_.clear();
   const Vec2 screen = screenSize(&world);
   for (const LaidOutCanvas& c : canvases_) {
-    canvasWatches_.push_back({c.canvas, c.canvas->scaleFor(screen), c.canvas->sortOrder, static_cast<int>(c.canvas->renderMode)});
+    canvasWatches_.push_back(
+        {c.canvas, c.canvas->scaleFor(screen), c.canvas->sortOrder, static_cast<int>(c.canvas->renderMode)});
   }
   world_ = &world;
   structure_ = world.structureVersion();

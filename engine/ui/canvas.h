@@ -92,9 +92,17 @@ class RectTransform : public Component {
   // The root canvas above, or nullptr.
   Canvas* canvas() const;
 
-  void setAnchors(const Vec2& min, const Vec2& max) { anchorMin = min; anchorMax = max; }
+  void setAnchors(const Vec2& min, const Vec2& max) {
+    anchorMin = min;
+    anchorMax = max;
+  }
   // Fills the parent, with no margin.
-  void stretch() { anchorMin = Vec2(0.0f); anchorMax = Vec2(1.0f); sizeDelta = Vec2(0.0f); anchoredPosition = Vec2(0.0f); }
+  void stretch() {
+    anchorMin = Vec2(0.0f);
+    anchorMax = Vec2(1.0f);
+    sizeDelta = Vec2(0.0f);
+    anchoredPosition = Vec2(0.0f);
+  }
 
   static void bind(Binder<RectTransform>& b);
 };

@@ -47,7 +47,9 @@ ListenerId Button::addListener(Channel channel, std::function<void()> fn) {
   return id;
 }
 ListenerId Button::addClickListener(std::function<void()> fn) { return addListener(Channel::Click, std::move(fn)); }
-ListenerId Button::addPointerDownListener(std::function<void()> fn) { return addListener(Channel::Down, std::move(fn)); }
+ListenerId Button::addPointerDownListener(std::function<void()> fn) {
+  return addListener(Channel::Down, std::move(fn));
+}
 ListenerId Button::addPointerUpListener(std::function<void()> fn) { return addListener(Channel::Up, std::move(fn)); }
 void Button::removeListener(ListenerId id) {
   std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });

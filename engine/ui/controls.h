@@ -17,7 +17,7 @@ namespace sr {
 class UiEventSystem;
 
 struct PointerEvent {
-  int pointerId = -1;  // -1 the mouse, 0.. a touch's finger, kScriptedPointer a scripted press
+  int pointerId = -1;        // -1 the mouse, 0.. a touch's finger, kScriptedPointer a scripted press
   Vec2 position{0.0f};       // screen pixels now
   Vec2 pressPosition{0.0f};  // where the press began
   Vec2 delta{0.0f};          // movement since the last event of this pointer

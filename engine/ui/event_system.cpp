@@ -131,7 +131,8 @@ std::vector<SceneObject*> UiEventSystem::hitTestAll(const Vec2& screen) const {
 }
 
 bool UiEventSystem::anyPointerOverUi() const {
-  return std::any_of(pointers_.begin(), pointers_.end(), [](const auto& p) { return p.second.down && p.second.overUi; });
+  return std::any_of(pointers_.begin(), pointers_.end(),
+                     [](const auto& p) { return p.second.down && p.second.overUi; });
 }
 
 void UiEventSystem::updateSelection(SceneObject* hit) {

@@ -149,17 +149,31 @@ std::u32string decodeUtf8(std::string_view s) {
     auto b = static_cast<unsigned char>(s[i]);
     std::size_t extra = 0;
     char32_t cp = b;
-    if ((b & 0xE0) == 0xC0) { extra = 1; cp = b & 0x1Fu; }
-    else if ((b & 0xF0) == 0xE0) { extra = 2; cp = b & 0x0Fu; }
-    else if ((b & 0xF8) == 0xF0) { extra = 3; cp = b & 0x07u; }
-    else if (b >= 0x80) { out.push_back(0xFFFD); ++i; continue; }
+    if ((b & 0xE0) == 0xC0) {
+      extra = 1;
+      cp = b & 0x1Fu;
+    } else if ((b & 0xF0) == 0xE0) {
+      extra = 2;
+      cp = b & 0x0Fu;
+    } else if ((b & 0xF8) == 0xF0) {
+      extra = 3;
+      cp = b & 0x07u;
+    } else if (b >= 0x80) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
     bool ok = i + extra < s.size();
     for (std::size_t k = 1; ok && k <= extra; ++k) {
       auto cont = static_cast<unsigned char>(s[i + k]);
       if ((cont & 0xC0) != 0x80) ok = false;
       else cp = (cp << 6) | (cont & 0x3Fu);
     }
-    if (!ok) { out.push_back(0xFFFD); ++i; continue; }
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
     out.push_back(cp);
     i += extra + 1;
   }

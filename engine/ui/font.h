@@ -25,7 +25,7 @@ struct GlyphQuad {
 struct FontAtlas {
   int pixelSize = 0;
   int width = 0, height = 0;
-  std::vector<std::uint8_t> alpha;  // width * height, rows top to bottom
+  std::vector<std::uint8_t> alpha;             // width * height, rows top to bottom
   float ascent = 0, descent = 0, lineGap = 0;  // pixels; descent is negative
   struct Glyph {
     Vec2 offsetMin{0.0f}, offsetMax{0.0f};  // quad relative to the pen, y up
@@ -39,7 +39,8 @@ struct FontAtlas {
   float lineHeight() const { return ascent - descent + lineGap; }
 };
 
-SR_ENUM(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight);
+SR_ENUM(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter,
+        LowerRight);
 
 class Font : public Asset {
  public:

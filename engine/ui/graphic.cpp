@@ -9,9 +9,7 @@ void Graphic::bind(Binder<Graphic>& b) {
   b.field("color", &Graphic::color).field("raycastTarget", &Graphic::raycastTarget);
 }
 
-void Image::setFillAmount(float amount) {
-  fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
-}
+void Image::setFillAmount(float amount) { fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f); }
 
 void Image::bind(Binder<Image>& b) {
   b.base<Graphic>();

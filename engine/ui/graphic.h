@@ -31,7 +31,7 @@ SR_ENUM(FillMethod, Horizontal, Vertical, Radial360);
 
 class Image : public Graphic {
  public:
-  Ref<Sprite> sprite;  // empty: a plain colour rectangle
+  Ref<Sprite> sprite;                  // empty: a plain colour rectangle
   ImageType type = ImageType::Simple;  // "imageType" in scene files ("type" names the component there)
   FillMethod fillMethod = FillMethod::Horizontal;
   // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial360: 0 bottom, 1 right, 2 top, 3 left.

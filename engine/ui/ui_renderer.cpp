@@ -163,8 +163,7 @@ unsigned UiRenderer::fontTexture(Font& font, const FontAtlas& atlas) {
 
 void UiRenderer::quad(unsigned texture, const ui::LaidOutGraphic& g, Vec2 localMin, Vec2 localMax, Vec2 uvMin,
                       Vec2 uvMax, Vec2 rectMin, Vec2 rectMax, const Color& c, const float fill[4]) {
-  if (batches_.empty() || batches_.back().texture != texture)
-    batches_.push_back({texture, vertices_.size(), 0});
+  if (batches_.empty() || batches_.back().texture != texture) batches_.push_back({texture, vertices_.size(), 0});
   auto vert = [&](Vec2 local, Vec2 uv, Vec2 r) {
     Vec2 s = g.frame.screenPoint(local);
     vertices_.push_back({s.x, s.y, uv.x, uv.y, c.r, c.g, c.b, c.a, r.x, r.y, fill[0], fill[1], fill[2], fill[3]});
@@ -240,8 +239,8 @@ void UiRenderer::drawText(const ui::LaidOutGraphic& lg, const Color& color) {
   unsigned tex = fontTexture(*font, atlas);
   const UiRect& r = lg.frame.rect;
   float unitsPerPixel = static_cast<float>(label.fontSize) / static_cast<float>(px);
-  auto quads = layoutText(*font, label.text, px, r.size() / unitsPerPixel, label.alignment, label.wrap,
-                          label.lineSpacing);
+  auto quads =
+      layoutText(*font, label.text, px, r.size() / unitsPerPixel, label.alignment, label.wrap, label.lineSpacing);
   const float noFill[4] = {0, 1, 0, 0};
   for (const GlyphQuad& q : quads) {
     quad(tex, lg, r.min + q.min * unitsPerPixel, r.min + q.max * unitsPerPixel, q.uvMin, q.uvMax, Vec2(0.0f),

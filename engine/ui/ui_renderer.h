@@ -38,7 +38,7 @@ class UiRenderer : public EngineModule {
   struct Vertex {
     float x, y, u, v;
     float r, g, b, a;
-    float rx, ry;                       // position inside the element's rectangle, 0..1
+    float rx, ry;                                             // position inside the element's rectangle, 0..1
     float fillMethod, fillAmount, fillOrigin, fillClockwise;  // fillMethod 0: none, else FillMethod + 1
   };
   struct Batch {

@@ -6,7 +6,8 @@ std::optional<EnvironmentKeys> environmentKeys(std::int32_t e) {
   switch (e) {
     case 0: return EnvironmentKeys{keys::SelectedLevel, keys::UnlockedLevelsCount, keys::TotalLevels};
     case 1: return EnvironmentKeys{keys::SelectedLevelNew, keys::UnlockedLevelsCountNew, keys::TotalLevelsNew};
-    case 2: return EnvironmentKeys{keys::SelectedLevelNew2, keys::UnlockedLevelsTerrainCountNew, keys::TotalTerrainLevelsNew};
+    case 2:
+      return EnvironmentKeys{keys::SelectedLevelNew2, keys::UnlockedLevelsTerrainCountNew, keys::TotalTerrainLevelsNew};
     default: return std::nullopt;
   }
 }
@@ -21,6 +22,8 @@ std::string vehicleOwnershipKey(std::int32_t jeepNumer, std::string_view prefix,
   return std::to_string(jeepNumer) + std::string(prefix) + std::to_string(id);
 }
 
-std::string itemOwnershipKey(std::string_view prefix, std::int32_t id) { return std::string(prefix) + std::to_string(id); }
+std::string itemOwnershipKey(std::string_view prefix, std::int32_t id) {
+  return std::string(prefix) + std::to_string(id);
+}
 
 }  // namespace sr::game

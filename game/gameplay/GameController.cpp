@@ -6,14 +6,14 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/services/device.h"
+#include "game/ads/AdsHandler.h"
+#include "game/audio/SoundAndMusicController.h"
 #include "game/core/prefs_keys.h"
+#include "game/gameplay/BestTimes.h"
 #include "game/gameplay/GameplayScreens.h"
 #include "game/gameplay/LevelTriggers.h"
-#include "game/audio/SoundAndMusicController.h"
-#include "game/ads/AdsHandler.h"
 #include "game/gameplay/Managers.h"
 #include "game/gameplay/PoliceSiren.h"
-#include "game/gameplay/BestTimes.h"
 #include "game/gameplay/Timer.h"
 
 namespace sr::game {
@@ -460,9 +460,21 @@ void GameController::WHeelDrive(int wheeltypestate) {
   DriveType type = DriveType::FrontWheel;
   int on = -1, off = -1;
   switch (wheeltypestate) {
-    case 1: type = DriveType::FrontWheel; on = 0; off = 2; break;
-    case 2: type = DriveType::RearWheel; on = 1; off = 0; break;
-    case 3: type = DriveType::AllWheel; on = 2; off = 1; break;
+    case 1:
+      type = DriveType::FrontWheel;
+      on = 0;
+      off = 2;
+      break;
+    case 2:
+      type = DriveType::RearWheel;
+      on = 1;
+      off = 0;
+      break;
+    case 3:
+      type = DriveType::AllWheel;
+      on = 2;
+      off = 1;
+      break;
     default: break;
   }
   if (currentVehicle) {

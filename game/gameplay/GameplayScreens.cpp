@@ -6,10 +6,10 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/ui/graphic.h"
-#include "game/core/prefs_keys.h"
-#include "game/audio/SoundManager.h"
-#include "game/gameplay/GameController.h"
 #include "game/ads/AdsHandler.h"
+#include "game/audio/SoundManager.h"
+#include "game/core/prefs_keys.h"
+#include "game/gameplay/GameController.h"
 #include "game/gameplay/Managers.h"
 
 namespace sr::game {

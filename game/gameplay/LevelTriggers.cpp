@@ -4,9 +4,9 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "game/audio/SoundAndMusicController.h"
 #include "game/core/prefs_keys.h"
 #include "game/gameplay/GameController.h"
-#include "game/audio/SoundAndMusicController.h"
 #include "game/gameplay/Managers.h"
 
 namespace sr::game {

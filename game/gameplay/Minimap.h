@@ -29,10 +29,10 @@ class Minimap : public Component {
   Ref<SceneObject> panel;
   Ref<SceneObject> vehicleMarker;
   Ref<SceneObject> targetMarker;
-  float viewRadius = 70.0f;   // metres from the centre to the map's edge
-  float height = 60.0f;       // of the camera above the vehicle
+  float viewRadius = 70.0f;  // metres from the centre to the map's edge
+  float height = 60.0f;      // of the camera above the vehicle
   int textureSize = 256;
-  int framesPerDraw = 4;      // the camera draws one frame in this many
+  int framesPerDraw = 4;  // the camera draws one frame in this many
 
   void onCreated() override;
   void onLateUpdate() override;

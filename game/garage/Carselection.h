@@ -21,14 +21,14 @@ class Carselection : public Component {
   // The first garage controller created; never cleared.
   static inline Ref<Carselection> Instance;
 
-  Ref<SceneObject> BlackOut;        // shown when the garage closes itself
-  Ref<Text> TotalCoins;             // the coin balance
+  Ref<SceneObject> BlackOut;  // shown when the garage closes itself
+  Ref<Text> TotalCoins;       // the coin balance
   Ref<SceneObject> CoinsButton;
   Ref<SceneObject> levelSelection;
-  Ref<SceneObject> GameSounds;      // receives the message "ButtonClick"
+  Ref<SceneObject> GameSounds;             // receives the message "ButtonClick"
   std::vector<Ref<SceneObject>> Vehicles;  // in vehicle-index order, each with a VehicleLockController
   std::vector<std::string> VehiclesName;
-  std::int32_t vehicleIndex = 0;    // the vehicle shown
+  std::int32_t vehicleIndex = 0;  // the vehicle shown
   // First child: the price marker; second child: the label with the price or "Select".
   Ref<SceneObject> SelectBtn;
   Ref<SceneObject> VehicleLockIcon;

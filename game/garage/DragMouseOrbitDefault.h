@@ -20,8 +20,8 @@ class DragMouseOrbitDefault : public Component {
   float yMaxLimit = 80.0f;
   float distanceMin = 0.5f;
   float distanceMax = 15.0f;
-  float smoothTime = 2.0f;      // damping rate of the spin, per second
-  std::int32_t Layermask = 0;   // layers whose colliders block the line of sight (bit n: layer n)
+  float smoothTime = 2.0f;     // damping rate of the spin, per second
+  std::int32_t Layermask = 0;  // layers whose colliders block the line of sight (bit n: layer n)
 
   // Targets the object tagged "PlayerCar" (left empty when there is none).
   void FindGarageVehicle();

@@ -44,7 +44,7 @@ class GarageCameraMovement : public Component {
   std::int32_t PreviousPosition = 0;
   float distCovered = 0.0f;
   float fracJourney = 0.0f;
-  bool MakeMovement = false;   // a travel is in progress
+  bool MakeMovement = false;      // a travel is in progress
   Ref<SceneObject> travelTarget;  // the stop chosen at the press
 };
 

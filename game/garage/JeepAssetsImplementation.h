@@ -17,7 +17,8 @@ class JeepAssetsImplementation : public Component {
   void AssetShow(std::int32_t n);
 
   static void bind(Binder<JeepAssetsImplementation>& b) {
-    b.field("JeepAssets", &JeepAssetsImplementation::JeepAssets).readOnly("assetNum", &JeepAssetsImplementation::assetNum);
+    b.field("JeepAssets", &JeepAssetsImplementation::JeepAssets)
+        .readOnly("assetNum", &JeepAssetsImplementation::assetNum);
     b.op("AssetShow", &JeepAssetsImplementation::AssetShow);
   }
 

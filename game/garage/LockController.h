@@ -10,8 +10,8 @@ namespace sr::game {
 
 class LockController : public Component {
  public:
-  bool isColourLocked = true;  // nothing unlocks the colours
-  Ref<SceneObject> Menu;       // opened by a locked colour
+  bool isColourLocked = true;             // nothing unlocks the colours
+  Ref<SceneObject> Menu;                  // opened by a locked colour
   std::vector<Ref<SceneObject>> colours;  // the colour buttons; the first child of each is its marker
 
   // Shows the marker of every colour.

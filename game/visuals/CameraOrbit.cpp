@@ -11,7 +11,7 @@ namespace sr::game {
 namespace {
 constexpr float kStep = 0.02f;
 constexpr float kFovStep = 0.3f;  // degrees per frame while a keypad key is held
-}
+}  // namespace
 
 void CameraOrbit::bind(Binder<CameraOrbit>& b) {
   b.field("target", &CameraOrbit::target)

@@ -84,7 +84,8 @@ void CameraRotate::onLateUpdate() {
   const Input& in = world().input();
   SceneObject& self = object();
   if (in.getMouseButton(2) && in.getKey(Key::LeftAlt) && in.getKey(Key::LeftControl)) {
-    desiredDistance -= in.getAxis("Mouse Y") * kStep * static_cast<float>(zoomSpeed) * 0.125f * std::abs(desiredDistance);
+    desiredDistance -=
+        in.getAxis("Mouse Y") * kStep * static_cast<float>(zoomSpeed) * 0.125f * std::abs(desiredDistance);
   } else if (in.getMouseButton(0)) {
     xDeg += in.getAxis("Mouse X") * xSpeed * kStep;
     yDeg -= in.getAxis("Mouse Y") * ySpeed * kStep;
@@ -108,7 +109,8 @@ void CameraRotate::onLateUpdate() {
     self.setRotation(rotation);
   }
 
-  desiredDistance -= in.getAxis("Mouse ScrollWheel") * kStep * static_cast<float>(zoomSpeed) * std::abs(desiredDistance);
+  desiredDistance -=
+      in.getAxis("Mouse ScrollWheel") * kStep * static_cast<float>(zoomSpeed) * std::abs(desiredDistance);
   if (desiredDistance < minDistance) desiredDistance = minDistance;
   else if (desiredDistance > maxDistance) desiredDistance = maxDistance;
   currentDistance += (desiredDistance - currentDistance) * std::clamp(zoomDampening * kStep, 0.0f, 1.0f);

@@ -46,7 +46,8 @@ void EnvironmentSetting::give(const Ref<SceneObject>& target, const std::string&
     return;
   }
   if (!material) {
-    Log::warning("EnvironmentSetting on \"" + object().path() + "\": no material for " + field + ", its material stays");
+    Log::warning("EnvironmentSetting on \"" + object().path() + "\": no material for " + field +
+                 ", its material stays");
     return;
   }
   renderer->setSharedMaterial(material);

@@ -38,7 +38,9 @@ void FrameCount::onFirstFrame() {
   if (!directLight || !oceanMat || !mirrorReflection) {
     // Nothing to adjust without them; the frame rate still shows.
     Log::warning("FrameCount on \"" + object().path() + "\": no " +
-                 (!directLight ? "directLight" : !oceanMat ? "oceanMat" : "MirrorReflection") +
+                 (!directLight ? "directLight"
+                  : !oceanMat  ? "oceanMat"
+                               : "MirrorReflection") +
                  " to adjust, only the frame rate shows");
   }
   invokeRepeating("GetFrameCount", 0.0, intevalTime);

@@ -22,9 +22,9 @@ struct OverlayTextStyle {
 
 class FrameCount : public Component {
  public:
-  Ref<Light> directLight;                // the sun, whose colour the sliders set
+  Ref<Light> directLight;                  // the sun, whose colour the sliders set
   Ref<MirrorReflection> mirrorReflection;  // found when created
-  Ref<Material> oceanMat;                // receives the intensity settings
+  Ref<Material> oceanMat;                  // receives the intensity settings
 
   void GetFrameCount();
 

@@ -48,7 +48,8 @@ void MirrorReflection::CalculateObliqueMatrix(Mat4& projection, const Vec4& clip
   projection = mirror::obliqueProjection(projection, clipPlane);
 }
 
-Vec4 MirrorReflection::CameraSpacePlane(const Camera& camera, const Vec3& pos, const Vec3& normal, float sideSign) const {
+Vec4 MirrorReflection::CameraSpacePlane(const Camera& camera, const Vec3& pos, const Vec3& normal,
+                                        float sideSign) const {
   return mirror::cameraSpacePlane(camera.worldToCameraMatrix(), pos, normal, sideSign, m_ClipPlaneOffset);
 }
 
@@ -115,8 +116,8 @@ void MirrorReflection::onLateUpdate() {
 
 Camera* MirrorReflection::CreateMirrorObjects(Camera& currentCamera) {
   if (!sharedTexture()) {
-    m_ReflectionTexture = RenderTexture::create("__MirrorReflection" + std::to_string(id()), m_TextureSize,
-                                                m_TextureSize, 16);
+    m_ReflectionTexture =
+        RenderTexture::create("__MirrorReflection" + std::to_string(id()), m_TextureSize, m_TextureSize, 16);
     m_ReflectionTexture->dontSave = true;
   }
   if (!m_ReflectionCamera) {

@@ -17,7 +17,7 @@ namespace sr::game {
 class MirrorReflection : public Component {
  public:
   // Scene data.
-  int m_ReflectLayers = -1;  // layers the reflection draws; layer 4 (the water's own) never
+  int m_ReflectLayers = -1;     // layers the reflection draws; layer 4 (the water's own) never
   Ref<Material> oceanMaterial;  // unset: the material of the renderer on this object
   Ref<Camera> cam;              // unset: the scene's main camera, kept once found
   bool enableMirrorReflection = true;

@@ -1,7 +1,7 @@
 #include "game/visuals/WeatherSettings.h"
 
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/render/render_settings.h"

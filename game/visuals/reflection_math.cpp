@@ -53,8 +53,6 @@ Mat4 obliqueProjection(const Mat4& projection, const Vec4& clip) {
   return p;
 }
 
-Mat4 clipToTexture() {
-  return glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
-}
+Mat4 clipToTexture() { return glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f)); }
 
 }  // namespace sr::game::mirror

@@ -32,8 +32,8 @@ class Screenshot : public ::testing::Test {
     std::filesystem::create_directories(dir);
     file() = (dir / "shot.png").string();
     std::string cmd = std::string(SR_BINARY) + " --content " + SR_SOURCE_DIR + "/tests/app/screenshot_content" +
-                      " --scene Check --mute --screenshot " + file() + " --after 0.5 --data-dir " + (dir / "data").string() +
-                      " > " + (dir / "log.txt").string() + " 2>&1";
+                      " --scene Check --mute --screenshot " + file() + " --after 0.5 --data-dir " +
+                      (dir / "data").string() + " > " + (dir / "log.txt").string() + " 2>&1";
     logFile() = (dir / "log.txt").string();
     int rc = std::system(cmd.c_str());
     ASSERT_EQ(rc, 0) << "the game did not write its screenshot; see " << (dir / "log.txt");
@@ -45,12 +45,30 @@ class Screenshot : public ::testing::Test {
     if (!skipReason().empty()) GTEST_SKIP() << "no display: " << skipReason();
     ASSERT_NE(image(), nullptr);
   }
-  static std::string& skipReason() { static std::string s; return s; }
-  static std::string& file() { static std::string s; return s; }
-  static std::string& logFile() { static std::string s; return s; }
-  static unsigned char*& image() { static unsigned char* p = nullptr; return p; }
-  static int& width() { static int w = 0; return w; }
-  static int& height() { static int h = 0; return h; }
+  static std::string& skipReason() {
+    static std::string s;
+    return s;
+  }
+  static std::string& file() {
+    static std::string s;
+    return s;
+  }
+  static std::string& logFile() {
+    static std::string s;
+    return s;
+  }
+  static unsigned char*& image() {
+    static unsigned char* p = nullptr;
+    return p;
+  }
+  static int& width() {
+    static int w = 0;
+    return w;
+  }
+  static int& height() {
+    static int h = 0;
+    return h;
+  }
   // (x, y) from the top-left, as the picture is stored.
   static Pixel at(int x, int y) {
     const unsigned char* p = image() + (static_cast<std::size_t>(y) * width() + x) * 3;

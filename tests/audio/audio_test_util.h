@@ -24,7 +24,8 @@ inline std::shared_ptr<AudioClip> toneClip(const std::string& name, double secon
   const auto frames = static_cast<std::size_t>(seconds * rate);
   std::vector<std::int16_t> s(frames);
   for (std::size_t i = 0; i < frames; ++i) {
-    s[i] = static_cast<std::int16_t>(std::lrint(16000.0 * std::sin(6.283185307179586 * hz * static_cast<double>(i) / rate)));
+    s[i] = static_cast<std::int16_t>(
+        std::lrint(16000.0 * std::sin(6.283185307179586 * hz * static_cast<double>(i) / rate)));
   }
   return std::make_shared<AudioClip>(name, rate, 1, std::move(s));
 }
@@ -33,7 +34,8 @@ inline std::shared_ptr<AudioClip> toneClip(const std::string& name, double secon
 inline std::vector<float> channel(const std::vector<float>& interleaved, int channels, int which) {
   std::vector<float> out;
   out.reserve(interleaved.size() / static_cast<std::size_t>(channels));
-  for (std::size_t i = static_cast<std::size_t>(which); i < interleaved.size(); i += static_cast<std::size_t>(channels)) {
+  for (std::size_t i = static_cast<std::size_t>(which); i < interleaved.size();
+       i += static_cast<std::size_t>(channels)) {
     out.push_back(interleaved[i]);
   }
   return out;

@@ -44,8 +44,8 @@ class ClipLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Assets::clear();
-    dir = std::filesystem::temp_directory_path() /
-          ("sr_clip_cache_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::temp_directory_path() / ("sr_clip_cache_" + std::to_string(::getpid()) + "_" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
   }
   void TearDown() override {
@@ -141,7 +141,8 @@ TEST_F(ClipLibraryTest, CacheRoundTripsAndADamagedOrStaleFileIsRebuiltNeverPlaye
     lib.finishAll();
     for (const auto& r : recipes) built.push_back(Assets::find<AudioClip>(r.name)->samples());
   }
-  for (const char* name : {"damaged", "stale", "short", "fine"}) EXPECT_TRUE(std::filesystem::exists(dir / (std::string(name) + ".pcm")));
+  for (const char* name : {"damaged", "stale", "short", "fine"})
+    EXPECT_TRUE(std::filesystem::exists(dir / (std::string(name) + ".pcm")));
   EXPECT_FALSE(std::filesystem::exists(dir / "song.pcm")) << "uncached recipes stay out of the folder";
 
   {
@@ -170,8 +171,10 @@ TEST_F(ClipLibraryTest, CacheRoundTripsAndADamagedOrStaleFileIsRebuiltNeverPlaye
     SCOPED_TRACE(recipes[i].name);
     EXPECT_EQ(Assets::find<AudioClip>(recipes[i].name)->samples(), built[i]);
   }
-  EXPECT_TRUE(log.contains("audio: cached sound " + (dir / "damaged.pcm").string() + " is damaged samples; building it again"));
-  EXPECT_TRUE(log.contains("audio: cached sound " + (dir / "short.pcm").string() + " is truncated or overlong; building it again"));
+  EXPECT_TRUE(
+      log.contains("audio: cached sound " + (dir / "damaged.pcm").string() + " is damaged samples; building it again"));
+  EXPECT_TRUE(log.contains("audio: cached sound " + (dir / "short.pcm").string() +
+                           " is truncated or overlong; building it again"));
   EXPECT_EQ(log.lines().size(), 2u) << "a stale recipe is rebuilt quietly";
   std::string problem;
   for (std::size_t i = 0; i < 4; ++i) {

@@ -52,34 +52,91 @@ TEST_F(SourceFixture, PlayStopOneShotAndEnabledFlag) {
   const Case cases[] = {
       {"play once", [](SoundEmitter& s, const AudioClip& c, const AudioClip&) { s.play(&c); }, 1, 0.25, 1},
       {"play again restarts, never layers",
-       [](SoundEmitter& s, const AudioClip& c, const AudioClip&) { s.play(&c); s.play(&c); }, 1, 0.25, 2},
+       [](SoundEmitter& s, const AudioClip& c, const AudioClip&) {
+         s.play(&c);
+         s.play(&c);
+       },
+       1, 0.25, 2},
       {"play of another clip replaces the first",
-       [](SoundEmitter& s, const AudioClip& c, const AudioClip& o) { s.play(&c); s.play(&o); }, 1, 0.25, 1},
+       [](SoundEmitter& s, const AudioClip& c, const AudioClip& o) {
+         s.play(&c);
+         s.play(&o);
+       },
+       1, 0.25, 1},
       {"two quick one-shots sound together",
-       [](SoundEmitter& s, const AudioClip& c, const AudioClip&) { s.playOneShot(&c); s.playOneShot(&c); }, 2, 0.5, 2},
+       [](SoundEmitter& s, const AudioClip& c, const AudioClip&) {
+         s.playOneShot(&c);
+         s.playOneShot(&c);
+       },
+       2, 0.5, 2},
       {"one-shot layers over the playing clip",
-       [](SoundEmitter& s, const AudioClip& c, const AudioClip& o) { s.play(&o); s.playOneShot(&c); }, 2, 0.5, 1},
+       [](SoundEmitter& s, const AudioClip& c, const AudioClip& o) {
+         s.play(&o);
+         s.playOneShot(&c);
+       },
+       2, 0.5, 1},
       {"play does not cut running one-shots",
-       [](SoundEmitter& s, const AudioClip& c, const AudioClip&) { s.playOneShot(&c); s.play(&c); s.play(&c); }, 2, 0.5, 3},
-      {"one-shot volume scale",
-       [](SoundEmitter& s, const AudioClip& c, const AudioClip&) { s.playOneShot(&c, 0.5f); }, 1, 0.125, 1},
+       [](SoundEmitter& s, const AudioClip& c, const AudioClip&) {
+         s.playOneShot(&c);
+         s.play(&c);
+         s.play(&c);
+       },
+       2, 0.5, 3},
+      {"one-shot volume scale", [](SoundEmitter& s, const AudioClip& c, const AudioClip&) { s.playOneShot(&c, 0.5f); },
+       1, 0.125, 1},
       {"source volume reaches play and one-shots",
-       [](SoundEmitter& s, const AudioClip& c, const AudioClip&) { s.settings.volume = 0.5f; s.play(&c); s.playOneShot(&c); },
+       [](SoundEmitter& s, const AudioClip& c, const AudioClip&) {
+         s.settings.volume = 0.5f;
+         s.play(&c);
+         s.playOneShot(&c);
+       },
        2, 0.25, 2},
       {"volume change reaches a running voice",
-       [](SoundEmitter& s, const AudioClip& c, const AudioClip&) { s.play(&c); s.settings.volume = 0.2f; s.refresh(); }, 1, 0.05, 1},
+       [](SoundEmitter& s, const AudioClip& c, const AudioClip&) {
+         s.play(&c);
+         s.settings.volume = 0.2f;
+         s.refresh();
+       },
+       1, 0.05, 1},
       {"stop ends the clip and every one-shot",
-       [](SoundEmitter& s, const AudioClip& c, const AudioClip&) { s.play(&c); s.playOneShot(&c); s.stop(); }, 0, 0.0, 2},
+       [](SoundEmitter& s, const AudioClip& c, const AudioClip&) {
+         s.play(&c);
+         s.playOneShot(&c);
+         s.stop();
+       },
+       0, 0.0, 2},
       {"a disabled source does not play",
-       [](SoundEmitter& s, const AudioClip& c, const AudioClip&) { s.setEnabled(false); s.play(&c); }, 0, 0.0, 0},
+       [](SoundEmitter& s, const AudioClip& c, const AudioClip&) {
+         s.setEnabled(false);
+         s.play(&c);
+       },
+       0, 0.0, 0},
       {"a disabled source starts no one-shot",
-       [](SoundEmitter& s, const AudioClip& c, const AudioClip&) { s.setEnabled(false); s.playOneShot(&c); }, 0, 0.0, 0},
+       [](SoundEmitter& s, const AudioClip& c, const AudioClip&) {
+         s.setEnabled(false);
+         s.playOneShot(&c);
+       },
+       0, 0.0, 0},
       {"disabling silences what plays",
-       [](SoundEmitter& s, const AudioClip& c, const AudioClip&) { s.play(&c); s.playOneShot(&c); s.setEnabled(false); }, 0, 0.0, 2},
+       [](SoundEmitter& s, const AudioClip& c, const AudioClip&) {
+         s.play(&c);
+         s.playOneShot(&c);
+         s.setEnabled(false);
+       },
+       0, 0.0, 2},
       {"enabled again it plays",
-       [](SoundEmitter& s, const AudioClip& c, const AudioClip&) { s.setEnabled(false); s.setEnabled(true); s.play(&c); }, 1, 0.25, 1},
+       [](SoundEmitter& s, const AudioClip& c, const AudioClip&) {
+         s.setEnabled(false);
+         s.setEnabled(true);
+         s.play(&c);
+       },
+       1, 0.25, 1},
       {"no clip: nothing",
-       [](SoundEmitter& s, const AudioClip&, const AudioClip&) { s.play(nullptr); s.playOneShot(nullptr); }, 0, 0.0, 0},
+       [](SoundEmitter& s, const AudioClip&, const AudioClip&) {
+         s.play(nullptr);
+         s.playOneShot(nullptr);
+       },
+       0, 0.0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

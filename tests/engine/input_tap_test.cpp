@@ -74,8 +74,9 @@ TEST(InputTap, FloatsSurviveExactly) {
 
 TEST(InputTap, LinesThatAreNotInputAreRefused) {
   Input in;
-  const char* bad[] = {"", "jump 1", "key", "key 9999 1", "key 0 1", "button 7 1", "move 1", "move x y",
-                       "scroll nan", "touch 1 2 3 9", "analog DriveSteer", "key 12 1 extra", "release now"};
+  const char* bad[] = {"",           "jump 1",   "key",        "key 9999 1",    "key 0 1",           "button 7 1",
+                       "move 1",     "move x y", "scroll nan", "touch 1 2 3 9", "analog DriveSteer", "key 12 1 extra",
+                       "release now"};
   for (const char* line : bad) EXPECT_FALSE(in.replay(line)) << '"' << line << '"';
 }
 

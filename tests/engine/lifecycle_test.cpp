@@ -36,8 +36,8 @@ TEST_F(Lifecycle, LoadCreatesDepthFirstInFileOrderBeforeAnyFirstFrame) {
   ]})");
   ASSERT_TRUE(world.loadSceneNow("S"));
   // The label is a field, set before any callback runs.
-  Lines afterLoad = {"a1.created", "a1.enabled", "a2.created", "a2.enabled", "a1c.created", "a1c.enabled",
-                     "b.created",  "b.enabled"};
+  Lines afterLoad = {"a1.created",  "a1.enabled",  "a2.created", "a2.enabled",
+                     "a1c.created", "a1c.enabled", "b.created",  "b.enabled"};
   EXPECT_EQ(journal(), afterLoad);
   journal().clear();
   world.frame(kFrame);
@@ -155,7 +155,8 @@ TEST_F(Lifecycle, DeferredAndImmediateDestruction) {
     Lines duringCall;
     Lines atFrameEnd;
   };
-  for (const Case& c : {Case{false, {}, {"d.disabled", "d.destroyed"}}, Case{true, {"d.disabled", "d.destroyed"}, {}}}) {
+  for (const Case& c :
+       {Case{false, {}, {"d.disabled", "d.destroyed"}}, Case{true, {"d.disabled", "d.destroyed"}, {}}}) {
     journal().clear();
     SceneObject* o = world.createObject("Doomed");
     Recorder* r = add(o, "d");
@@ -277,7 +278,10 @@ TEST_F(Lifecycle, ExceptionInOneCallbackDoesNotStopTheNext) {
   good->invoke("Tick", 0);
   world.frame(kFrame);
   EXPECT_EQ(journal(), (Lines{"bad.Fail", "good.Tick"}));
-  EXPECT_EQ(log.count(LogLevel::Error, "Bad (Recorder): Fail: the reference to Recorder is empty (its target was destroyed or never set)"), 1);
+  EXPECT_EQ(
+      log.count(LogLevel::Error,
+                "Bad (Recorder): Fail: the reference to Recorder is empty (its target was destroyed or never set)"),
+      1);
 }
 
 TEST_F(Lifecycle, ObjectTextFormAndDefaults) {
@@ -314,7 +318,8 @@ TEST_F(Lifecycle, NamedMessageCallsEveryComponentThatHasTheOperation) {
   o->sendMessage("Tick");
   o->sendMessage("NoSuchOperation");
   o->sendMessage("Add", Value(3));
-  EXPECT_EQ(journal(), (Lines{"x.created", "x.enabled", "y.created", "y.enabled", "x.Tick", "y.Tick", "x.Add3", "y.Add3"}));
+  EXPECT_EQ(journal(),
+            (Lines{"x.created", "x.enabled", "y.created", "y.enabled", "x.Tick", "y.Tick", "x.Add3", "y.Add3"}));
 }
 
 TEST_F(Lifecycle, SpawnCopiesATemplateObjectWithReferencesInsideTheCopy) {

@@ -25,14 +25,27 @@ class Recorder : public Component {
   void onCreated() override { note("created"); }
   void onEnabled() override { note("enabled"); }
   void onFirstFrame() override { note("first"); }
-  void onUpdate() override { if (logUpdates) note("update"); }
-  void onLateUpdate() override { if (logUpdates) note("late"); }
+  void onUpdate() override {
+    if (logUpdates) note("update");
+  }
+  void onLateUpdate() override {
+    if (logUpdates) note("late");
+  }
   void onDisabled() override { note("disabled"); }
   void onDestroyed() override { note("destroyed"); }
 
-  void Tick() { ++counter; note("Tick"); }
-  void Add(int n) { counter += n; note("Add" + std::to_string(n)); }
-  void Fail() { note("Fail"); (void)peer->counter; }
+  void Tick() {
+    ++counter;
+    note("Tick");
+  }
+  void Add(int n) {
+    counter += n;
+    note("Add" + std::to_string(n));
+  }
+  void Fail() {
+    note("Fail");
+    (void)peer->counter;
+  }
 
   bool logUpdates = false;
 

@@ -40,12 +40,18 @@ TEST(SceneFile, EveryKindOfErrorNamesFileObjectComponentAndField) {
        "bad.json: object \"A\", component \"Recorder\", field \"counter\": expected an integer"},
       {"list entry", scene(R"({"name": "A", "components": [{"type": "Recorder", "numbers": [1, 2.5]}]})"),
        "bad.json: object \"A\", component \"Recorder\", field \"numbers\": [1]: expected an integer"},
-      {"dangling", scene(R"({"name": "A", "children": [{"name": "B", "components": [{"type": "Recorder", "other": {"ref": "A/C"}}]}]})"),
-       "bad.json: object \"A/B\", component \"Recorder\", field \"other\": dangling reference: no object at \"A/C\" in this file"},
-      {"component ref to object without it", scene(R"({"name": "A", "components": [{"type": "Recorder", "peer": {"ref": "B"}}]}, {"name": "B"})"),
+      {"dangling",
+       scene(
+           R"({"name": "A", "children": [{"name": "B", "components": [{"type": "Recorder", "other": {"ref": "A/C"}}]}]})"),
+       "bad.json: object \"A/B\", component \"Recorder\", field \"other\": dangling reference: no object at \"A/C\" in "
+       "this file"},
+      {"component ref to object without it",
+       scene(R"({"name": "A", "components": [{"type": "Recorder", "peer": {"ref": "B"}}]}, {"name": "B"})"),
        "bad.json: object \"A\", component \"Recorder\", field \"peer\": object \"B\" has no Recorder component"},
-      {"bad pose", scene(R"({"name": "A", "position": [1, 2]})"), "bad.json: object \"A\", field \"position\": must be a list of 3 numbers"},
-      {"bad layer", scene(R"({"name": "A", "layer": 40})"), "bad.json: object \"A\", field \"layer\": must be an integer from 0 to 31"},
+      {"bad pose", scene(R"({"name": "A", "position": [1, 2]})"),
+       "bad.json: object \"A\", field \"position\": must be a list of 3 numbers"},
+      {"bad layer", scene(R"({"name": "A", "layer": 40})"),
+       "bad.json: object \"A\", field \"layer\": must be an integer from 0 to 31"},
   };
   for (const Case& c : cases) {
     auto got = problems(c.text);
@@ -83,12 +89,15 @@ TEST(SceneFile, BrokenFieldIsSkippedAndTheRestLoads) {
   registerTestTypes();
   LogCapture log;
   World world;
-  world.content().addScene("Half", scene(R"({"name": "A", "components": [{"type": "Recorder", "counter": "x", "label": "kept"}]})"));
+  world.content().addScene(
+      "Half", scene(R"({"name": "A", "components": [{"type": "Recorder", "counter": "x", "label": "kept"}]})"));
   ASSERT_TRUE(world.loadSceneNow("Half"));
   auto* r = world.find<Recorder>();
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->label, "kept");
-  EXPECT_EQ(log.count(LogLevel::Error, "Half.json: object \"A\", component \"Recorder\", field \"counter\": expected an integer"), 1);
+  EXPECT_EQ(log.count(LogLevel::Error,
+                      "Half.json: object \"A\", component \"Recorder\", field \"counter\": expected an integer"),
+            1);
 }
 
 TEST(SceneFile, MutatedFilesNeverCrashTheLoader) {
@@ -137,9 +146,12 @@ class SceneSwap : public ::testing::Test {
   void SetUp() override {
     registerTestTypes();
     journal().clear();
-    world.content().addScene("One", scene(R"({"name": "Keeper", "persistent": true, "components": [{"type": "Recorder", "label": "keep"}]},
+    world.content().addScene(
+        "One", scene(R"({"name": "Keeper", "persistent": true, "components": [{"type": "Recorder", "label": "keep"}]},
                                               {"name": "Local", "components": [{"type": "Recorder", "label": "one"}]})"));
-    world.content().addScene("Two", R"({"scene": "Two", "objects": [{"name": "New", "components": [{"type": "Recorder", "label": "two"}]}]})");
+    world.content().addScene(
+        "Two",
+        R"({"scene": "Two", "objects": [{"name": "New", "components": [{"type": "Recorder", "label": "two"}]}]})");
     ASSERT_TRUE(world.loadSceneNow("One"));
     world.frame(kFrame);
     journal().clear();
@@ -182,7 +194,9 @@ TEST_F(SceneSwap, UnknownSceneIsAnErrorAndNothingIsLost) {
   world.frame(kFrame);
   EXPECT_EQ(world.sceneName(), "One");
   EXPECT_NE(world.findByName("Local"), nullptr);
-  EXPECT_EQ(log.count(LogLevel::Error, "Scene 'Nowhere' couldn't be loaded: there is no such scene (no content folder is open)"), 1);
+  EXPECT_EQ(log.count(LogLevel::Error,
+                      "Scene 'Nowhere' couldn't be loaded: there is no such scene (no content folder is open)"),
+            1);
 }
 
 TEST(FieldPaths, ReadWriteAndCallByName) {

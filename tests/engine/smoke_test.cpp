@@ -46,15 +46,15 @@ TEST(Registry, ASecondRegistrationOfANameIsRefusedAndTheFirstKept) {
     r.registerModule("second module", [](Registry& reg) { reg.add<OtherTwice>("Twice"); });
     FAIL() << "no error";
   } catch (const EngineError& e) {
-    EXPECT_STREQ(e.what(), "type \"Twice\" is registered twice: first by module \"first module\", again by module "
-                           "\"second module\" (the first registration is kept)");
+    EXPECT_STREQ(e.what(),
+                 "type \"Twice\" is registered twice: first by module \"first module\", again by module "
+                 "\"second module\" (the first registration is kept)");
   }
   EXPECT_EQ(r.find("Twice"), kept);
   EXPECT_NE(kept->findField("value"), nullptr);
   EXPECT_THROW(r.registerModule("third", [](Registry& reg) { reg.add<Twice>("TwiceAgain"); }), EngineError);
   EXPECT_EQ(r.find("TwiceAgain"), nullptr);
-  EXPECT_THROW(r.registerModule("fourth", [](Registry& reg) { reg.defineEnum<TwiceEnum>(); }),
-               EngineError);
+  EXPECT_THROW(r.registerModule("fourth", [](Registry& reg) { reg.defineEnum<TwiceEnum>(); }), EngineError);
   EXPECT_EQ(findEnumInfo(typeid(TwiceEnum))->names.front(), "A");
   EXPECT_EQ(r.currentModule(), "");
 }
@@ -114,14 +114,16 @@ TEST(Registry, EnumerationNamesComeFromTheDeclarationAndFormerNamesStillRead) {
   std::vector<LoadIssue> issues;
   auto doc = parseSceneText(R"({"scene": "S", "objects": [{"name": "A", "components": [
       {"type": "Forecast", "weather": "Mist"}]}, {"name": "B", "components": [
-      {"type": "Forecast", "weather": "Sleet"}]}]})", "s.json", issues);
+      {"type": "Forecast", "weather": "Sleet"}]}]})",
+                            "s.json", issues);
   ASSERT_NE(doc, nullptr);
   auto roots = buildScene(*doc, &issues);
   ASSERT_EQ(roots.size(), 2u);
   EXPECT_EQ(roots[0]->getComponent<Forecast>()->weather, Weather::Fog);
   ASSERT_EQ(issues.size(), 1u);
-  EXPECT_EQ(issues[0].text(), "s.json: object \"B\", component \"Forecast\", field \"weather\": unknown value "
-                              "\"Sleet\" of Weather");
+  EXPECT_EQ(issues[0].text(),
+            "s.json: object \"B\", component \"Forecast\", field \"weather\": unknown value "
+            "\"Sleet\" of Weather");
 }
 
 // The registry keeps index = value, so a declaration with values is refused when it compiles.

@@ -82,7 +82,8 @@ TEST_F(TimeTest, TimeScaleStretchesGameWaitsButNotRealWaits) {
     waiter->startSequence(c.real ? waiter->waitReal(c.wait) : waiter->waitGame(c.wait));
     run(c.expectedRealSeconds + 0.5);
     ASSERT_EQ(waiter->stamps.size(), 1u) << "scale " << c.scale;
-    EXPECT_NEAR(waiter->stamps[0] - start, c.expectedRealSeconds, 2.0 / 60) << "scale " << c.scale << " real " << c.real;
+    EXPECT_NEAR(waiter->stamps[0] - start, c.expectedRealSeconds, 2.0 / 60)
+        << "scale " << c.scale << " real " << c.real;
   }
 }
 
@@ -109,10 +110,10 @@ TEST_F(TimeTest, FixedStepsPerFrame) {
     int expectedSteps;
   };
   const Case cases[] = {
-      {1.0, 0.02, 10, 10},       // one step a frame
-      {1.0, 1.0 / 60, 60, 50},   // 50 steps per second
-      {1.0, 0.3, 1, 8},          // capped at 8
-      {0.001, 1.0 / 60, 120, 0}, // paused game: 2 ms of game time, no step yet
+      {1.0, 0.02, 10, 10},        // one step a frame
+      {1.0, 1.0 / 60, 60, 50},    // 50 steps per second
+      {1.0, 0.3, 1, 8},           // capped at 8
+      {0.001, 1.0 / 60, 120, 0},  // paused game: 2 ms of game time, no step yet
   };
   for (const Case& c : cases) {
     world.setTimeScale(c.scale);
@@ -190,8 +191,14 @@ TEST_F(TimeTest, ZeroDelayRunsThisFrameFromUpdateButNextFrameFromStep7) {
   EXPECT_EQ(waiter->counter, 1);
   // A call scheduled by a scheduled call waits for the next frame.
   struct Chain : Recorder {
-    void Again() { note("Again"); invoke("Tick", 0); }
-    static void bind(Binder<Chain>& b) { b.base<Recorder>(); b.op("Again", &Chain::Again); }
+    void Again() {
+      note("Again");
+      invoke("Tick", 0);
+    }
+    static void bind(Binder<Chain>& b) {
+      b.base<Recorder>();
+      b.op("Again", &Chain::Again);
+    }
   };
   Registry::instance().add<Chain>("Chain");
   auto* chain = object->addComponent<Chain>();

@@ -71,7 +71,8 @@ struct GameWorld : ::testing::Test {
     return std::any_of(lines.begin(), lines.end(), [&](const LogLine& l) { return l.text == text; });
   }
   int logCount(const std::string& text) const {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const LogLine& l) { return l.text == text; }));
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [&](const LogLine& l) { return l.text == text; }));
   }
   SceneObject* find(const std::string& path) const { return world.findByPath(path); }
 };

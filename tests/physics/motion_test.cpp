@@ -161,8 +161,8 @@ struct AnimatorTest : MotionTest {
     dead.rotation = Vec3(90, 0, 0);
     dead.smooth = false;
     a->states = {closed, open, dead};
-    a->transitions = {{"Closed", "Opened", "Open", true}, {"Opened", "Closed", "Close", true},
-                      {"Any", "Dead", "isDead", true}};
+    a->transitions = {
+        {"Closed", "Opened", "Open", true}, {"Opened", "Closed", "Close", true}, {"Any", "Dead", "isDead", true}};
     // Created ran before the lists were filled (as with a component added in code).
     a->play("Closed");
     return a;
@@ -263,7 +263,8 @@ TEST_F(MotionTest, EaseCurves) {
 TEST_F(MotionTest, FloatTweenAndCancel) {
   SceneObject* owner = make("bar", Vec3(0));
   float fill = 0.0f;
-  Tweens::fill(*owner, [&] { return fill; }, [&](float v) { fill = v; }, 1.0f, 1.0);
+  Tweens::fill(
+      *owner, [&] { return fill; }, [&](float v) { fill = v; }, 1.0f, 1.0);
   run(0.5);
   EXPECT_NEAR(fill, 0.5f, 0.02f);
   EXPECT_EQ(Tweens::running(*owner), 1u);

@@ -26,7 +26,9 @@ class Listener : public Component {
  public:
   std::string label = "l";
   bool throwOnEnter = false;
-  void note(const std::string& what, const SceneObject& other) { events().push_back(label + " " + what + " " + other.name()); }
+  void note(const std::string& what, const SceneObject& other) {
+    events().push_back(label + " " + what + " " + other.name());
+  }
   void onTriggerEnter(Collider& o) override {
     note("enter", o.object());
     if (throwOnEnter) throw EngineError("listener failed on purpose");

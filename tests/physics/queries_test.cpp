@@ -103,15 +103,14 @@ TEST_P(LineCastMasks, FirstHitOnTheMask) {
   EXPECT_NEAR(hit->distance, c.distance, 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Masks, LineCastMasks,
-    ::testing::Values(MaskCase{"all_layers", kAllLayers, false, "near", 4.0f},
-                      MaskCase{"without_layer_8", kAllLayers & ~layerBit(8), false, "far", 6.0f},
-                      MaskCase{"only_layer_8", layerBit(8), false, "near", 4.0f},
-                      MaskCase{"empty_mask", 0u, false, "", 0.0f},
-                      MaskCase{"triggers_on_request", kAllLayers, true, "zone", 2.0f},
-                      MaskCase{"unused_layer", layerBit(30), false, "", 0.0f}),
-    [](const auto& tp) { return std::string(tp.param.name); });
+INSTANTIATE_TEST_SUITE_P(Masks, LineCastMasks,
+                         ::testing::Values(MaskCase{"all_layers", kAllLayers, false, "near", 4.0f},
+                                           MaskCase{"without_layer_8", kAllLayers & ~layerBit(8), false, "far", 6.0f},
+                                           MaskCase{"only_layer_8", layerBit(8), false, "near", 4.0f},
+                                           MaskCase{"empty_mask", 0u, false, "", 0.0f},
+                                           MaskCase{"triggers_on_request", kAllLayers, true, "zone", 2.0f},
+                                           MaskCase{"unused_layer", layerBit(30), false, "", 0.0f}),
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(PhysicsWorld, LineCastSeesAnObjectMovedThisFrame) {
   SceneObject* wall = make("wall", Vec3(5.5f, 0, 0));

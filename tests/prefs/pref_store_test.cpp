@@ -95,18 +95,18 @@ struct Replace {
 
 TYPED_TEST(PrefStoreTest, SetReplacesAnyEarlierKind) {
   const Replace cases[] = {
-      {"int then float", [](PrefStore& s, std::string_view k) { s.setInt(k, 1); }, [](PrefStore& s, std::string_view k) { s.setFloat(k, 0.4f); },
-       PrefKind::Float, 0, 0.4f, "d"},
-      {"float then int", [](PrefStore& s, std::string_view k) { s.setFloat(k, 0.8f); }, [](PrefStore& s, std::string_view k) { s.setInt(k, 1); },
-       PrefKind::Int, 1, 1.f, "d"},
-      {"int then text", [](PrefStore& s, std::string_view k) { s.setInt(k, 9); }, [](PrefStore& s, std::string_view k) { s.setString(k, "9"); },
-       PrefKind::Text, -1, -1.f, "9"},
-      {"text then float", [](PrefStore& s, std::string_view k) { s.setString(k, "x"); }, [](PrefStore& s, std::string_view k) { s.setFloat(k, -2.5f); },
-       PrefKind::Float, -2, -2.5f, "d"},
-      {"text then empty text", [](PrefStore& s, std::string_view k) { s.setString(k, "x"); }, [](PrefStore& s, std::string_view k) { s.setString(k, ""); },
-       PrefKind::Text, -1, -1.f, ""},
-      {"float then text", [](PrefStore& s, std::string_view k) { s.setFloat(k, 3.f); }, [](PrefStore& s, std::string_view k) { s.setString(k, "GamePlay"); },
-       PrefKind::Text, -1, -1.f, "GamePlay"},
+      {"int then float", [](PrefStore& s, std::string_view k) { s.setInt(k, 1); },
+       [](PrefStore& s, std::string_view k) { s.setFloat(k, 0.4f); }, PrefKind::Float, 0, 0.4f, "d"},
+      {"float then int", [](PrefStore& s, std::string_view k) { s.setFloat(k, 0.8f); },
+       [](PrefStore& s, std::string_view k) { s.setInt(k, 1); }, PrefKind::Int, 1, 1.f, "d"},
+      {"int then text", [](PrefStore& s, std::string_view k) { s.setInt(k, 9); },
+       [](PrefStore& s, std::string_view k) { s.setString(k, "9"); }, PrefKind::Text, -1, -1.f, "9"},
+      {"text then float", [](PrefStore& s, std::string_view k) { s.setString(k, "x"); },
+       [](PrefStore& s, std::string_view k) { s.setFloat(k, -2.5f); }, PrefKind::Float, -2, -2.5f, "d"},
+      {"text then empty text", [](PrefStore& s, std::string_view k) { s.setString(k, "x"); },
+       [](PrefStore& s, std::string_view k) { s.setString(k, ""); }, PrefKind::Text, -1, -1.f, ""},
+      {"float then text", [](PrefStore& s, std::string_view k) { s.setFloat(k, 3.f); },
+       [](PrefStore& s, std::string_view k) { s.setString(k, "GamePlay"); }, PrefKind::Text, -1, -1.f, "GamePlay"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

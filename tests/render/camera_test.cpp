@@ -114,8 +114,8 @@ TEST_F(CameraTest, ObliqueNearPlaneFromACameraSpacePlaneClipsAtThatPlane) {
   for (int col = 0; col < 4; ++col) P[col][2] = cc[col] - P[col][3];  // row 2 = c' - row 3
   cam->setProjectionMatrix(P);
   auto ndcZ = [&](Vec3 p) { return project(*cam, p).z; };
-  EXPECT_NEAR(ndcZ(Vec3(2, h, 10)), -1, 1e-3);   // on the plane: the near plane
-  EXPECT_LT(ndcZ(Vec3(2, h - 0.5f, 10)), -1);    // under the water: clipped
+  EXPECT_NEAR(ndcZ(Vec3(2, h, 10)), -1, 1e-3);  // on the plane: the near plane
+  EXPECT_LT(ndcZ(Vec3(2, h - 0.5f, 10)), -1);   // under the water: clipped
   float above = ndcZ(Vec3(2, h + 0.5f, 10));
   EXPECT_GT(above, -1);
   EXPECT_LT(above, 1);
@@ -138,7 +138,7 @@ TEST_F(CameraTest, CullingMaskSelectsLayers) {
     int layer;
     bool drawn;
   };
-  const Case cases[] = {{-1, 0, true}, {-1, 31, true}, {0, 0, false}, {~16, 4, false}, {~16, 3, true},
+  const Case cases[] = {{-1, 0, true},       {-1, 31, true},       {0, 0, false},   {~16, 4, false}, {~16, 3, true},
                         {1 << 31, 31, true}, {1 << 31, 30, false}, {-1, 32, false}, {-1, -1, false}};
   for (const Case& c : cases) {
     cam->cullingMask = c.mask;

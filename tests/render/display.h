@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace sr::test {
@@ -30,7 +30,7 @@ inline void stopXvfb() {
 
 // "" when a display is available, else the reason there is none.
 inline std::string ensureDisplay() {
-  static std::string result = [] () -> std::string {
+  static std::string result = []() -> std::string {
     const char* d = std::getenv("DISPLAY");
     if (d && *d) return "";
     const char* xvfb = "/usr/bin/Xvfb";
@@ -49,7 +49,8 @@ inline std::string ensureDisplay() {
           dup2(devnull, 1);
           dup2(devnull, 2);
         }
-        execl(xvfb, "Xvfb", display.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+        execl(xvfb, "Xvfb", display.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
+              static_cast<char*>(nullptr));
         _exit(127);
       }
       for (int i = 0; i < 100; ++i) {

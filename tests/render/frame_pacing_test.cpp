@@ -30,8 +30,8 @@ TEST(FrameLimiter, HoldsTheCapWithinOnePerCentWhateverTheWorkAndTheWakeUps) {
   };
   for (const Case& c : {Case{60, 0.002, 0.0}, Case{60, 0.010, 0.0003}, Case{30, 0.004, 0.001}, Case{144, 0.003, 0.0002},
                         Case{60, 0.012, 0.0005}}) {
-    SCOPED_TRACE(testing::Message() << c.cap << " fps, " << c.work * 1000 << " ms of work, waking "
-                                    << c.lateBy * 1000 << " ms late");
+    SCOPED_TRACE(testing::Message() << c.cap << " fps, " << c.work * 1000 << " ms of work, waking " << c.lateBy * 1000
+                                    << " ms late");
     FrameLimiter limiter(c.cap);
     double now = 5.0;
     const double period = simulate(limiter, 600, c.work, c.lateBy, &now);
@@ -75,9 +75,10 @@ TEST(VsyncCheck, DecidesFromTheMedianInterval) {
     double outlier;  // one frame of this, if non-zero
     bool honoured;
   };
-  for (const Case& c : {Case{"swap returns at once", 0.004, 0.0, false}, Case{"swap waits for 60 Hz", 1.0 / 60, 0.0, true},
-                        Case{"one slow frame decides nothing", 0.004, 0.5, false},
-                        Case{"one quick frame decides nothing", 1.0 / 60, 0.001, true}}) {
+  for (const Case& c :
+       {Case{"swap returns at once", 0.004, 0.0, false}, Case{"swap waits for 60 Hz", 1.0 / 60, 0.0, true},
+        Case{"one slow frame decides nothing", 0.004, 0.5, false},
+        Case{"one quick frame decides nothing", 1.0 / 60, 0.001, true}}) {
     SCOPED_TRACE(c.name);
     VsyncCheck check(60.0);
     for (std::size_t i = 0; i + 1 < VsyncCheck::kSamples; ++i) check.addInterval(c.interval);

@@ -77,9 +77,14 @@ TEST_F(InputBridgeTest, KeyTableCoversTheGamesKeys) {
     SDL_Scancode sc;
     Key key;
   };
-  const Case cases[] = {{SDL_SCANCODE_ESCAPE, Key::Escape}, {SDL_SCANCODE_A, Key::A},       {SDL_SCANCODE_Z, Key::Z},
-                        {SDL_SCANCODE_0, Key::Digit0},      {SDL_SCANCODE_9, Key::Digit9},  {SDL_SCANCODE_UP, Key::Up},
-                        {SDL_SCANCODE_KP_MINUS, Key::KeypadMinus}, {SDL_SCANCODE_LCTRL, Key::LeftControl},
+  const Case cases[] = {{SDL_SCANCODE_ESCAPE, Key::Escape},
+                        {SDL_SCANCODE_A, Key::A},
+                        {SDL_SCANCODE_Z, Key::Z},
+                        {SDL_SCANCODE_0, Key::Digit0},
+                        {SDL_SCANCODE_9, Key::Digit9},
+                        {SDL_SCANCODE_UP, Key::Up},
+                        {SDL_SCANCODE_KP_MINUS, Key::KeypadMinus},
+                        {SDL_SCANCODE_LCTRL, Key::LeftControl},
                         {SDL_SCANCODE_F5, Key::Unknown}};
   for (const Case& c : cases) EXPECT_EQ(InputBridge::keyForScancode(c.sc), c.key) << SDL_GetScancodeName(c.sc);
 }

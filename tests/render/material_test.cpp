@@ -120,8 +120,12 @@ TEST_F(MaterialTest, MissingImageFileIsAnErrorNotACrash) {
 // side its normals point to (clockwise from outside in our left-handed world).
 TEST(MeshTest, BuiltInMeshesAreClosedOverValidIndicesAndWoundOutwards) {
   std::vector<std::shared_ptr<Mesh>> all = {
-      meshes::box("b", Vec3(1, 2, 3)), meshes::plane("p", Vec2(4, 6), 3), meshes::quad("q"),
-      meshes::cylinder("c"), meshes::sphere("s"), meshes::capsule("k"),
+      meshes::box("b", Vec3(1, 2, 3)),
+      meshes::plane("p", Vec2(4, 6), 3),
+      meshes::quad("q"),
+      meshes::cylinder("c"),
+      meshes::sphere("s"),
+      meshes::capsule("k"),
       meshes::heightField("h", {0, 1, 0, 1, 2, 1, 0, 1, 0}, 3, 3, Vec3(10, 2, 10)),
       meshes::roadStrip("r", {Vec3(0, 0, 0), Vec3(0, 0, 10), Vec3(10, 0, 20)}, 6.0f)};
   for (const auto& m : all) {
@@ -171,7 +175,8 @@ TEST(MeshTest, LevelsOfDetailShrinkAndArePickedBySize) {
     float pixels;
     const Mesh* expected;
   } cases[] = {{500.0f, fine.get()}, {30.0f, fine.get()}, {29.0f, mid.get()}, {2.0f, mid.get()}};
-  for (const Case& c : cases) EXPECT_EQ(&fine->lodFor(c.pixels), c.expected) << c.pixels;  // an empty level is never drawn
+  for (const Case& c : cases)
+    EXPECT_EQ(&fine->lodFor(c.pixels), c.expected) << c.pixels;  // an empty level is never drawn
 }
 
 TEST(MeshTest, BadInputGivesAHarmlessMesh) {
@@ -208,7 +213,8 @@ TEST(RenderAssetFile, LoadsEntriesAndReportsEachBadOneWithoutLosingTheRest) {
     "meshes": [{"name": "FileRoad", "kind": "road", "width": 8, "path": [[0, 0, 0], [0, 0, 20]]},
                {"name": "FileHills", "kind": "heightField", "columns": 2, "rows": 2, "heights": [0, 1]},
                {"name": "FileBlob", "kind": "blob"}]
-  })", "assets.json", "/tmp");
+  })",
+                                     "assets.json", "/tmp");
   ASSERT_EQ(issues.size(), 5u);
   EXPECT_NE(issues[0].find("\"Missing\""), std::string::npos);
   EXPECT_NE(issues[1].find("_Bad"), std::string::npos);
@@ -235,7 +241,8 @@ TEST(RenderAssetFile, LoadsEntriesAndReportsEachBadOneWithoutLosingTheRest) {
      "lods": [{"mesh": "Nowhere", "pixels": 10}, {"mesh": "FileBad", "pixels": 5}, {"mesh": "Cube", "pixels": -1},
               {"mesh": "Cube"}, {"mesh": "FileTowerLow", "pixels": 4}]},
     {"name": "FileNotAList", "kind": "box", "lods": 3}
-  ]})", "lods.json", "/tmp");
+  ]})",
+                                "lods.json", "/tmp");
   ASSERT_EQ(issues.size(), 5u);
   EXPECT_NE(issues[0].find("\"Nowhere\" does not exist"), std::string::npos) << issues[0];
   EXPECT_NE(issues[1].find("its own level"), std::string::npos) << issues[1];

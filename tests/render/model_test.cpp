@@ -70,7 +70,8 @@ TEST(Model, MissingAndDamagedFilesAreReportedAndStandInAsAPlaceholder) {
     const char* file;
     const char* expected;  // part of the message
   };
-  const Case cases[] = {{"absent.glb", "does not exist"}, {"cut.glb", "cannot be read"}, {"noise.glb", "cannot be read"}};
+  const Case cases[] = {
+      {"absent.glb", "does not exist"}, {"cut.glb", "cannot be read"}, {"noise.glb", "cannot be read"}};
   for (const Case& c : cases) {
     std::string text = R"({"models": [{"name": "Broken", "file": ")" + std::string(c.file) + R"("}]})";
     auto problems = loadRenderAssetsText(text, "assets.json", dir);

@@ -16,7 +16,7 @@ class ParticlesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::setupRender();
-    QualitySettings::setLevel(2);  // particle density 1
+    QualitySettings::setLevel(2);         // particle density 1
     world.addModule(makeRenderModule());  // headless: simulates, draws nothing
   }
   void TearDown() override { QualitySettings::setLevel(1); }
@@ -40,9 +40,11 @@ TEST_F(ParticlesTest, PrewarmedRainFillsItsBoxAndStaysNearTheSteadyCount) {
   auto s = rain->settings();
   float life = std::min(s.lifetime, s.area.y / s.speed);
   auto steady = static_cast<std::size_t>(s.rate * life);
-  EXPECT_NEAR(static_cast<double>(rain->particleCount()), static_cast<double>(steady), static_cast<double>(steady) * 0.05);
+  EXPECT_NEAR(static_cast<double>(rain->particleCount()), static_cast<double>(steady),
+              static_cast<double>(steady) * 0.05);
   frames(120);
-  EXPECT_NEAR(static_cast<double>(rain->particleCount()), static_cast<double>(steady), static_cast<double>(steady) * 0.2);
+  EXPECT_NEAR(static_cast<double>(rain->particleCount()), static_cast<double>(steady),
+              static_cast<double>(steady) * 0.2);
   Vec3 half = s.area * 0.5f;
   for (const Particle& p : rain->particles()) {
     EXPECT_LE(std::abs(p.position.x), half.x + 1e-3f);

@@ -8,8 +8,8 @@
 #include <SDL2/SDL.h>
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
-#include <glm/gtc/matrix_transform.hpp>
 #include <stb/stb_image.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "display.h"
 #include "engine/core/scene_file.h"
@@ -153,7 +153,8 @@ class RenderWindowTest : public ::testing::Test {
     return cam;
   }
   Image frames(int n) {
-    std::string path = (std::filesystem::temp_directory_path() / ("sr_render_" + std::to_string(getpid()) + ".png")).string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("sr_render_" + std::to_string(getpid()) + ".png")).string();
     std::string error;
     for (int i = 0; i < n; ++i) {
       window->pollEvents(*world);
@@ -219,7 +220,8 @@ TEST_F(RenderWindowTest, CamerasRenderInDepthOrderWithTheirHooksThenTheOverlay) 
   lowCam->targetTexture = RenderTexture::create("lowTarget", 64, 64).get();
   low->addComponent<HookProbe>()->label = "low";
   frames(1);
-  std::vector<std::string> want = {"low.before", "low.after", "main.before", "main.after", "main.overlay", "low.overlay"};
+  std::vector<std::string> want = {"low.before", "low.after",    "main.before",
+                                   "main.after", "main.overlay", "low.overlay"};
   EXPECT_EQ(journal(), want);
   EXPECT_EQ(renderer->lastFrameStats().cameras, 2);
 }
@@ -384,8 +386,8 @@ void RenderWindowTest::checkReflectionDrawnOnlyWhereRead(int waterLod) {
     o->addComponent<MeshRenderer>()->setSharedMaterial(Assets::find<Material>(material));
     return o;
   };
-  box("Under", Vec3(0.5f, -1.2f, 0), "TestRed");   // seen through the water's part of the texture
-  box("Aside", Vec3(-8, 1.5f, 14), "TestBlue");    // in view, far from the water on screen
+  box("Under", Vec3(0.5f, -1.2f, 0), "TestRed");  // seen through the water's part of the texture
+  box("Aside", Vec3(-8, 1.5f, 14), "TestBlue");   // in view, far from the water on screen
 
   Image first = frames(1);  // sizes the screen, so the matrix below matches the main view
   Vec3 s = plane->lossyScale();
@@ -404,14 +406,16 @@ void RenderWindowTest::checkReflectionDrawnOnlyWhereRead(int waterLod) {
   int wholeVisible = renderer->lastFrameStats().visibleObjects;
   water->shader()->maximumLOD = -1;
 
-  // Main view: water and both boxes either way. Mirror: the box under the water, and the other one only when drawn whole.
+  // Main view: water and both boxes either way. Mirror: the box under the water, and the other one only when drawn
+  // whole.
   EXPECT_EQ(partVisible, 4) << "level " << waterLod;
   EXPECT_EQ(wholeVisible, 5) << "level " << waterLod;
   int red = 0;
   for (float x = -1.8f; x <= 1.81f; x += 0.6f) {
     for (float z = -1.8f; z <= 1.81f; z += 0.6f) {
       Vec3 p = cam->worldToScreenPoint(Vec3(x, 0, z));
-      EXPECT_TRUE(near(part.at(p), whole.at(p), 1.5f / 255.0f)) << "level " << waterLod << ", water at " << x << ", " << z;
+      EXPECT_TRUE(near(part.at(p), whole.at(p), 1.5f / 255.0f))
+          << "level " << waterLod << ", water at " << x << ", " << z;
       if (part.at(p).x > 0.5f) ++red;
     }
   }
@@ -435,7 +439,8 @@ TEST_F(RenderWindowTest, RunWindowedWritesTheScreenshotAndQuits) {
   o.width = 320;
   o.height = 200;
   o.vsync = false;
-  o.screenshotPath = (std::filesystem::temp_directory_path() / ("sr_shot_" + std::to_string(getpid()) + ".png")).string();
+  o.screenshotPath =
+      (std::filesystem::temp_directory_path() / ("sr_shot_" + std::to_string(getpid()) + ".png")).string();
   o.screenshotAfter = 0.2;
   EXPECT_EQ(runWindowed(*world, o), 0);
   EXPECT_TRUE(world->quitRequested());

@@ -67,8 +67,7 @@ struct Bus {
 };
 
 // Drives through targets like the runner does; returns how many were reached.
-int driveThrough(Bus& bus, const std::vector<Vec3>& targets, scenario::Autodriver& driver, double seconds,
-                 bool plan) {
+int driveThrough(Bus& bus, const std::vector<Vec3>& targets, scenario::Autodriver& driver, double seconds, bool plan) {
   std::size_t next = 0;
   std::vector<Vec3> way;
   bool planned = false;
@@ -117,7 +116,8 @@ TEST(Autodriver, DrivesRoundCornersAndTurnsBackToTargetsBehind) {
 TEST(Autodriver, PlansRoundAWallBetweenItAndTheTarget) {
   Bus bus;
   bus.walls = {{-20, 20, 20, 24}};
-  std::vector<Vec3> way = scenario::planPath(bus.pos, Vec3(0, 1, 50), [&](const Vec3& a, const Vec3& b) { return bus.blocked(a, b); });
+  std::vector<Vec3> way =
+      scenario::planPath(bus.pos, Vec3(0, 1, 50), [&](const Vec3& a, const Vec3& b) { return bus.blocked(a, b); });
   ASSERT_GE(way.size(), 2u);
   EXPECT_EQ(way.back(), Vec3(0, 1, 50));
   scenario::Autodriver driver;
@@ -135,7 +135,9 @@ TEST(Autodriver, BacksOutWhenStuckAndGivesUpOnATargetItCannotReach) {
   EXPECT_GT(bus.bumps, 0);
   EXPECT_NE(driver.gaveUp()->find("reversals"), std::string::npos) << *driver.gaveUp();
   // No way in: the planner says so instead of making one up.
-  EXPECT_TRUE(scenario::planPath(bus.pos, Vec3(0, 1, 40), [&](const Vec3& a, const Vec3& b) { return bus.blocked(a, b); }).empty());
+  EXPECT_TRUE(scenario::planPath(bus.pos, Vec3(0, 1, 40), [&](const Vec3& a, const Vec3& b) {
+                return bus.blocked(a, b);
+              }).empty());
 }
 
 TEST(Autodriver, StopsForAWalkerAndHoldsStillWhileTheGameHoldsTheVehicle) {

@@ -135,7 +135,8 @@ until scene Other within 0.5s
 )");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.passed, 1);
-  EXPECT_NE(output.err.find("FAIL line 6: until scene Other within 0.5s (got: Start)"), std::string::npos) << output.err;
+  EXPECT_NE(output.err.find("FAIL line 6: until scene Other within 0.5s (got: Start)"), std::string::npos)
+      << output.err;
   EXPECT_NE(output.err.find("FAIL line 3"), std::string::npos);
 }
 
@@ -183,7 +184,8 @@ TEST_F(ScenarioTest, NumbersOutOfRangeAndNonsenseValuesExit2NamingTheLine) {
   };
   const Case cases[] = {
       {"pref set k float 1e39\n", "line 1: 1e39 is out of range for a float preference"},
-      {"pref set k int 4294967301\n", "line 1: 4294967301 is out of range for an int preference (from -2147483648 to 2147483647)"},
+      {"pref set k int 4294967301\n",
+       "line 1: 4294967301 is out of range for an int preference (from -2147483648 to 2147483647)"},
       {"pref set k int 99999999999999999999\n", "line 1: not an integer: 99999999999999999999"},
       {"start\nadvance 1e300\n", "line 2: advance takes at most 86400 seconds, got 1e300"},
       {"start\nuntil scene Start within 1e300s\n", "line 2: within takes at most 86400 seconds, got 1e300s"},

@@ -50,17 +50,29 @@ TEST(AdFlags, AppliedForms) {
     FormatBehaviour expected;
   };
   const Case cases[] = {
-      {"--ads-primary-interstitial=nofill:2", AdNetworkId::Primary, AdFormat::Interstitial,
+      {"--ads-primary-interstitial=nofill:2",
+       AdNetworkId::Primary,
+       AdFormat::Interstitial,
        {LoadOutcome::NoFill, 2.0, ShowOutcome::Completed, 5.0}},
-      {"--ads-second-rewarded=error", AdNetworkId::Second, AdFormat::Rewarded,
+      {"--ads-second-rewarded=error",
+       AdNetworkId::Second,
+       AdFormat::Rewarded,
        {LoadOutcome::Error, 0.5, ShowOutcome::Completed, 5.0}},
-      {"--ads-primary-appopen=none:0", AdNetworkId::Primary, AdFormat::AppOpen,
+      {"--ads-primary-appopen=none:0",
+       AdNetworkId::Primary,
+       AdFormat::AppOpen,
        {LoadOutcome::Silent, 0.0, ShowOutcome::Completed, 5.0}},
-      {"--ads-primary-banner=empty:1.5s", AdNetworkId::Primary, AdFormat::Banner,
+      {"--ads-primary-banner=empty:1.5s",
+       AdNetworkId::Primary,
+       AdFormat::Banner,
        {LoadOutcome::Empty, 1.5, ShowOutcome::Completed, 5.0}},
-      {"--ads-second-interstitial-show=skipped:1", AdNetworkId::Second, AdFormat::Interstitial,
+      {"--ads-second-interstitial-show=skipped:1",
+       AdNetworkId::Second,
+       AdFormat::Interstitial,
        {LoadOutcome::Ok, 0.5, ShowOutcome::Skipped, 1.0}},
-      {"--ads-primary-rewarded-show=failed", AdNetworkId::Primary, AdFormat::Rewarded,
+      {"--ads-primary-rewarded-show=failed",
+       AdNetworkId::Primary,
+       AdFormat::Rewarded,
        {LoadOutcome::Ok, 0.5, ShowOutcome::Failed, 5.0}},
   };
   for (const auto& c : cases) {
@@ -90,11 +102,10 @@ TEST(AdFlags, AllFormatsAndStartup) {
 
 TEST(AdFlags, RejectedAndForeignArguments) {
   const std::string invalid[] = {
-      "--ads-primary-interstitial",          "--ads-primary-interstitial=maybe",
-      "--ads-primary-interstitial=ok:-1",    "--ads-primary-interstitial=ok:soon",
-      "--ads-third-interstitial=ok",         "--ads-primary-popup=ok",
-      "--ads-primary-interstitial-show=ok",  "--ads-second-startup=later",
-      "--ads-primary-interstitial=ok:nan",   "--ads-primary-interstitial=ok:1e300",
+      "--ads-primary-interstitial",          "--ads-primary-interstitial=maybe", "--ads-primary-interstitial=ok:-1",
+      "--ads-primary-interstitial=ok:soon",  "--ads-third-interstitial=ok",      "--ads-primary-popup=ok",
+      "--ads-primary-interstitial-show=ok",  "--ads-second-startup=later",       "--ads-primary-interstitial=ok:nan",
+      "--ads-primary-interstitial=ok:1e300",
   };
   for (const auto& arg : invalid) {
     AdBehaviourTable t;

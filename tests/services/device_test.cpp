@@ -88,8 +88,8 @@ TEST_F(DeviceTest, AnAddressTooLongForOneArgumentIsRefusedAndTheLogShowsItsStart
   EXPECT_FALSE(Device::openURL(address));
   EXPECT_TRUE(launched.empty());
   ASSERT_EQ(log.lines().size(), 1u);
-  EXPECT_EQ(log.lines()[0].text, "Refused to open \"" + address.substr(0, 200) +
-                                     "...\": the address is longer than 65536 characters");
+  EXPECT_EQ(log.lines()[0].text,
+            "Refused to open \"" + address.substr(0, 200) + "...\": the address is longer than 65536 characters");
   launched.clear();
   EXPECT_TRUE(Device::openURL(address.substr(0, kMaxAddressLength)));
   EXPECT_EQ(launched.size(), 1u);

@@ -118,7 +118,7 @@ TEST_F(NotificationsTest, EntriesWithWrongKindsOrNumbersBeyondRangeAreSkippedOne
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].request.title, "kept");
   EXPECT_EQ(list[0].request.smallIconColor, (NotificationColor{}));  // the colour alone fell back
-  EXPECT_EQ(list[1].request.title, "");                               // a title that is no text
+  EXPECT_EQ(list[1].request.title, "");                              // a title that is no text
   EXPECT_TRUE(log.contains((dir / "notifications.json").string() + ": 3 unreadable entries skipped"));
   EXPECT_EQ(service.schedule(5, reminder("next")), 3);
 }

@@ -442,7 +442,8 @@ TEST_F(PrimaryAdsTest, StartupAndRequestConfiguration) {
     local.behaviour().setStartup(AdNetworkId::Primary, c.ok, 1.0);
     std::atomic<int> answers{0};
     std::atomic<bool> ready{false};
-    local.primary().setRequestConfiguration({{"SIMULATOR", "0123456789ABCDEF0123456789ABCDEF"}, ChildDirectedTag::Unspecified});
+    local.primary().setRequestConfiguration(
+        {{"SIMULATOR", "0123456789ABCDEF0123456789ABCDEF"}, ChildDirectedTag::Unspecified});
     local.primary().initialize([&](const InitializationStatus& s) {
       ready = s.ready;
       ++answers;

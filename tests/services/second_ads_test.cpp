@@ -106,9 +106,8 @@ TEST_F(SecondAdsTest, EachLoadOutcomeOfEachFormat) {
                         {LoadOutcome::Error, "load failed INTERNAL_ERROR"},
                         {LoadOutcome::Empty, ""},
                         {LoadOutcome::Silent, ""}};
-  const std::pair<AdFormat, std::string> units[] = {{AdFormat::Rewarded, "rewardedVideo"},
-                                                    {AdFormat::Interstitial, "video"},
-                                                    {AdFormat::Banner, "banner"}};
+  const std::pair<AdFormat, std::string> units[] = {
+      {AdFormat::Rewarded, "rewardedVideo"}, {AdFormat::Interstitial, "video"}, {AdFormat::Banner, "banner"}};
   for (const auto& [format, unit] : units) {
     for (const auto& c : cases) {
       SCOPED_TRACE(unit + " " + loadOutcomeName(c.outcome));
@@ -121,8 +120,8 @@ TEST_F(SecondAdsTest, EachLoadOutcomeOfEachFormat) {
       if (c.suffix.empty()) {
         EXPECT_TRUE(listener.events.empty());
       } else {
-        std::string expected = c.suffix == "loaded" ? "loaded " + unit : c.suffix.substr(0, 11) + " " + unit +
-                                                                             c.suffix.substr(11);
+        std::string expected =
+            c.suffix == "loaded" ? "loaded " + unit : c.suffix.substr(0, 11) + " " + unit + c.suffix.substr(11);
         EXPECT_EQ(listener.events, (Events{expected}));
       }
     }

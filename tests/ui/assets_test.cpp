@@ -21,14 +21,17 @@ namespace sr::test {
 
 namespace {
 std::uint8_t alphaAt(const Sprite& s, int x, int y) {
-  return s.pixels()[(static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width()) + static_cast<std::size_t>(x)) * 4 + 3];
+  return s
+      .pixels()[(static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width()) + static_cast<std::size_t>(x)) * 4 +
+                3];
 }
 
 struct TempDir {
   std::filesystem::path path;
   TempDir() {
-    path = std::filesystem::temp_directory_path() / ("sr_ui_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                                     "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    path = std::filesystem::temp_directory_path() /
+           ("sr_ui_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::create_directories(path);
   }
   ~TempDir() {
@@ -87,7 +90,9 @@ TEST(UiFonts, DecodesUtf8AndMarksBadBytes) {
       {"Go", U"Go"},
       {"caf\xc3\xa9", U"caf\u00e9"},
       {"\xe2\x82\xac", U"\u20ac"},
-      {"a\xff" "b", U"a\ufffdb"},
+      {"a\xff"
+       "b",
+       U"a\ufffdb"},
       {"\xe2\x82", U"\ufffd\ufffd"},
       {"\xc3(", U"\ufffd("},
   };

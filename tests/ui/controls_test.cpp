@@ -98,8 +98,8 @@ TEST_F(UiSliders, ValuesAreClampedAndRounded) {
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Case cases[] = {
-      {0, 1, false, 0.25f, 0.25f}, {0, 1, false, 1.5f, 1.0f},  {0, 1, false, -2.0f, 0.0f},
-      {0, 10, true, 3.4f, 3.0f},   {0, 10, true, 3.6f, 4.0f},  {0, 10, true, 12.0f, 10.0f},
+      {0, 1, false, 0.25f, 0.25f},  {0, 1, false, 1.5f, 1.0f}, {0, 1, false, -2.0f, 0.0f},
+      {0, 10, true, 3.4f, 3.0f},    {0, 10, true, 3.6f, 4.0f}, {0, 10, true, 12.0f, 10.0f},
       {-5, 5, false, -7.0f, -5.0f}, {0, 1, false, nan, 0.0f},  {2, 2, false, 9.0f, 2.0f},
   };
   for (const Case& c : cases) {

@@ -286,7 +286,8 @@ TEST_F(UiEvents, ButtonsFromASceneFileAreBoundByName) {
   issues.clear();
   auto bad = parseSceneText(R"({"scene": "Bad", "objects": [{"name": "B", "components": [
       {"type": "Button", "onClick": [{"target": "B", "op": "Nope"}]},
-      {"type": "Image", "fillMethod": "Sideways"}]}]})", "bad.json", issues);
+      {"type": "Image", "fillMethod": "Sideways"}]}]})",
+                            "bad.json", issues);
   ASSERT_TRUE(bad);
   buildScene(*bad, &issues);
   ASSERT_EQ(issues.size(), 2u);

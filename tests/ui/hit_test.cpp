@@ -30,25 +30,43 @@ TEST_F(UiHitTest, LayoutIsKeptUntilSomethingItWasMadeFromChanges) {
   const Case cases[] = {
       {"nothing", [](World&, SceneObject&, SceneObject&, Canvas&) {}, true},
       {"the target moves",
-       [](World&, SceneObject&, SceneObject& t, Canvas&) { t.getComponent<RectTransform>()->anchoredPosition = {300, 300}; },
+       [](World&, SceneObject&, SceneObject& t, Canvas&) {
+         t.getComponent<RectTransform>()->anchoredPosition = {300, 300};
+       },
        false},
       {"its parent moves",
-       [](World&, SceneObject& p, SceneObject&, Canvas&) { p.getComponent<RectTransform>()->anchoredPosition = {400, 0}; },
+       [](World&, SceneObject& p, SceneObject&, Canvas&) {
+         p.getComponent<RectTransform>()->anchoredPosition = {400, 0};
+       },
        false},
       {"it shrinks",
-       [](World&, SceneObject&, SceneObject& t, Canvas&) { t.getComponent<RectTransform>()->sizeDelta = {20, 20}; }, false},
+       [](World&, SceneObject&, SceneObject& t, Canvas&) {
+         t.getComponent<RectTransform>()->sizeDelta = {20, 20};
+       },
+       false},
       {"its anchors stretch it",
-       [](World&, SceneObject&, SceneObject& t, Canvas&) { t.getComponent<RectTransform>()->anchorMax = {0.1f, 0.1f}; },
+       [](World&, SceneObject&, SceneObject& t, Canvas&) {
+         t.getComponent<RectTransform>()->anchorMax = {0.1f, 0.1f};
+       },
        true},
-      {"its parent is scaled down", [](World&, SceneObject& p, SceneObject&, Canvas&) { p.setLocalScale({0.5f, 0.5f, 1}); },
+      {"its parent is scaled down",
+       [](World&, SceneObject& p, SceneObject&, Canvas&) {
+         p.setLocalScale({0.5f, 0.5f, 1});
+       },
        false},
       {"it turns about its pivot",
-       [](World&, SceneObject&, SceneObject& t, Canvas&) { t.setLocalEulerAngles({0, 0, 90}); }, false},
+       [](World&, SceneObject&, SceneObject& t, Canvas&) {
+         t.setLocalEulerAngles({0, 0, 90});
+       },
+       false},
       {"its parent is deactivated", [](World&, SceneObject& p, SceneObject&, Canvas&) { p.setActive(false); }, false},
       {"its image is disabled",
        [](World&, SceneObject&, SceneObject& t, Canvas&) { t.getComponent<Image>()->setEnabled(false); }, false},
       {"an element is added over it",
-       [](World& w, SceneObject& p, SceneObject&, Canvas&) { imageAt(w, &p, "Cover", {0, 0}, {400, 400}); }, false},
+       [](World& w, SceneObject& p, SceneObject&, Canvas&) {
+         imageAt(w, &p, "Cover", {0, 0}, {400, 400});
+       },
+       false},
       {"it is destroyed", [](World& w, SceneObject&, SceneObject& t, Canvas&) { w.destroyImmediate(&t); }, false},
       {"it moves to another parent",
        [](World& w, SceneObject&, SceneObject& t, Canvas&) {

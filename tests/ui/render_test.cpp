@@ -48,7 +48,8 @@ struct GlContext {
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) problem = "offscreen framebuffer incomplete";
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      problem = "offscreen framebuffer incomplete";
   }
 };
 
@@ -98,8 +99,14 @@ class UiRender : public UiTest {
     std::size_t i = (static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)) * 4;
     return {pixels[i], pixels[i + 1], pixels[i + 2]};
   }
-  bool red(int x, int y) const { auto p = at(x, y); return p[0] > 200 && p[1] < 40 && p[2] < 40; }
-  bool black(int x, int y) const { auto p = at(x, y); return p[0] < 10 && p[1] < 10 && p[2] < 10; }
+  bool red(int x, int y) const {
+    auto p = at(x, y);
+    return p[0] > 200 && p[1] < 40 && p[2] < 40;
+  }
+  bool black(int x, int y) const {
+    auto p = at(x, y);
+    return p[0] < 10 && p[1] < 10 && p[2] < 10;
+  }
   int count(bool (UiRender::*test)(int, int) const, int x0, int y0, int x1, int y1) const {
     int n = 0;
     for (int y = y0; y < y1; ++y)

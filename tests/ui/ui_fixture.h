@@ -26,16 +26,28 @@ class UiProbe : public Component, public PointerHandler {
   unsigned mask = kAllPointerEvents;
   Vec2 dragSum{0.0f};
 
-  void Hit() { ++hits; note("Hit"); }
-  void Add(int n) { total += n; note("Add" + std::to_string(n)); }
-  void Fail() { note("Fail"); throw EngineError("probe failed on purpose"); }
+  void Hit() {
+    ++hits;
+    note("Hit");
+  }
+  void Add(int n) {
+    total += n;
+    note("Add" + std::to_string(n));
+  }
+  void Fail() {
+    note("Fail");
+    throw EngineError("probe failed on purpose");
+  }
 
   unsigned pointerEvents() const override { return mask; }
   void onPointerDown(const PointerEvent&) override { note("down"); }
   void onPointerUp(const PointerEvent&) override { note("up"); }
   void onPointerClick(const PointerEvent&) override { note("click"); }
   void onBeginDrag(const PointerEvent&) override { note("begin"); }
-  void onDrag(const PointerEvent& e) override { dragSum += e.delta; note("drag"); }
+  void onDrag(const PointerEvent& e) override {
+    dragSum += e.delta;
+    note("drag");
+  }
   void onEndDrag(const PointerEvent&) override { note("end"); }
 
   void note(const std::string& what) { uiJournal().push_back(label + "." + what); }

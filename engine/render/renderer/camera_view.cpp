@@ -49,11 +49,8 @@ const Material* CameraView::clear(Camera& cam) const {
       glClearColor(bg.r, bg.g, bg.b, bg.a);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
       break;
-    case CameraClear::DepthOnly:
-      glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-      break;
-    case CameraClear::Nothing:
-      break;
+    case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); break;
+    case CameraClear::Nothing: break;
   }
   return sky;
 }
@@ -63,7 +60,8 @@ void CameraView::pickLights(const FrameScene& scene) {
   std::sort(lights.begin(), lights.end(), [&](const PointLight& a, const PointLight& b) {
     return glm::length(a.pos - position) - a.range < glm::length(b.pos - position) - b.range;
   });
-  std::size_t maxLights = static_cast<std::size_t>(std::clamp(QualitySettings::current().maxPointLights, 0, kMaxLights));
+  std::size_t maxLights =
+      static_cast<std::size_t>(std::clamp(QualitySettings::current().maxPointLights, 0, kMaxLights));
   if (lights.size() > maxLights) lights.resize(maxLights);
 }
 

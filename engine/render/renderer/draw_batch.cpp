@@ -115,7 +115,8 @@ CameraBatch Batcher::cullAndBatch(Camera& cam, const ViewTarget& target, const C
     merge = merge && j - i > 1;
     if (merge) {
       std::size_t firstIndex = mergedIndices.size();
-      for (std::size_t k = i; k < j; ++k) appendWorld(*b.opaque[k].mesh, b.opaque[k].item->model, b.opaque[k].item->normal, view);
+      for (std::size_t k = i; k < j; ++k)
+        appendWorld(*b.opaque[k].mesh, b.opaque[k].item->model, b.opaque[k].item->normal, view);
       b.runs.push_back({i, j - i, true, firstIndex, mergedIndices.size() - firstIndex});
     } else {
       b.runs.push_back({i, j - i, false, data.size() / kInstanceFloats, 0});
@@ -156,8 +157,8 @@ void Batcher::upload(GpuResources& gpu) {
   if (!mergedIndices.empty()) {
     glBindVertexArray(gpu.mergedVao);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.mergedVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergedVertices.size() * sizeof(Vertex)), mergedVertices.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergedVertices.size() * sizeof(Vertex)),
+                 mergedVertices.data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergedIndices.size() * sizeof(std::uint32_t)),
                  mergedIndices.data(), GL_STREAM_DRAW);
     glBindVertexArray(0);
@@ -170,7 +171,8 @@ void Batcher::upload(GpuResources& gpu) {
 void Batcher::appendWorld(const Mesh& mesh, const Mat4& model, const glm::mat3& normal, const CameraView& view) {
   worldScratch.resize(mesh.vertices.size());
   remap.assign(mesh.vertices.size(), kUnused);
-  for (std::size_t i = 0; i < mesh.vertices.size(); ++i) worldScratch[i] = Vec3(model * Vec4(mesh.vertices[i].position, 1.0f));
+  for (std::size_t i = 0; i < mesh.vertices.size(); ++i)
+    worldScratch[i] = Vec3(model * Vec4(mesh.vertices[i].position, 1.0f));
   for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
     const Vec3& a = worldScratch[mesh.indices[t]];
     Vec3 facing = glm::cross(worldScratch[mesh.indices[t + 1]] - a, worldScratch[mesh.indices[t + 2]] - a);

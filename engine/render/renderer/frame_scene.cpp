@@ -37,8 +37,8 @@ void FrameScene::gather(World& world, GpuResources& gpu, FrameStats& stats) {
       Program* p = gpu.programFor(*variant, tex && tex != white);
       if (!p) continue;
       if (!meshGpu) meshGpu = gpu.gpuMesh(*mesh);
-      items.push_back({mesh, meshGpu, m, p, variant->transparent, model, glm::inverseTranspose(glm::mat3(model)), center,
-                       mesh->boundsRadius() * maxScale, o.layer(), scale,
+      items.push_back({mesh, meshGpu, m, p, variant->transparent, model, glm::inverseTranspose(glm::mat3(model)),
+                       center, mesh->boundsRadius() * maxScale, o.layer(), scale,
                        variant->reflective && variant->program == "water"});
     }
   });
@@ -57,7 +57,8 @@ void FrameScene::gather(World& world, GpuResources& gpu, FrameStats& stats) {
       return;
     }
     Vec3 c = Vec3(l.color.r, l.color.g, l.color.b) * std::max(l.intensity, 0.0f);
-    float cosHalf = l.type == LightType::Spot ? std::cos(glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f)) : -2.0f;
+    float cosHalf =
+        l.type == LightType::Spot ? std::cos(glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f)) : -2.0f;
     pointLights.push_back({l.object().position(), std::max(l.range, 0.01f), c, Vec4(l.object().forward(), cosHalf)});
   });
   if (!sun) sun = brightest;
@@ -73,8 +74,13 @@ void FrameScene::gather(World& world, GpuResources& gpu, FrameStats& stats) {
   world.forEachComponent<ParticleSystem>([&](ParticleSystem& ps) {
     if (!ps.isActiveAndEnabled() || ps.particleCount() == 0) return;
     auto settings = ps.settings();
-    ParticleBatch b{&ps, static_cast<GLintptr>(data.size() * sizeof(float)), static_cast<GLsizei>(ps.particleCount()),
-                    ps.object().position(), glm::length(settings.area) * 0.5f + 2.0f, ps.object().layer(), settings};
+    ParticleBatch b{&ps,
+                    static_cast<GLintptr>(data.size() * sizeof(float)),
+                    static_cast<GLsizei>(ps.particleCount()),
+                    ps.object().position(),
+                    glm::length(settings.area) * 0.5f + 2.0f,
+                    ps.object().layer(),
+                    settings};
     for (const Particle& p : ps.particles()) {
       float t = p.age / std::max(p.lifetime, 1e-4f);
       float fade = std::clamp(std::min(t * 6.0f, (1.0f - t) * 4.0f), 0.0f, 1.0f);

@@ -55,7 +55,7 @@ void GpuResources::freeTarget(GpuTarget& t) {
 }
 
 Program* GpuResources::build(const std::string& name, const char* vertex, const char* fragment,
-                            const std::string& defines, bool lit) {
+                             const std::string& defines, bool lit) {
   std::string vs = std::string(glsl::kHeader) + defines + vertex;
   std::string fs = std::string(glsl::kHeader) + defines + (lit ? glsl::kLightingFragment : "") + fragment;
   std::string error;
@@ -105,8 +105,8 @@ bool GpuResources::init() {
       {"standard_x", glsl::kMeshVertex, glsl::kStandardFragment, "#define TEXTURED\n", true, true},
       {"standard_t_x", glsl::kMeshVertex, glsl::kStandardFragment, "#define TEXTURED\n#define TRANSPARENT\n", true},
       {"unlit_x", glsl::kMeshVertex, glsl::kStandardFragment, "#define TEXTURED\n#define UNLIT\n", true, true},
-      {"unlit_t_x", glsl::kMeshVertex, glsl::kStandardFragment, "#define TEXTURED\n#define UNLIT\n#define TRANSPARENT\n",
-       true},
+      {"unlit_t_x", glsl::kMeshVertex, glsl::kStandardFragment,
+       "#define TEXTURED\n#define UNLIT\n#define TRANSPARENT\n", true},
       {"water", glsl::kMeshVertex, glsl::kWaterFragment, "", true},
       {"water_t", glsl::kMeshVertex, glsl::kWaterFragment, "#define TRANSPARENT\n", true},
       {"water_r", glsl::kMeshVertex, glsl::kWaterFragment, "#define REFLECTIVE\n", true},
@@ -117,7 +117,8 @@ bool GpuResources::init() {
   };
   for (const Def& d : defs) {
     if (!build(d.name, d.vs, d.fs, d.defines, d.lit)) return false;
-    if (d.mergedTwin && !build(std::string(d.name) + "_m", d.vs, d.fs, std::string(d.defines) + "#define MERGED\n", d.lit))
+    if (d.mergedTwin &&
+        !build(std::string(d.name) + "_m", d.vs, d.fs, std::string(d.defines) + "#define MERGED\n", d.lit))
       return false;
   }
   for (auto& [name, prog] : programs) {
@@ -234,7 +235,8 @@ GLuint GpuResources::gpuTexture(Texture* tex) {
   g.owner = tex->weak_from_this();
   g.version = tex->version();
   glBindTexture(GL_TEXTURE_2D, g.tex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, tex->pixels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               tex->pixels.data());
   GLint wrap = tex->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);

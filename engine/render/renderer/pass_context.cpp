@@ -18,7 +18,8 @@ void PassContext::use(Program* p) {
 void PassContext::drawInstances(const Visible& first, std::size_t instanceIndex, GLsizei count) {
   use(first.item->program);
   setMaterialUniforms(*first.item->program, *first.item->material);
-  if (GLint l = first.item->program->loc("u_objectScale"); l >= 0) glUniform3fv(l, 1, glm::value_ptr(first.item->scale));
+  if (GLint l = first.item->program->loc("u_objectScale"); l >= 0)
+    glUniform3fv(l, 1, glm::value_ptr(first.item->scale));
   glBindVertexArray(first.gpu->vao);
   pointInstances(static_cast<GLintptr>(instanceIndex * kInstanceFloats * sizeof(float)));
   glDrawElementsInstanced(GL_TRIANGLES, first.gpu->count, GL_UNSIGNED_INT, nullptr, count);
@@ -78,9 +79,7 @@ void PassContext::setMaterialUniforms(Program& p, const Material& m) {
   for (const MaterialUniform& u : p.material) {
     if (cached && u.type != GL_SAMPLER_2D) continue;
     switch (u.type) {
-      case GL_FLOAT:
-        glUniform1f(u.location, m.getFloat(u.name));
-        break;
+      case GL_FLOAT: glUniform1f(u.location, m.getFloat(u.name)); break;
       case GL_FLOAT_VEC4: {
         Vec4 v = m.getVector(u.name);
         glUniform4fv(u.location, 1, glm::value_ptr(v));
@@ -97,8 +96,7 @@ void PassContext::setMaterialUniforms(Program& p, const Material& m) {
         glBindTexture(GL_TEXTURE_2D, gpu.gpuTexture(t));
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
   glActiveTexture(GL_TEXTURE0);

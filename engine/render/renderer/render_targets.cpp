@@ -124,7 +124,7 @@ std::optional<Vec4> reflectionReadRect(const RenderTexture& rt, int width, int h
       Vec3 local((c & 1) ? b.x : a.x, (c & 2) ? b.y : a.y, (c & 4) ? b.z : a.z);
       Vec3 world = Vec3(it.model * Vec4(local, 1.0f));
       Vec4 q = toTexture * Vec4(world * it.scale, 1.0f);  // as the water shader does
-      if (q.w < 1e-4f) return std::nullopt;                // behind the viewer: no bound
+      if (q.w < 1e-4f) return std::nullopt;               // behind the viewer: no bound
       Vec2 uv = Vec2(q) / q.w;
       lo = glm::min(lo, uv);
       hi = glm::max(hi, uv);
@@ -181,6 +181,5 @@ ViewTarget bindTarget(World& world, Camera& cam, GpuResources& gpu, const Screen
   }
   return t;
 }
-
 
 }  // namespace sr::renderer

@@ -44,7 +44,8 @@ void drawParticles(const ParticleBatch& b, PassContext& pass) {
   glBindVertexArray(pass.gpu.particleVao);
   glBindBuffer(GL_ARRAY_BUFFER, pass.gpu.particleBuffer);
   glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(b.offset));
-  glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(b.offset + 4 * sizeof(float)));
+  glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                        reinterpret_cast<void*>(b.offset + 4 * sizeof(float)));
   glDrawArraysInstanced(GL_TRIANGLES, 0, 6, b.count);
   ++pass.stats.drawCalls;
 }

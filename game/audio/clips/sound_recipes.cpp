@@ -7,8 +7,8 @@
 #include <functional>
 #include <map>
 
-#include "game/audio/clips/songs.h"
 #include "engine/core/error.h"
+#include "game/audio/clips/songs.h"
 
 namespace sr::game {
 
@@ -71,7 +71,7 @@ Buffer pickup(int rate) {
       return env * (0.6f * lp.lowpass(synth::square(ph, 0.5)) + 0.4f * sine(ph * 2.0));
     });
   };
-  note(0.0, 0.08, midiToHz(83));  // B5
+  note(0.0, 0.08, midiToHz(83));   // B5
   note(0.07, 0.31, midiToHz(88));  // E6
   synth::fadeEdges(b, 0.0, 0.01);
   synth::normalize(b, 0.8f);
@@ -131,7 +131,7 @@ Buffer missionFailed(int rate) {
 
 Buffer extraTime(int rate) {
   Buffer b(rate, 1, framesFor(1.1, rate));
-  addAt(b, 0.0, 1.1, [](double t) { return 0.6f * bell(t, midiToHz(88)); });   // E6
+  addAt(b, 0.0, 1.1, [](double t) { return 0.6f * bell(t, midiToHz(88)); });    // E6
   addAt(b, 0.12, 0.98, [](double t) { return 0.6f * bell(t, midiToHz(93)); });  // A6
   synth::fadeEdges(b, 0.0, 0.05);
   synth::normalize(b, 0.8f);
@@ -161,7 +161,8 @@ Buffer siren(int rate) {
     // point, which is a flip too), as a real horn has.
     const std::size_t into = i % seg;
     const double edge = static_cast<double>(std::min(into, seg - into)) / rate;
-    const float dip = edge < 0.01 ? 1.0f - 0.075f * (1.0f + static_cast<float>(std::cos(edge / 0.01 * synth::kTwoPi / 2))) : 1.0f;
+    const float dip =
+        edge < 0.01 ? 1.0f - 0.075f * (1.0f + static_cast<float>(std::cos(edge / 0.01 * synth::kTwoPi / 2))) : 1.0f;
     b.data[i] = dip * (sine(ph) + 0.45f * sine(2 * ph) + 0.25f * sine(3 * ph) + 0.12f * sine(4 * ph));
     ph += hz / rate;
     ph -= std::floor(ph);

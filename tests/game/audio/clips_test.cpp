@@ -35,8 +35,9 @@ std::vector<float> samplesOf(const AudioClip& c, int ch) {
 }
 
 TEST(GameClips, EveryListedClipIsBuiltWithASensibleLengthAndLevel) {
-  const std::set<std::string> required = {"click",  "pickup", "mission_complete", "mission_failed", "extra_time",
-                                          "checkpoint", "siren", "horn", "engine", "rain", "wind"};
+  const std::set<std::string> required = {
+      "click", "pickup", "mission_complete", "mission_failed", "extra_time", "checkpoint",
+      "siren", "horn",   "engine",           "rain",           "wind"};
   int menu = 0, gameplay = 0;
   for (const ClipRecipe& info : gameClipRecipes()) {
     SCOPED_TRACE(info.name);

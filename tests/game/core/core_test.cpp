@@ -19,10 +19,10 @@ TEST(PrefsKeys, FreshInstallReadsTheDefaults) {
     std::int32_t expected;
   };
   const Case cases[] = {
-      {keys::EnvironmentType, 0}, {keys::SelectedLevel, 0},        {keys::UnlockedLevelsCount, 0},
-      {keys::TotalCoins, 0},      {keys::CarControls, 0},          {keys::QualitySetting, 2},
-      {keys::Sound, 1},           {keys::SelectedSeason, 0},       {keys::MainmenuRateusCount, 0},
-      {keys::AppOpen, 0},         {keys::FreeMode, 0},             {keys::SelectedVehicle, 0},
+      {keys::EnvironmentType, 0}, {keys::SelectedLevel, 0},  {keys::UnlockedLevelsCount, 0},
+      {keys::TotalCoins, 0},      {keys::CarControls, 0},    {keys::QualitySetting, 2},
+      {keys::Sound, 1},           {keys::SelectedSeason, 0}, {keys::MainmenuRateusCount, 0},
+      {keys::AppOpen, 0},         {keys::FreeMode, 0},       {keys::SelectedVehicle, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(c.key.get(), c.expected) << c.key.name;
   EXPECT_EQ(keys::SceneToLoad.get(), "GamePlay");
@@ -115,16 +115,18 @@ TEST_F(Singletons, LazyInstanceIsCreatedOnceAndRefusedAfterDestruction) {
   TestLazyManager* made = TestLazyManager::Instance();
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->object().name(), "TestLazyManager (Singleton)");
-  EXPECT_TRUE(logged("[Singleton] An instance of TestLazyManager is needed in the scene, so 'TestLazyManager "
-                     "(Singleton) (SceneObject)' was created with PersistAcrossScenes."));
+  EXPECT_TRUE(
+      logged("[Singleton] An instance of TestLazyManager is needed in the scene, so 'TestLazyManager "
+             "(Singleton) (SceneObject)' was created with PersistAcrossScenes."));
   lines.clear();
   EXPECT_EQ(TestLazyManager::Instance(), made);
   EXPECT_TRUE(lines.empty()) << "a second call finds the registered one silently";
   world.destroy(&made->object());
   frames(1);
   EXPECT_EQ(TestLazyManager::Instance(), nullptr);
-  EXPECT_TRUE(logged("[Singleton] Instance 'TestLazyManager' already destroyed on application quit. Won't create "
-                     "again - returning null."));
+  EXPECT_TRUE(
+      logged("[Singleton] Instance 'TestLazyManager' already destroyed on application quit. Won't create "
+             "again - returning null."));
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ inline void addGameplayTemplates() {
     root.replace(root.find("%s"), 2, name);
     addTestTemplate(name, root);
   }
-  for (int e = 0; e < 3; ++e) addTestTemplate("TestEnv" + std::to_string(e), R"({"name": "Env)" + std::to_string(e) + "\"}");
+  for (int e = 0; e < 3; ++e)
+    addTestTemplate("TestEnv" + std::to_string(e), R"({"name": "Env)" + std::to_string(e) + "\"}");
 }
 
 inline const char* kGameplayScene = R"({"format": 1, "scene": "Level", "objects": [

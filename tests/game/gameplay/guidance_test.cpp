@@ -63,8 +63,13 @@ TEST(MinimapMarker, SitsWhereTheTargetIsAndStaysOnTheMap) {
 
 TEST(BestTimes, FormatsMinutesSecondsAndTenths) {
   const std::pair<float, const char*> cases[] = {
-      {0.0f, "0:00.0"}, {14.16f, "0:14.1"}, {59.99f, "0:59.9"}, {60.0f, "1:00.0"},
-      {125.55f, "2:05.5"}, {-3.0f, "0:00.0"}, {std::numeric_limits<float>::quiet_NaN(), "0:00.0"},
+      {0.0f, "0:00.0"},
+      {14.16f, "0:14.1"},
+      {59.99f, "0:59.9"},
+      {60.0f, "1:00.0"},
+      {125.55f, "2:05.5"},
+      {-3.0f, "0:00.0"},
+      {std::numeric_limits<float>::quiet_NaN(), "0:00.0"},
   };
   for (const auto& [seconds, text] : cases) EXPECT_EQ(formatLapTime(seconds), text) << seconds;
 }
@@ -82,9 +87,11 @@ TEST_F(BestTimeStore, KeptOnlyWhenBeaten) {
   };
   const Step steps[] = {
       {42.0f, true, 42.0f},  // the first completion is always a best
-      {50.0f, false, 42.0f}, {42.0f, false, 42.0f},  // slower or equal: stays
+      {50.0f, false, 42.0f},
+      {42.0f, false, 42.0f},  // slower or equal: stays
       {41.5f, true, 41.5f},
-      {0.0f, false, 41.5f}, {-1.0f, false, 41.5f},  // no time at all is never a best
+      {0.0f, false, 41.5f},
+      {-1.0f, false, 41.5f},  // no time at all is never a best
       {std::numeric_limits<float>::infinity(), false, 41.5f},
   };
   for (const auto& s : steps) {

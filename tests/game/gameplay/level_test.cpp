@@ -45,14 +45,15 @@ TEST_P(LevelStart, PlacesTheVehicleAndActivatesTheRow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, LevelStart,
-    ::testing::Values(StartCase{"village level 1", 0, 0, 1, {20, 1, 0}, "Roots/R1", "Env0", 1},
-                      StartCase{"track level 0", 1, 0, 0, {0, 1, 10}, "Roots/N0", "Env1", 0},
-                      StartCase{"terrain level 1", 2, 0, 1, {-20, 1, 0}, "Roots/T1", "Env2", 1},
-                      StartCase{"free mode on the track", 1, 1, 1, {6, 1, 6}, "", "Env1", 1},
-                      StartCase{"FreeMode 2 plays a level", 0, 2, 0, {10, 1, 0}, "Roots/R0", "Env0", 0},
-                      StartCase{"unknown environment plays the village", 7, 0, 1, {20, 1, 0}, "Roots/R1", "Env0", 1},
-                      StartCase{"stored level past the list plays the first", 0, 0, 9, {10, 1, 0}, "Roots/R0", "Env0", 0},
-                      StartCase{"negative stored level plays the first", 2, 0, -4, {-10, 1, 0}, "Roots/T0", "Env2", 0}));
+    ::testing::Values(
+        StartCase{"village level 1", 0, 0, 1, {20, 1, 0}, "Roots/R1", "Env0", 1},
+        StartCase{"track level 0", 1, 0, 0, {0, 1, 10}, "Roots/N0", "Env1", 0},
+        StartCase{"terrain level 1", 2, 0, 1, {-20, 1, 0}, "Roots/T1", "Env2", 1},
+        StartCase{"free mode on the track", 1, 1, 1, {6, 1, 6}, "", "Env1", 1},
+        StartCase{"FreeMode 2 plays a level", 0, 2, 0, {10, 1, 0}, "Roots/R0", "Env0", 0},
+        StartCase{"unknown environment plays the village", 7, 0, 1, {20, 1, 0}, "Roots/R1", "Env0", 1},
+        StartCase{"stored level past the list plays the first", 0, 0, 9, {10, 1, 0}, "Roots/R0", "Env0", 0},
+        StartCase{"negative stored level plays the first", 2, 0, -4, {-10, 1, 0}, "Roots/T0", "Env2", 0}));
 
 TEST_F(GameplayWorld, LevelSetUpShowsObjectiveStartsCountdownAndSelectsControls) {
   keys::SelectedLevel.set(1);
@@ -216,7 +217,8 @@ TEST_F(GameplayWorld, ExtraTimeRestartsFromTheWholeGrownLevelTime) {
   gc().increasetimeoncheck(20);
   EXPECT_EQ(text("UI/Time"), "01:40");
   EXPECT_FLOAT_EQ(gc().levelInfo[0].levelTime, 100.0f);
-  EXPECT_EQ(readPath(gc(), "Audiotoplay").object(), static_cast<Object*>(find("Sounds/Time")->getComponent<AudioSource>()));
+  EXPECT_EQ(readPath(gc(), "Audiotoplay").object(),
+            static_cast<Object*>(find("Sounds/Time")->getComponent<AudioSource>()));
 }
 
 TEST_F(GameplayWorld, ResetLiftsTheVehicleKeepingItsHeading) {
@@ -349,8 +351,10 @@ TEST_F(GameplayWorld, DriveTypeButtonCyclesRearAllFrontAndMovesTheMarker) {
     DriveType type;
     const char* marker;
   };
-  const Step steps[] = {{DriveType::RearWheel, "Wheels/R"}, {DriveType::AllWheel, "Wheels/A"},
-                        {DriveType::FrontWheel, "Wheels/F"}, {DriveType::RearWheel, "Wheels/R"}};
+  const Step steps[] = {{DriveType::RearWheel, "Wheels/R"},
+                        {DriveType::AllWheel, "Wheels/A"},
+                        {DriveType::FrontWheel, "Wheels/F"},
+                        {DriveType::RearWheel, "Wheels/R"}};
   for (const Step& s : steps) {
     gc().WheelDriveWrapper();
     EXPECT_EQ(vc->driveType, s.type);

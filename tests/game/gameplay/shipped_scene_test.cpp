@@ -13,8 +13,8 @@ TEST_F(GameWorld, ShippedControllerHasEveryReferenceItUses) {
   ASSERT_TRUE(loadShipped("GamePlay"));
   auto* gc = world.find<GameController>(true);
   ASSERT_NE(gc, nullptr);
-  const std::set<std::string> unused = {"Vilege_Env", "Vilege_Env_Pos", "pauseScreen", "Audiotoplay", "currentVehicle",
-                                        "FadeinFadeOutScript"};
+  const std::set<std::string> unused = {"Vilege_Env",  "Vilege_Env_Pos", "pauseScreen",
+                                        "Audiotoplay", "currentVehicle", "FadeinFadeOutScript"};
   for (const FieldInfo& f : gc->typeInfo().fields) {
     if (unused.count(f.name)) continue;
     Value v = f.get(gc);
@@ -22,7 +22,8 @@ TEST_F(GameWorld, ShippedControllerHasEveryReferenceItUses) {
       EXPECT_NE(v.object(), nullptr) << f.name;
     } else if (f.type.kind == Kind::List && f.type.element->kind == Kind::Object) {
       EXPECT_FALSE(v.list().empty()) << f.name;
-      for (std::size_t i = 0; i < v.list().size(); ++i) EXPECT_NE(v.list()[i].object(), nullptr) << f.name << "[" << i << "]";
+      for (std::size_t i = 0; i < v.list().size(); ++i)
+        EXPECT_NE(v.list()[i].object(), nullptr) << f.name << "[" << i << "]";
     }
   }
   const std::size_t levels = gc->levelInfo.size();
@@ -59,7 +60,8 @@ TEST_F(GameWorld, EveryShippedLevelStartsWithoutAnError) {
           bool number = !l.text.empty() && l.text.find_first_not_of("0123456789") == std::string::npos;
           bool diagnostic = l.text.rfind("ENVIRONMENT TYPE 0", 0) == 0 || l.text.rfind("PathArrows are", 0) == 0 ||
                             l.text == "trees" || (l.text.size() > 3 && l.text.ends_with("Sky")) || number;
-          if (l.level == LogLevel::Error && !asset && !diagnostic) ADD_FAILURE() << env << "/" << level << ": " << l.text;
+          if (l.level == LogLevel::Error && !asset && !diagnostic)
+            ADD_FAILURE() << env << "/" << level << ": " << l.text;
           if (l.level == LogLevel::Warning && !asset) ADD_FAILURE() << env << "/" << level << ": " << l.text;
         }
         EXPECT_FALSE(find("GameplayCanvas/LevelFailed")->activeInHierarchy()) << env << "/" << level;

@@ -11,7 +11,7 @@ TEST(CountdownFormat, MinutesAndSecondsOrHours) {
     float seconds;
     bool hours;
     const char* text;
-  } cases[] = {{90, false, "01:30"}, {89, false, "01:29"}, {0, false, "00:00"}, {10.5f, false, "00:10"},
+  } cases[] = {{90, false, "01:30"},    {89, false, "01:29"},   {0, false, "00:00"},      {10.5f, false, "00:10"},
                {-0.5f, false, "00:00"}, {3725, false, "02:05"}, {3725, true, "01:02:05"}, {59.99f, false, "00:59"}};
   for (const Case& c : cases) EXPECT_EQ(formatCountdown(c.seconds, c.hours), c.text) << c.seconds;
 }

@@ -21,8 +21,8 @@ const char* const kVehicles[] = {"GameplayPoliceBus", "GameplayTruck", "Gameplay
                                  "GameplaySportsCar"};
 
 struct Figures {
-  float zeroTo50 = 0;  // s
-  float topSpeed = 0;  // km/h
+  float zeroTo50 = 0;       // s
+  float topSpeed = 0;       // km/h
   float turningCircle = 0;  // m, diameter at walking pace and full lock
 };
 

@@ -157,7 +157,8 @@ TEST(DragOrbit, ClampAngleWrapsOnceThenLimits) {
     float angle, expected;
   };
   const Case cases[] = {{-400, -20}, {370, 10}, {30, 30}, {-10, -10}, {-25, -20}, {90, 80}, {-380, -20}, {800, 80}};
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(DragMouseOrbitDefault::ClampAngle(c.angle, -20, 80), c.expected) << c.angle;
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(DragMouseOrbitDefault::ClampAngle(c.angle, -20, 80), c.expected) << c.angle;
 }
 
 struct Orbit : GameWorld {

@@ -28,7 +28,7 @@ TEST_F(GarageTest, BrowsingWrapsAtBothEndsAndLeavesAnOutOfRangeIndexAlone) {
     bool wrapLine;
   };
   const Case cases[] = {
-      {0, true, 1, false}, {2, true, 0, true},   {1, false, 0, false},
+      {0, true, 1, false},  {2, true, 0, true},  {1, false, 0, false},
       {0, false, 2, false}, {5, true, 5, false}, {-1, false, -1, false},
   };
   for (const Case& c : cases) {
@@ -254,7 +254,8 @@ TEST_F(GarageTest, ABadIndexFromTheSceneDataIsOneErrorAndTheSceneGoesOn) {
   open(7);
   EXPECT_EQ(world.sceneName(), "TestGarage");
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const LogLine& l) {
-    return l.level == LogLevel::Error && l.text.find("no garage vehicle at index 7 (the list holds 3)") != std::string::npos;
+    return l.level == LogLevel::Error &&
+           l.text.find("no garage vehicle at index 7 (the list holds 3)") != std::string::npos;
   }));
   frames(3);
   EXPECT_EQ(coins(), "0") << "the coin display keeps working";
@@ -262,4 +263,3 @@ TEST_F(GarageTest, ABadIndexFromTheSceneDataIsOneErrorAndTheSceneGoesOn) {
 
 }  // namespace
 }  // namespace sr::test
-

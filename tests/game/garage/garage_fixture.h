@@ -45,8 +45,12 @@ inline std::string garageSceneJson(const std::vector<GarageVehicle>& vehicles, i
   json objects = json::array();
   json list = json::array();
   for (const GarageVehicle& v : vehicles) {
-    json lock = {{"type", "VehicleLockController"}, {"price", v.price},         {"islocked", v.locked},
-                 {"prefix", v.prefix},             {"id", v.id},               {"jeepNumer", v.jeepNumer},
+    json lock = {{"type", "VehicleLockController"},
+                 {"price", v.price},
+                 {"islocked", v.locked},
+                 {"prefix", v.prefix},
+                 {"id", v.id},
+                 {"jeepNumer", v.jeepNumer},
                  {"LockIcon", refTo(v.name + "/OwnLock")}};
     objects.push_back(object(v.name, json::array({lock}), json::array({object("OwnLock")})));
     list.push_back(refTo(v.name));
@@ -78,7 +82,8 @@ struct GarageTest : GameWorld {
     Registry::instance().registerModule("garage tests", [](Registry& r) { r.add<ClickCounter>("ClickCounter"); });
     // The hand-over targets, empty, so a load of them can be seen to happen.
     for (const char* scene : {"Loading", "MainMenu"}) {
-      world.content().addScene(scene, nlohmann::json{{"format", 1}, {"scene", scene}, {"objects", nlohmann::json::array()}}.dump());
+      world.content().addScene(
+          scene, nlohmann::json{{"format", 1}, {"scene", scene}, {"objects", nlohmann::json::array()}}.dump());
     }
   }
 
@@ -101,10 +106,12 @@ struct GarageTest : GameWorld {
   std::string coins() { return find("Coins")->getComponent<Text>()->text; }
   bool active(const std::string& path) { return find(path)->activeInHierarchy(); }
   int warnings() const {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const LogLine& l) { return l.level == LogLevel::Warning; }));
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [](const LogLine& l) { return l.level == LogLevel::Warning; }));
   }
   bool loggedAt(LogLevel level, const std::string& text) const {
-    return std::any_of(lines.begin(), lines.end(), [&](const LogLine& l) { return l.level == level && l.text == text; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const LogLine& l) { return l.level == level && l.text == text; });
   }
 };
 

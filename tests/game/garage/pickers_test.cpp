@@ -20,7 +20,8 @@ struct Pickers : GameWorld {
     json objects = json::array({
         object("Horn", json::array({{{"type", "Lock"}, {"prefix", "Horn"}, {"id", 7}}})),
         object("ColourMenu", json::array(), json::array(), false),
-        object("Colours", json::array({{{"type", "LockController"}, {"Menu", refTo("ColourMenu")}, {"colours", colourRefs}}}),
+        object("Colours",
+               json::array({{{"type", "LockController"}, {"Menu", refTo("ColourMenu")}, {"colours", colourRefs}}}),
                colours),
         object("Accessories",
                json::array({{{"type", "JeepAssetsImplementation"},

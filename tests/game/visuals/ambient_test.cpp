@@ -18,12 +18,24 @@ TEST(FlickeringLightWave, EachWaveformAtKnownPointsOfItsPeriod) {
     float y;
   };
   const Case cases[] = {
-      {WaveForm::sin, 0.0, 0.0f},   {WaveForm::sin, 0.25, 1.0f},  {WaveForm::sin, 0.75, -1.0f},
-      {WaveForm::tri, 0.0, -1.0f},  {WaveForm::tri, 0.25, 0.0f},  {WaveForm::tri, 0.5, 1.0f},  {WaveForm::tri, 0.75, 0.0f},
+      {WaveForm::sin, 0.0, 0.0f},
+      {WaveForm::sin, 0.25, 1.0f},
+      {WaveForm::sin, 0.75, -1.0f},
+      {WaveForm::tri, 0.0, -1.0f},
+      {WaveForm::tri, 0.25, 0.0f},
+      {WaveForm::tri, 0.5, 1.0f},
+      {WaveForm::tri, 0.75, 0.0f},
       {WaveForm::tri, 0.999, -0.996f},
-      {WaveForm::sqr, 0.0, 1.0f},   {WaveForm::sqr, 0.499, 1.0f}, {WaveForm::sqr, 0.5, -1.0f}, {WaveForm::sqr, 0.9, -1.0f},
-      {WaveForm::saw, 0.0, 0.0f},   {WaveForm::saw, 0.3, 0.3f},   {WaveForm::saw, 1.3, 0.3f},
-      {WaveForm::inv, 0.0, 1.0f},   {WaveForm::inv, 0.3, 0.7f},   {WaveForm::inv, 2.75, 0.25f},
+      {WaveForm::sqr, 0.0, 1.0f},
+      {WaveForm::sqr, 0.499, 1.0f},
+      {WaveForm::sqr, 0.5, -1.0f},
+      {WaveForm::sqr, 0.9, -1.0f},
+      {WaveForm::saw, 0.0, 0.0f},
+      {WaveForm::saw, 0.3, 0.3f},
+      {WaveForm::saw, 1.3, 0.3f},
+      {WaveForm::inv, 0.0, 1.0f},
+      {WaveForm::inv, 0.3, 0.7f},
+      {WaveForm::inv, 2.75, 0.25f},
       {static_cast<WaveForm>(9), 0.3, 1.0f},
   };
   for (const Case& c : cases) {
@@ -58,7 +70,8 @@ TEST(FlickeringLightWave, NoiseDrawsFromTheSharedGeneratorOnEveryCall) {
 struct AmbientTest : VisualsWorld {};
 
 TEST_F(AmbientTest, FlickeringLightScalesAllFourChannelsOfTheColourItFoundFirst) {
-  ASSERT_TRUE(loadObjects(R"({"name": "Lamp", "components": [{"type": "Light", "lightType": "Point", "color": [0.8, 0.6, 0.4, 1]},
+  ASSERT_TRUE(loadObjects(
+      R"({"name": "Lamp", "components": [{"type": "Light", "lightType": "Point", "color": [0.8, 0.6, 0.4, 1]},
                                                           {"type": "FlickeringLight"}]})"));
   auto* light = component<Light>("Lamp");
   auto* flicker = component<FlickeringLight>("Lamp");
@@ -114,7 +127,8 @@ TEST_F(AmbientTest, TyreSpinTurnsByItsWeightsTimesSpeedTimesTheScaledFrameTime) 
 }
 
 TEST_F(AmbientTest, ObjectRotationIsPerFrameAboutXButPerPhysicsStepAboutYAndZ) {
-  ASSERT_TRUE(loadObjects(R"({"name": "Spinner", "components": [{"type": "ObjectionMovementHandler", "Rotatex": true, "rotatey": true, "speedofRotation": 1}]},
+  ASSERT_TRUE(loadObjects(
+      R"({"name": "Spinner", "components": [{"type": "ObjectionMovementHandler", "Rotatex": true, "rotatey": true, "speedofRotation": 1}]},
                             {"name": "Roller", "components": [{"type": "ObjectionMovementHandler", "rotatez": true, "speedofRotation": 50}]})"));
   frames(1);
   Quat want = glm::normalize(quatFromEuler(Vec3(1, 0, 0)) * quatFromEuler(Vec3(0, 0.02f, 0)));
@@ -129,7 +143,8 @@ TEST_F(AmbientTest, MovementPingPongsBetweenTheEndsFollowingThemAsTheyMove) {
     double t;
     float along;
   };
-  for (const Case c : {Case{0, 0}, Case{0.25, 0.25f}, Case{1, 1}, Case{1.5, 0.5f}, Case{2, 0}, Case{2.5, 0.5f}, Case{3, 1}})
+  for (const Case c :
+       {Case{0, 0}, Case{0.25, 0.25f}, Case{1, 1}, Case{1.5, 0.5f}, Case{2, 0}, Case{2.5, 0.5f}, Case{3, 1}})
     EXPECT_NEAR(ObjectionMovementHandler::pingPong(c.t, 1.0f), c.along, 1e-5f) << c.t;
   EXPECT_NEAR(ObjectionMovementHandler::pingPong(1.0, 0.5f), 0.5f, 1e-5f);
 
@@ -152,7 +167,8 @@ TEST_F(AmbientTest, MovementWithoutAnEndWarnsOnceAndStaysPut) {
   ASSERT_TRUE(loadObjects(R"({"name": "A"}, {"name": "Coin", "position": [3, 0, 0], "components": [
       {"type": "ObjectionMovementHandler", "Move": true, "StartingPosition": {"ref": "A"}, "Speedofmovement": 1}]})"));
   frames(30);
-  EXPECT_EQ(logCount("ObjectionMovementHandler on \"Coin\": EndingPosition is not set, the object stays where it is"), 1);
+  EXPECT_EQ(logCount("ObjectionMovementHandler on \"Coin\": EndingPosition is not set, the object stays where it is"),
+            1);
   EXPECT_EQ(find("Coin")->position(), Vec3(3, 0, 0));
 }
 
@@ -212,7 +228,8 @@ TEST_F(AmbientTest, FrameCountWithoutItsSceneObjectsSaysSoOnceAndStillCounts) {
 }
 
 TEST(OverlayText, FloatsPrintInTheirShortestForm) {
-  const std::pair<float, const char*> cases[] = {{60.0f, "60"}, {59.5f, "59.5"}, {0.0f, "0"}, {1234567.0f, "1234567"}, {0.1f, "0.1"}};
+  const std::pair<float, const char*> cases[] = {
+      {60.0f, "60"}, {59.5f, "59.5"}, {0.0f, "0"}, {1234567.0f, "1234567"}, {0.1f, "0.1"}};
   for (auto [v, text] : cases) EXPECT_EQ(formatOverlayFloat(v), text);
 }
 
@@ -223,7 +240,8 @@ namespace sr::test {
 namespace {
 
 TEST_F(AmbientTest, WeatherFollowsTheMainCameraElseTheLastScreenCamera) {
-  ASSERT_TRUE(loadObjects(R"({"name": "Main", "tag": "MainCamera", "position": [10, 5, -3], "components": [{"type": "Camera"}]},
+  ASSERT_TRUE(
+      loadObjects(R"({"name": "Main", "tag": "MainCamera", "position": [10, 5, -3], "components": [{"type": "Camera"}]},
       {"name": "Walker", "position": [-4, 2, 8], "components": [{"type": "Camera", "depth": 3}]},
       {"name": "Mirror", "position": [0, -9, 0], "components": [{"type": "Camera", "depth": 9}]},
       {"name": "Rain", "rotation": [0, 90, 0], "components": [{"type": "FollowCamera", "offset": [0, 12, 4]}]})"));

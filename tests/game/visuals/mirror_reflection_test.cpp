@@ -14,10 +14,12 @@ using namespace sr::game;
 std::string waterScene(float waterHeight, float cameraHeight, const std::string& extra = "") {
   return R"({"name": "Main Camera", "tag": "MainCamera", "position": [1, )" + std::to_string(cameraHeight) +
          R"(, -10], "rotation": [20, 30, 0], "components": [{"type": "Camera", "fieldOfView": 50, "depth": 2}]},
-            {"name": "Water", "layer": 4, "position": [0, )" + std::to_string(waterHeight) +
+            {"name": "Water", "layer": 4, "position": [0, )" +
+         std::to_string(waterHeight) +
          R"(, 0], "scale": [2, 1, 4], "components": [{"type": "MeshFilter", "mesh": {"asset": "Plane"}},
               {"type": "MeshRenderer", "materials": [{"asset": "TestWater"}]},
-              {"type": "MirrorReflection")" + extra + "}]}";
+              {"type": "MirrorReflection")" +
+         extra + "}]}";
 }
 
 struct MirrorReflectionTest : VisualsWorld {
@@ -38,7 +40,8 @@ TEST_F(MirrorReflectionTest, ReflectsTheMainCameraThroughThePlaneJustAboveTheWat
     Camera* main = mainCamera();
     Camera* refl = m->reflectionCamera();
     ASSERT_NE(refl, nullptr);
-    EXPECT_EQ(refl->object().name(), "Mirror Refl Camera id" + std::to_string(m->id()) + " for " + std::to_string(main->id()));
+    EXPECT_EQ(refl->object().name(),
+              "Mirror Refl Camera id" + std::to_string(m->id()) + " for " + std::to_string(main->id()));
     EXPECT_EQ(refl->depth, 1.0f) << "one below the main camera";
     EXPECT_TRUE(refl->getComponent<ReflectionCameraControl>());
     EXPECT_EQ(m->cam.tryGet(), main) << "the main camera is found and kept";
@@ -109,8 +112,9 @@ TEST_F(MirrorReflectionTest, LevelOfDetailAndOpacityEachFrameWithReflectionOnOrO
                         {false, 1.3f, 1.0f, 100}, {false, -0.2f, 0.0f, 150}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.on << " " << c.alpha);
-    ASSERT_TRUE(loadObjects(waterScene(0, 5, std::string(R"(, "enableMirrorReflection": )") + (c.on ? "true" : "false") +
-                                                 R"(, "alpha": )" + std::to_string(c.alpha))));
+    ASSERT_TRUE(loadObjects(waterScene(0, 5,
+                                       std::string(R"(, "enableMirrorReflection": )") + (c.on ? "true" : "false") +
+                                           R"(, "alpha": )" + std::to_string(c.alpha))));
     frames(1);
     EXPECT_EQ(water->shader()->maximumLOD, c.lod);
     EXPECT_FLOAT_EQ(mirror()->alpha, c.stored);

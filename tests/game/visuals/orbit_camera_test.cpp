@@ -15,8 +15,8 @@ TEST(OrbitMath, ClampAngleWrapsOnceThenLimits) {
     float angle, min, max, want;
   };
   const Case cases[] = {
-      {45, -80, 80, 45},        {100, -80, 80, 80},      {-100, -80, 80, -80},     {-370, -80, 80, -10},
-      {370, -360, 360, 10},     {-720, -1000, 1000, -360}, {800, -1000, 1000, 440}, {80, -80, 80, 80},
+      {45, -80, 80, 45},    {100, -80, 80, 80},        {-100, -80, 80, -80},    {-370, -80, 80, -10},
+      {370, -360, 360, 10}, {-720, -1000, 1000, -360}, {800, -1000, 1000, 440}, {80, -80, 80, 80},
   };
   for (const Case& c : cases) {
     EXPECT_FLOAT_EQ(CameraRotate::ClampAngle(c.angle, c.min, c.max), c.want) << c.angle;
@@ -30,10 +30,10 @@ TEST(OrbitMath, EasingTakesTheShorterArcOnePercentAtATime) {
   };
   const Case cases[] = {
       {350, 10, 350.2f},  // forward through 360, not back through 180
-      {10, 350, 9.8f},    {0, 180, 1.8f},   {0, 190, -1.7f}, {0, 720, 0.0f},
-      {-30, 30, -29.4f},  {90, 0, 89.1f},
+      {10, 350, 9.8f},   {0, 180, 1.8f}, {0, 190, -1.7f}, {0, 720, 0.0f}, {-30, 30, -29.4f}, {90, 0, 89.1f},
   };
-  for (const Case& c : cases) EXPECT_NEAR(CameraOrbit::easeAngle(c.current, c.target), c.want, 1e-4f) << c.current << " to " << c.target;
+  for (const Case& c : cases)
+    EXPECT_NEAR(CameraOrbit::easeAngle(c.current, c.target), c.want, 1e-4f) << c.current << " to " << c.target;
 }
 
 TEST(OrbitMath, UnsignedAngleBetweenVectors) {
@@ -41,8 +41,11 @@ TEST(OrbitMath, UnsignedAngleBetweenVectors) {
     Vec3 a, b;
     float want;
   };
-  const Case cases[] = {{{1, 0, 0}, {0, 0, -1}, 90}, {{1, 0, 0}, {-1, 0, 0}, 180}, {{0, 2, 0}, {0, 3, 0}, 0},
-                        {{1, 0, 0}, {1, 1, 0}, 45},  {{0, 0, 0}, {1, 0, 0}, 0}};
+  const Case cases[] = {{{1, 0, 0}, {0, 0, -1}, 90},
+                        {{1, 0, 0}, {-1, 0, 0}, 180},
+                        {{0, 2, 0}, {0, 3, 0}, 0},
+                        {{1, 0, 0}, {1, 1, 0}, 45},
+                        {{0, 0, 0}, {1, 0, 0}, 0}};
   for (const Case& c : cases) EXPECT_NEAR(CameraRotate::unsignedAngle(c.a, c.b), c.want, 1e-3f);
 }
 
@@ -57,7 +60,8 @@ struct OrbitCameraTest : VisualsWorld {
 };
 
 TEST_F(OrbitCameraTest, CameraRotateMakesOneTargetInFrontAndRereadsItsPlacementOnActivation) {
-  ASSERT_TRUE(loadObjects(R"({"name": "Cam", "position": [0, 2, 0], "components": [{"type": "Camera"}, {"type": "CameraRotate", "rotateOnOff": 0}]})"));
+  ASSERT_TRUE(loadObjects(
+      R"({"name": "Cam", "position": [0, 2, 0], "components": [{"type": "Camera"}, {"type": "CameraRotate", "rotateOnOff": 0}]})"));
   frames(1);
   EXPECT_EQ(countNamed("Cam Target"), 1) << "Init runs twice on the first activation";
   auto* rotate = component<CameraRotate>("Cam");
@@ -116,7 +120,8 @@ TEST_F(OrbitCameraTest, CameraRotateModifierZoomIsAnEighthOfTheScrollRateAndLeav
   in().feedPointerButton(2, true);
   in().feedPointerMove(0, 1);
   frames(1);
-  EXPECT_NEAR(field(*rotate, "desiredDistance"), 5.0f - 1 * 0.02f * 40 * 0.125f * 5.0f, 1e-4f) << "moving up comes closer";
+  EXPECT_NEAR(field(*rotate, "desiredDistance"), 5.0f - 1 * 0.02f * 40 * 0.125f * 5.0f, 1e-4f)
+      << "moving up comes closer";
   EXPECT_FLOAT_EQ(field(*rotate, "idleTimer"), idle) << "neither drag nor idle ran";
   // Without the modifiers the middle button does nothing but idle.
   in().feedKey(Key::LeftAlt, false);
@@ -127,7 +132,8 @@ TEST_F(OrbitCameraTest, CameraRotateModifierZoomIsAnEighthOfTheScrollRateAndLeav
 }
 
 TEST_F(OrbitCameraTest, CameraRotateStartingAtYawMinus90AimsForTheMirroredHeading) {
-  ASSERT_TRUE(loadObjects(R"({"name": "Cam", "rotation": [0, -90, 0], "components": [{"type": "CameraRotate", "rotateOnOff": 0}]})"));
+  ASSERT_TRUE(loadObjects(
+      R"({"name": "Cam", "rotation": [0, -90, 0], "components": [{"type": "CameraRotate", "rotateOnOff": 0}]})"));
   frames(1);
   auto* rotate = component<CameraRotate>("Cam");
   EXPECT_NEAR(field(*rotate, "xDeg"), 90.0f, 1e-3f);
@@ -195,7 +201,8 @@ TEST_F(OrbitCameraTest, CameraOrbitEasesFromItsStartTowardsYawZeroAndTheNearestA
 }
 
 TEST_F(OrbitCameraTest, CameraOrbitKeypadChangesTheFieldOfViewEvenWithoutATarget) {
-  ASSERT_TRUE(loadObjects(R"({"name": "Cam", "components": [{"type": "Camera", "fieldOfView": 60}, {"type": "CameraOrbit"}]})"));
+  ASSERT_TRUE(loadObjects(
+      R"({"name": "Cam", "components": [{"type": "Camera", "fieldOfView": 60}, {"type": "CameraOrbit"}]})"));
   auto* camera = component<Camera>("Cam");
   in().feedKey(Key::KeypadPlus, true);
   frames(10);

@@ -29,7 +29,8 @@ struct PresetsTest : VisualsWorld {
   }
   bool active(const char* path) { return find(path) && find(path)->activeInHierarchy(); }
   bool loggedAt(LogLevel level, const std::string& text) const {
-    return std::any_of(lines.begin(), lines.end(), [&](const LogLine& l) { return l.level == level && l.text == text; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const LogLine& l) { return l.level == level && l.text == text; });
   }
 };
 
@@ -65,7 +66,12 @@ TEST_F(PresetsTest, WeatherByStoredValue) {
     if (c.extraLine) {
       EXPECT_TRUE(loggedAt(LogLevel::Error, c.extraLine));
     }
-    EXPECT_EQ(component<WeatherSettings>("Weather")->typeInfo().findField("WeathertypeVar")->get(component<WeatherSettings>("Weather")).number(), c.weather);
+    EXPECT_EQ(component<WeatherSettings>("Weather")
+                  ->typeInfo()
+                  .findField("WeathertypeVar")
+                  ->get(component<WeatherSettings>("Weather"))
+                  .number(),
+              c.weather);
     EXPECT_EQ(warnings(), 0);
   }
 }
@@ -87,7 +93,8 @@ TEST_F(PresetsTest, EachEnvironmentGetsItsSkyAndOneOutsideTheListGetsTheFirstWit
     Material* sky;
     int warnings;
   };
-  const Case cases[] = {{0, village, 0}, {1, track, 0}, {2, terrain, 0}, {3, village, 1}, {-1, village, 1}, {99, village, 1}};
+  const Case cases[] = {{0, village, 0}, {1, track, 0},    {2, terrain, 0},
+                        {3, village, 1}, {-1, village, 1}, {99, village, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "environment " << c.environment);
     lines.clear();
@@ -153,8 +160,8 @@ const char* kSeasonScene = R"(
 
 struct SeasonTest : PresetsTest {
   SeasonTest() {
-    for (const char* n : {"Plain", "Extra", "GroundSnow", "RoadSnow", "RockSnow", "HouseSnow", "GarageSnow", "GroundDesert",
-                          "RoadDesert", "RockDesert", "HouseDesert", "GarageDesert"})
+    for (const char* n : {"Plain", "Extra", "GroundSnow", "RoadSnow", "RockSnow", "HouseSnow", "GarageSnow",
+                          "GroundDesert", "RoadDesert", "RockDesert", "HouseDesert", "GarageDesert"})
       material(n, "Standard");
   }
   std::string first(const char* path) {
@@ -169,7 +176,10 @@ TEST_F(SeasonTest, SeasonZeroOrAbsentDressesForSnowAndAnyOtherForTheDesert) {
     const char* set;
     bool snowExists, trees;
   };
-  const Case cases[] = {{std::nullopt, "Snow", true, true}, {0, "Snow", true, true}, {1, "Desert", false, false}, {-5, "Desert", false, false}};
+  const Case cases[] = {{std::nullopt, "Snow", true, true},
+                        {0, "Snow", true, true},
+                        {1, "Desert", false, false},
+                        {-5, "Desert", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "season " << (c.season ? std::to_string(*c.season) : "absent"));
     MemoryPrefStore fresh;
@@ -195,10 +205,13 @@ TEST_F(SeasonTest, SeasonZeroOrAbsentDressesForSnowAndAnyOtherForTheDesert) {
 
 TEST_F(SeasonTest, AMissingPieceIsNamedAndTheRestOfTheSetStillApplies) {
   std::string scene = kSeasonScene;
-  scene.replace(scene.find(R"("ground": {"ref": "Ground"})"), std::string(R"("ground": {"ref": "Ground"})").size(), R"("ground": null)");
-  scene.replace(scene.find(R"({"name": "House0", "components": [{"type": "MeshRenderer", "materials": [{"asset": "Plain"}]}]})"),
-                std::string(R"({"name": "House0", "components": [{"type": "MeshRenderer", "materials": [{"asset": "Plain"}]}]})").size(),
-                R"({"name": "House0"})");
+  scene.replace(scene.find(R"("ground": {"ref": "Ground"})"), std::string(R"("ground": {"ref": "Ground"})").size(),
+                R"("ground": null)");
+  scene.replace(
+      scene.find(R"({"name": "House0", "components": [{"type": "MeshRenderer", "materials": [{"asset": "Plain"}]}]})"),
+      std::string(R"({"name": "House0", "components": [{"type": "MeshRenderer", "materials": [{"asset": "Plain"}]}]})")
+          .size(),
+      R"({"name": "House0"})");
   ASSERT_TRUE(loadObjects(scene));
   frames(1);
   EXPECT_TRUE(logged("EnvironmentSetting on \"Season\": ground is not set, its material stays"));

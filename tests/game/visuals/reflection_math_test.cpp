@@ -15,9 +15,9 @@ using namespace sr::game;
 ::testing::AssertionResult closeTo(const Vec4& got, const Vec4& want, float tol = 1e-4f) {
   for (int i = 0; i < 4; ++i) {
     if (std::abs(got[i] - want[i]) > tol) {
-      return ::testing::AssertionFailure() << "got (" << got.x << ", " << got.y << ", " << got.z << ", " << got.w
-                                           << "), want (" << want.x << ", " << want.y << ", " << want.z << ", "
-                                           << want.w << ")";
+      return ::testing::AssertionFailure()
+             << "got (" << got.x << ", " << got.y << ", " << got.z << ", " << got.w << "), want (" << want.x << ", "
+             << want.y << ", " << want.z << ", " << want.w << ")";
     }
   }
   return ::testing::AssertionSuccess();
@@ -79,7 +79,8 @@ TEST(MirrorMath, CameraSpacePlaneMovesThePlaneByTheOffsetIntoTheCamerasSpace) {
       // A normal too short to point anywhere becomes no direction at all.
       {Mat4(1.0f), {1, 1, 1}, {0, 1e-6f, 0}, 1, {0, 0, 0, 0}},
   };
-  for (const Case& c : cases) EXPECT_TRUE(closeTo(mirror::cameraSpacePlane(c.view, c.pos, c.normal, c.side, 0.1f), c.want));
+  for (const Case& c : cases)
+    EXPECT_TRUE(closeTo(mirror::cameraSpacePlane(c.view, c.pos, c.normal, c.side, 0.1f), c.want));
 }
 
 TEST(MirrorMath, ObliqueProjectionPutsTheClipPlaneOnTheNearPlane) {
@@ -123,8 +124,8 @@ TEST(MirrorMath, LevelOfDetailByReflectionAndOpacity) {
     int lod;
   };
   const Case cases[] = {
-      {true, 1.0f, 1.0f, 200},   {true, 0.5f, 0.5f, 250},   {true, 1.3f, 1.0f, 200},   {true, -0.2f, 0.0f, 250},
-      {false, 1.0f, 1.0f, 100},  {false, 0.5f, 0.5f, 150},  {false, 1.3f, 1.0f, 100},  {false, -0.2f, 0.0f, 150},
+      {true, 1.0f, 1.0f, 200},  {true, 0.5f, 0.5f, 250},  {true, 1.3f, 1.0f, 200},  {true, -0.2f, 0.0f, 250},
+      {false, 1.0f, 1.0f, 100}, {false, 0.5f, 0.5f, 150}, {false, 1.3f, 1.0f, 100}, {false, -0.2f, 0.0f, 150},
   };
   for (const Case& c : cases) {
     float a = c.alpha;

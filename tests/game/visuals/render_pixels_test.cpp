@@ -93,7 +93,8 @@ class VisualsPixels : public ::testing::Test {
     world->setContent(lib);
   }
   Image frames(int n) {
-    std::string path = (std::filesystem::temp_directory_path() / ("sr_visuals_" + std::to_string(getpid()) + ".png")).string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("sr_visuals_" + std::to_string(getpid()) + ".png")).string();
     std::string error;
     for (int i = 0; i < n; ++i) {
       window->pollEvents(*world);

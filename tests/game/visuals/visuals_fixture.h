@@ -39,7 +39,8 @@ struct VisualsWorld : GameWorld {
     return o ? o->getComponent<T>() : nullptr;
   }
   int warnings() const {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const LogLine& l) { return l.level == LogLevel::Warning; }));
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [](const LogLine& l) { return l.level == LogLevel::Warning; }));
   }
 };
 
