@@ -175,14 +175,14 @@ def chord_gap(loop, a, b):
     return worst
 
 
-def with_guides(spec, loop):
+def with_guides(plan, loop):
     """The level's items with gates added where the next one could be reached
     more quickly across the grass than by the road: a route leads by the road."""
-    spec = copy.deepcopy(spec)
-    chain = "cp" if spec.get("cp") else "stones" if spec.get("stones") else "badges"
-    targets = sorted([0.0] + spec.get("cp", []) + spec.get("stones", []) +
-                     [t[0] for t in spec.get("time_gates", [])] + [b[0] for b in spec.get("badges", [])] +
-                     ([spec["goal"]] if "goal" in spec else []))
+    plan = copy.deepcopy(plan)
+    chain = "cp" if plan.get("cp") else "stones" if plan.get("stones") else "badges"
+    targets = sorted([0.0] + plan.get("cp", []) + plan.get("stones", []) +
+                     [t[0] for t in plan.get("time_gates", [])] + [b[0] for b in plan.get("badges", [])] +
+                     ([plan["goal"]] if "goal" in plan else []))
     added = []
 
     def split(a, b):
@@ -196,13 +196,13 @@ def with_guides(spec, loop):
         split(a, b)
     added = [round(x, 1) for x in added]
     if chain == "badges":
-        spec["badges"] = sorted(spec["badges"] + [(x, 0.0) for x in added])
+        plan["badges"] = sorted(plan["badges"] + [(x, 0.0) for x in added])
     elif chain == "stones":
-        spec["quiet"] = set(added)  # guide gates drop nothing
-        spec["stones"] = sorted(spec["stones"] + added)
+        plan["quiet"] = set(added)  # guide gates drop nothing
+        plan["stones"] = sorted(plan["stones"] + added)
     else:
-        spec["cp"] = sorted(spec["cp"] + added)
-    return spec
+        plan["cp"] = sorted(plan["cp"] + added)
+    return plan
 
 
 # How the pieces look: taken from the hand-built levels 0 to 3 of the village
@@ -237,7 +237,7 @@ def take_looks(village):
         LOOK["stone"] = copy.deepcopy(stone)
 
 
-def build_level(group, root_name, loop, n, spec):
+def build_level(group, root_name, loop, n, plan):
     base = f"{group}/{root_name}{n}"
     children = []
     sx, sz, sh = loop.at(0)
@@ -247,7 +247,7 @@ def build_level(group, root_name, loop, n, spec):
         x, z, h = loop.at(s, d)
         return [x, 0.0, z], [0.0, h, 0.0]
 
-    cps = spec.get("cp", [])
+    cps = plan.get("cp", [])
     for i, s in enumerate(cps):
         p, r = pose(s)
         nxt = {"ref": f"{base}/Checkpoint{i + 2}"} if i + 1 < len(cps) else None
@@ -258,8 +258,8 @@ def build_level(group, root_name, loop, n, spec):
             "children": copy.deepcopy(LOOK["checkpoint"]),
         })
 
-    stones = spec.get("stones", [])
-    quiet = spec.get("quiet", set())
+    stones = plan.get("stones", [])
+    quiet = plan.get("quiet", set())
     stone_objects = []
     for i, s in enumerate(stones):
         p, r = pose(s)
@@ -293,7 +293,7 @@ def build_level(group, root_name, loop, n, spec):
         })
     children.extend(stone_objects)
 
-    for i, (s, bonus) in enumerate(spec.get("time_gates", [])):
+    for i, (s, bonus) in enumerate(plan.get("time_gates", [])):
         p, r = pose(s)
         frame = copy.deepcopy(LOOK["time_gate"])
         children.append({
@@ -303,7 +303,7 @@ def build_level(group, root_name, loop, n, spec):
             "children": frame,
         })
 
-    badges = spec.get("badges", [])
+    badges = plan.get("badges", [])
     for i, (s, d) in enumerate(badges):
         x, z, _ = loop.at(s, d)
         children.append({
@@ -314,7 +314,7 @@ def build_level(group, root_name, loop, n, spec):
             "children": copy.deepcopy(LOOK["badge"]),
         })
 
-    for i, (s, d, w) in enumerate(spec.get("mud", [])):
+    for i, (s, d, w) in enumerate(plan.get("mud", [])):
         p, r = pose(s, d)
         children.append({
             "name": f"Mud{i + 1}", "tag": "GroundCollider", "position": p, "rotation": r,
@@ -322,7 +322,7 @@ def build_level(group, root_name, loop, n, spec):
             "children": [mesh("Plane", "MudZone", [0.0, 0.04, 0.0], None, [w / 10.0, 1.0, 1.0], "Surface")],
         })
 
-    for i, (s, d) in enumerate(spec.get("drums", [])):
+    for i, (s, d) in enumerate(plan.get("drums", [])):
         x, z, _ = loop.at(s, d)
         children.append({
             "name": f"Drum{i + 1}", "tag": "GroundCollider", "position": [x, 0.7, z], "scale": [1.2, 0.7, 1.2],
@@ -331,7 +331,7 @@ def build_level(group, root_name, loop, n, spec):
                            {"type": "CapsuleCollider", "radius": 0.5, "height": 2}],
         })
 
-    for i, (s, speed, *half) in enumerate(spec.get("animals", [])):
+    for i, (s, speed, *half) in enumerate(plan.get("animals", [])):
         # a cow walks across the road and back, from one verge to the other; a
         # "half" one only wanders out onto its own side of the road and back
         ax, az, h = loop.at(s, -14.0 if half else -11.0)
@@ -360,7 +360,7 @@ def build_level(group, root_name, loop, n, spec):
             ],
         })
 
-    for i, s in enumerate(spec.get("barrier", [])):
+    for i, s in enumerate(plan.get("barrier", [])):
         p, r = pose(s)
         pivot = f"{base}/Barrier{i + 1}/Pivot"
         children.append({
@@ -380,8 +380,8 @@ def build_level(group, root_name, loop, n, spec):
             ],
         })
 
-    if "goal" in spec:
-        p, r = pose(spec["goal"])
+    if "goal" in plan:
+        p, r = pose(plan["goal"])
         children.append({
             "name": "Goal", "position": p, "rotation": r,
             "components": [{"type": "BoxCollider", "center": [0, 4, 0], "size": [16, 8, 10], "isTrigger": True},
@@ -392,13 +392,13 @@ def build_level(group, root_name, loop, n, spec):
     return {"name": root_name + str(n), "active": False, "children": children}
 
 
-def record(n, spec, village_root):
-    enable = [{"ref": "GameplayCanvas/HUD/CollectiblePanel"}] if spec.get("badges") else []
+def record(n, plan, village_root):
+    enable = [{"ref": "GameplayCanvas/HUD/CollectiblePanel"}] if plan.get("badges") else []
     return {
         "vehiclePosition": {"ref": f"{village_root}/Start"},
         "CharacterPositon": {"ref": "OnFootStart"},
-        "ObjectiveText": spec["text"],
-        "levelTime": spec["time"],
+        "ObjectiveText": plan["text"],
+        "levelTime": plan["time"],
         "parentLevelObject": {"ref": village_root},
         "IsCharStartheGame": False,
         "CameraPositions": [{"ref": "IntroShot"}],
@@ -467,9 +467,9 @@ def write_scenarios():
     for e, (word, title, selected, unlocked, total) in enumerate(SCENARIO_KEYS):
         env = "EnvironmentType"
         for n in range(KEPT, TOTAL):
-            spec = LEVELS[n]
+            plan = LEVELS[n]
             # the countdown with every bonus, and the intro camera and the end screens on top
-            within = spec["time"] + sum(b for _, b in spec.get("time_gates", [])) + 60
+            within = plan["time"] + sum(b for _, b in plan.get("time_gates", [])) + 60
             lines = [
                 "# exit 0",
                 f"# Level {n} of the {title}, driven by the police bus: chosen as the level selection chooses it,",
