@@ -12,6 +12,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "display.h"
+#include "png_image.h"
 #include "engine/core/scene_file.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
@@ -27,28 +28,8 @@ extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 namespace sr {
 namespace {
 
-struct Image {
-  int w = 0, h = 0;
-  std::vector<std::uint8_t> rgb;
-  // x from the left, y from the bottom (as screen points are).
-  Vec3 at(int x, int y) const {
-    x = std::clamp(x, 0, w - 1);
-    y = std::clamp(h - 1 - y, 0, h - 1);
-    std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
-    return Vec3(rgb[i], rgb[i + 1], rgb[i + 2]) / 255.0f;
-  }
-  Vec3 at(Vec3 screen) const { return at(static_cast<int>(screen.x), static_cast<int>(screen.y)); }
-};
-
-Image readPng(const std::string& path) {
-  Image img;
-  int n = 0;
-  stbi_uc* data = stbi_load(path.c_str(), &img.w, &img.h, &n, 3);
-  if (!data) return img;
-  img.rgb.assign(data, data + static_cast<std::size_t>(img.w) * static_cast<std::size_t>(img.h) * 3);
-  stbi_image_free(data);
-  return img;
-}
+using test::Image;
+using test::readPng;
 
 ::testing::AssertionResult near(Vec3 got, Vec3 want, float tolerance = 6.0f / 255.0f) {
   Vec3 d = glm::abs(got - want);

@@ -16,6 +16,7 @@
 #include "game/visuals/FrameCount.h"
 #include "game/visuals/MirrorReflection.h"
 #include "tests/render/display.h"
+#include "tests/render/png_image.h"
 #include "visuals_fixture.h"
 
 // Sanitizer builds: the GL driver's process-lifetime allocations are not leaks of ours.
@@ -25,26 +26,6 @@ namespace sr::test {
 namespace {
 
 using namespace sr::game;
-
-struct Image {
-  int w = 0, h = 0;
-  std::vector<std::uint8_t> rgb;
-  // x from the left, y from the bottom (as screen points are).
-  Vec3 at(int x, int y) const {
-    x = std::clamp(x, 0, w - 1);
-    y = std::clamp(h - 1 - y, 0, h - 1);
-    std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
-    return Vec3(rgb[i], rgb[i + 1], rgb[i + 2]) / 255.0f;
-  }
-  Vec3 at(Vec3 screen) const { return at(static_cast<int>(screen.x), static_cast<int>(screen.y)); }
-  // Mean colour of a block of pixels around a point.
-  Vec3 around(Vec3 screen, int r = 3) const {
-    Vec3 sum(0.0f);
-    for (int dy = -r; dy <= r; ++dy)
-      for (int dx = -r; dx <= r; ++dx) sum += at(static_cast<int>(screen.x) + dx, static_cast<int>(screen.y) + dy);
-    return sum / static_cast<float>((2 * r + 1) * (2 * r + 1));
-  }
-};
 
 // Pixels of the rows from y0 to y1 (from the bottom) that differ by more than `by` in some channel.
 int differing(const Image& a, const Image& b, int y0, int y1, float by) {
@@ -102,12 +83,7 @@ class VisualsPixels : public ::testing::Test {
       if (i + 1 < n) window->present();
     }
     EXPECT_TRUE(window->presentWithScreenshot(path, &error)) << error;
-    Image img;
-    int channels = 0;
-    if (stbi_uc* data = stbi_load(path.c_str(), &img.w, &img.h, &channels, 3)) {
-      img.rgb.assign(data, data + static_cast<std::size_t>(img.w) * static_cast<std::size_t>(img.h) * 3);
-      stbi_image_free(data);
-    }
+    Image img = readPng(path);
     std::remove(path.c_str());
     return img;
   }
