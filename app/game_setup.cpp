@@ -388,6 +388,19 @@ scenario::Hooks Game::scenarioHooks() {
     return scenario::Blocker::None;
   };
 #endif
+#ifdef SR_HAS_PHYSICS
+  h.falling = [this] {
+    std::vector<Vec4> out;
+    for (RigidBody* body : world_->findAll<RigidBody>()) {
+      if (body->isKinematic || body->velocity.y > -1.0f || !body->object().activeInHierarchy()) continue;
+      float radius = 1.0f;
+      if (auto* sphere = body->getComponent<SphereCollider>()) radius = sphere->radius * body->object().lossyScale().x;
+      Vec3 p = body->object().position();
+      out.emplace_back(p.x, p.y, p.z, radius);
+    }
+    return out;
+  };
+#endif
 #ifdef SR_HAS_GAME
   h.route = [this](std::string& error) {
     Vec3 from(0.0f);

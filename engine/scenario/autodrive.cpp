@@ -10,6 +10,7 @@ namespace sr::scenario {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+constexpr float kLineSpacing = 1.0f;  // m between the lines a wide sweep casts
 
 Vec2 flat(const Vec3& v) { return Vec2(v.x, v.z); }
 
@@ -137,9 +138,14 @@ Blocker blockedWide(const Vec3& a, const Vec3& b, float width, const BlockedFn& 
   Vec2 d = flat(b - a);
   float l = glm::length(d);
   if (l < 1e-4f) return Blocker::None;
-  Vec3 side = Vec3(-d.y, 0.0f, d.x) / l * (width * 0.5f);
+  // Lines no more than a metre apart, the middle first: a rock or a drum never slips between them.
+  Vec3 side = Vec3(-d.y, 0.0f, d.x) / l;
+  int pairs = static_cast<int>(std::ceil(width * 0.5f / kLineSpacing));
+  float step = pairs > 0 ? width * 0.5f / static_cast<float>(pairs) : 0.0f;
   Blocker worst = Blocker::None;
-  for (const Vec3& off : {Vec3(0.0f), side, -side}) {
+  for (int i = 0; i <= 2 * pairs; ++i) {
+    int k = (i + 1) / 2 * (i % 2 ? 1 : -1);
+    Vec3 off = side * (static_cast<float>(k) * step);
     Blocker b1 = blocked(a + off, b + off);
     if (b1 == Blocker::Solid) return b1;
     if (b1 == Blocker::Moving) worst = b1;

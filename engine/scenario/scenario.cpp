@@ -557,6 +557,20 @@ class Runner {
     return way.empty() ? planPath(from, to, hooks_.blocked, 4.0f) : way;
   }
 
+  // Something dropping onto the stretch ahead (a rockfall set off by a gate just passed).
+  bool fallingOnto(const Vec3& from, const Vec3& to) const {
+    if (!hooks_.falling) return false;
+    Vec2 a(from.x, from.z), ab = Vec2(to.x, to.z) - a;
+    float len2 = glm::dot(ab, ab);
+    for (const Vec4& body : hooks_.falling()) {
+      Vec2 p(body.x, body.z);
+      float k = len2 > 1e-6f ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+      // Half a bus width, the body, and a hand for the bounce.
+      if (glm::length(p - (a + ab * k)) < 1.6f + body.w + 1.0f) return true;
+    }
+    return false;
+  }
+
   struct Autodrive {
     int line = 0;
     std::vector<Ref<SceneObject>> targets;
@@ -667,7 +681,7 @@ class Runner {
         for (float off : {-6.0f, -4.0f, 4.0f, 6.0f})
           near = near || hooks_.blocked(front + side * off, ahead + side * off) == Blocker::Moving;
       }
-      wait = b == Blocker::Moving || near;
+      wait = b == Blocker::Moving || near || fallingOnto(pose->position, ahead);
       a.waiting = wait;
       // Something new in the way (a stone came down): a fresh way round it, at most twice a second.
       a.sinceCheck += 1.0 / fps_;

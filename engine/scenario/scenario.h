@@ -32,6 +32,9 @@ struct Hooks {
   // Something solid (or a hazard zone) between two points at the vehicle's height, the vehicle
   // itself and the ground not counted; autodrive plans round it. Empty: it drives straight.
   BlockedFn blocked;
+  // Bodies coming down from above (x, y, z and radius): a line at the vehicle's height does not
+  // see them, a driver does, and waits for them to land.
+  std::function<std::vector<Vec4>()> falling;
   // Audio: clip starts since the last mark.
   std::function<int(const std::string& clip)> soundCount;
   std::function<void()> soundMark;

@@ -125,6 +125,28 @@ TEST(Autodriver, PlansRoundAWallBetweenItAndTheTarget) {
   EXPECT_EQ(bus.bumps, 0);
 }
 
+TEST(Autodriver, AWideSweepMissesNothingBetweenItsLines) {
+  // A drum-sized post (1.2 m across) anywhere across the sweep is in the way, at every width the
+  // planner uses; just outside it is not.
+  const float widths[] = {3.2f, 4.0f, 8.0f};
+  for (float width : widths) {
+    for (float off = 0.0f; off <= width * 0.5f + 0.01f; off += 0.1f) {
+      Bus bus;
+      bus.walls = {{off - 0.6f, 19.4f, off + 0.6f, 20.6f}};
+      EXPECT_EQ(scenario::blockedWide(Vec3(0, 1, 0), Vec3(0, 1, 40), width,
+                                      [&](const Vec3& a, const Vec3& b) { return bus.blocked(a, b); }),
+                Blocker::Solid)
+          << "width " << width << ", post " << off << " m off the line";
+    }
+    Bus bus;
+    bus.walls = {{width * 0.5f + 0.7f, 19.4f, width * 0.5f + 1.9f, 20.6f}};
+    EXPECT_EQ(scenario::blockedWide(Vec3(0, 1, 0), Vec3(0, 1, 40), width,
+                                    [&](const Vec3& a, const Vec3& b) { return bus.blocked(a, b); }),
+              Blocker::None)
+        << "width " << width;
+  }
+}
+
 TEST(Autodriver, BacksOutWhenStuckAndGivesUpOnATargetItCannotReach) {
   // A box closed on every side round the target.
   Bus bus;
@@ -220,6 +242,23 @@ TEST_F(AutodriveScript, DrivesThroughThePathsWhileLaterLinesRun) {
   EXPECT_LT(glm::length(Vec2(bus.pos.x - 40.0f, bus.pos.z - 40.0f)), 6.0f);
   EXPECT_EQ(last.brake, 1.0f);  // braking after the last one
   EXPECT_EQ(last.throttle, 0.0f);
+}
+
+TEST_F(AutodriveScript, WaitsForWhatComesDownOnTheRoadAheadThenDrivesOn) {
+  hooks.blocked = [this](const Vec3& a, const Vec3& b) { return bus.blocked(a, b); };
+  // A rock dropping onto the road 12 m ahead for the first second and a half, one well off it throughout.
+  int calls = 0;
+  hooks.falling = [&] {
+    std::vector<Vec4> bodies{{30.0f, 8.0f, 20.0f, 1.4f}};
+    if (++calls <= 90) bodies.emplace_back(0.5f, 8.0f, 12.0f, 1.4f);
+    return bodies;
+  };
+  EXPECT_EQ(run("start\nautodrive A\nframes 30\n").exitCode, 0) << errText;
+  EXPECT_EQ(last.brake, 1.0f);
+  EXPECT_EQ(last.throttle, 0.0f);
+  EXPECT_LT(bus.pos.z, 10.0f);
+  EXPECT_EQ(run("start\nautodrive A\nadvance 20s\n").exitCode, 0) << errText;
+  EXPECT_LT(glm::length(Vec2(bus.pos.x, bus.pos.z - 40.0f)), 6.0f);
 }
 
 TEST_F(AutodriveScript, ATargetOutOfReachFailsTheAutodriveLine) {

@@ -27,6 +27,10 @@ SCENE = os.path.join(ROOT, "content", "scenes", "GamePlay.json")
 ASSETS = os.path.join(ROOT, "content", "assets.json")
 
 KEPT = 4  # levels 0..3 stay as built by hand
+# ... all but their countdowns, timed like the rest with the police bus: the first two teach
+# (a third of the clock or more left), the next two already ask for a clean run. Level 0 and
+# level 2 each have a green gate of 20 s that starts the clock again.
+KEPT_TIMES = [40, 40, 15, 45]
 TOTAL = 10
 
 # group name in the scene, level root prefix, main loop road mesh, and where the
@@ -443,6 +447,8 @@ def main():
             controller["TerrainLevelsTransform"] = [{"ref": f"{group}/{prefix}{n}/Start"} for n in range(TOTAL)]
             controller["TerrainLevelsParent"] = [{"ref": f"{group}/{prefix}{n}"} for n in range(TOTAL)]
 
+    for r, t in zip(controller["levelInfo"], KEPT_TIMES):
+        r["levelTime"] = t
     if os.environ.get("SR_LEVELS_MEASURE"):
         # long countdowns, to time the routes themselves
         for r in controller["levelInfo"][KEPT:]:
