@@ -34,7 +34,10 @@ void main() {
 )";
 
 // Lighting and fog shared by every fragment stage that is lit. Fog stays per
-// pixel: roads and ground grids have triangles tens of metres long. Specular
+// pixel: roads and ground grids have triangles tens of metres long. The
+// point-light loop is compiled only into the twin drawn while the camera has
+// lights (POINT_LIGHTS): a software rasteriser runs a loop's body once even
+// when the count is zero. Specular
 // uses x^n ~ e^(n(x-1)), close where the highlight is, one exponential
 // instead of pow()'s logarithm and exponential.
 inline constexpr const char* kLightingFragment = R"(
@@ -46,17 +49,16 @@ uniform int u_lightCount;
 uniform vec4 u_lightPosRange[8];
 uniform vec3 u_lightColor[8];
 uniform vec4 u_lightSpot[8];
-uniform int u_fogMode;
-uniform vec3 u_fogParams;
+// Fog as one curve for every mode, f = mix(exp2(-(k1 d + k2 d^2)), a d + b, linear) with
+// u_fogCurve = (k1, k2, a, b) and u_fogLinear set per mode (no fog: all zero, b = 1): a software
+// rasteriser runs every branch of an if for each pixel, so three modes cost three curves.
+uniform vec4 u_fogCurve;
+uniform float u_fogLinear;
 uniform vec3 u_fogColor;
 
 vec3 applyFog(vec3 color, vec3 world) {
-  if (u_fogMode == 0) return color;
   float dist = distance(world, u_cameraPos);
-  float f;
-  if (u_fogMode == 1) f = (u_fogParams.z - dist) / max(u_fogParams.z - u_fogParams.y, 1e-4);
-  else if (u_fogMode == 2) f = exp(-u_fogParams.x * dist);
-  else { float d = u_fogParams.x * dist; f = exp(-d * d); }
+  float f = mix(exp2(-(u_fogCurve.x + u_fogCurve.y * dist) * dist), u_fogCurve.z * dist + u_fogCurve.w, u_fogLinear);
   return mix(u_fogColor, color, clamp(f, 0.0, 1.0));
 }
 
@@ -70,6 +72,7 @@ vec3 lighting(vec3 albedo, vec3 n, vec3 world, float gloss) {
     vec3 h = normalize(l + normalize(u_cameraPos - world));
     c += specularPower(max(dot(n, h), 0.0), 8.0 + gloss * 120.0) * gloss * 0.5 * u_sunColor;
   }
+#ifdef POINT_LIGHTS
   for (int i = 0; i < u_lightCount; ++i) {
     vec3 d = u_lightPosRange[i].xyz - world;
     float dist = length(d);
@@ -84,6 +87,7 @@ vec3 lighting(vec3 albedo, vec3 n, vec3 world, float gloss) {
     }
     c += albedo * max(dot(n, ld), 0.0) * u_lightColor[i] * atten;
   }
+#endif
   return c;
 }
 )";
@@ -175,21 +179,17 @@ void main() {
 // colours, a sun disc toward the directional light, all times _Tint * 2 (a
 // mid-grey tint leaves the sky as it is).
 inline constexpr const char* kSkyVertex = R"(
-uniform mat4 u_invViewProj;
-out vec4 v_near;
-out vec4 v_far;
+uniform vec3 u_cornerRays[3];  // view rays through the triangle's corners, linear across the screen
+out vec3 v_ray;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  // Unprojected points are linear in screen position: interpolate them, divide per pixel.
-  v_near = u_invViewProj * vec4(p, -1.0, 1.0);
-  v_far = u_invViewProj * vec4(p, 1.0, 1.0);
+  v_ray = u_cornerRays[gl_VertexID];
   gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn last, only where nothing else is
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(
-in vec4 v_near;
-in vec4 v_far;
+in vec3 v_ray;
 uniform vec3 u_sunDir;
 uniform vec3 u_sunColor;
 uniform vec4 _Color;
@@ -200,7 +200,7 @@ uniform float _Exposure;
 uniform vec2 u_sunEdge;  // cosines of the sun disc's outer and inner edge, from _SunSize
 out vec4 o_color;
 void main() {
-  vec3 dir = normalize(v_far.xyz / v_far.w - v_near.xyz / v_near.w);
+  vec3 dir = normalize(v_ray);
   float h = dir.y;
   // Square roots shape the gradients (toward the zenith, and more steeply toward the ground).
   float t = sqrt(clamp(abs(h), 0.0, 1.0));

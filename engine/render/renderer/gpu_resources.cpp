@@ -66,6 +66,10 @@ Program* GpuResources::build(const std::string& name, const char* vertex, const 
   }
   Program prog;
   prog.id = p;
+  prog.vertexSource = vertex;
+  prog.fragmentSource = fragment;
+  prog.defines = defines;
+  prog.shadesLights = lit && fragment != glsl::kParticleFragment && defines.find("UNLIT") == std::string::npos;
   GLint count = 0;
   glGetProgramiv(p, GL_ACTIVE_UNIFORMS, &count);
   GLint unit = 0;
@@ -280,6 +284,24 @@ void GpuResources::sweep() {
       ++it;
     }
   }
+}
+
+Program* GpuResources::withPointLights(Program& p) {
+  if (!p.shadesLights || p.defines.find("POINT_LIGHTS") != std::string::npos) return &p;
+  if (!p.withLights) {
+    std::string name;
+    for (const auto& [n, prog] : programs) {
+      if (&prog == &p) name = n;
+    }
+    // Nodes of the map stay put as it grows: `p` and the returned pointer stay valid.
+    Program* twin = build(name + "_l", p.vertexSource, p.fragmentSource, p.defines + "#define POINT_LIGHTS\n", true);
+    if (!twin) {
+      p.shadesLights = false;  // one error, then the lights are left out
+      return &p;
+    }
+    p.withLights = twin;
+  }
+  return p.withLights;
 }
 
 Program* GpuResources::programFor(const ShaderVariant& v, bool textured) {

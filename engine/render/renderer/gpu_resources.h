@@ -49,6 +49,12 @@ struct MaterialUniform {
 struct Program {
   GLuint id = 0;
   Program* merged = nullptr;  // the same program for runs merged in world space
+  // How it was built, so that its point-light twin can be made when a camera first needs it.
+  const char* vertexSource = nullptr;
+  const char* fragmentSource = nullptr;
+  std::string defines;
+  bool shadesLights = false;      // its fragment stage calls lighting()
+  Program* withLights = nullptr;  // the twin with the point-light loop, once built
   std::unordered_map<std::string, GLint> locations;
   std::vector<MaterialUniform> material;
   std::uint64_t cameraPass = 0;
@@ -94,6 +100,9 @@ struct GpuResources {
   GLuint gpuTexture(Texture* tex);
   // `textured`: the material's main texture is a real one, so the program that samples it is picked.
   Program* programFor(const ShaderVariant& v, bool textured);
+  // `p` with the point-light loop compiled in, built on first use; `p` itself when it shades no
+  // lights or the twin cannot be built.
+  Program* withPointLights(Program& p);
 
  private:
   Program* build(const std::string& name, const char* vertex, const char* fragment, const std::string& defines,

@@ -14,8 +14,7 @@ void drawOpaquePass(const CameraBatch& b, PassContext& pass) {
       pass.drawInstances(first, run.offset, static_cast<GLsizei>(run.count));
       continue;
     }
-    Program* prog = first.item->program->merged;
-    pass.use(prog);
+    Program* prog = pass.use(first.item->program->merged);
     pass.setMaterialUniforms(*prog, *first.item->material);
     glBindVertexArray(pass.gpu.mergedVao);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.indexCount), GL_UNSIGNED_INT,

@@ -8,17 +8,19 @@
 
 namespace sr::renderer {
 
-void PassContext::use(Program* p) {
-  if (p == bound) return;
+Program* PassContext::use(Program* p) {
+  if (!view.lights.empty()) p = gpu.withPointLights(*p);
+  if (p == bound) return p;
   bound = p;
   glUseProgram(p->id);
   setCameraUniforms(*p);
+  return p;
 }
 
 void PassContext::drawInstances(const Visible& first, std::size_t instanceIndex, GLsizei count) {
-  use(first.item->program);
-  setMaterialUniforms(*first.item->program, *first.item->material);
-  if (GLint l = first.item->program->loc("u_objectScale"); l >= 0)
+  Program* p = use(first.item->program);
+  setMaterialUniforms(*p, *first.item->material);
+  if (GLint l = p->loc("u_objectScale"); l >= 0)
     glUniform3fv(l, 1, glm::value_ptr(first.item->scale));
   glBindVertexArray(first.gpu->vao);
   pointInstances(static_cast<GLintptr>(instanceIndex * kInstanceFloats * sizeof(float)));
@@ -60,10 +62,23 @@ void PassContext::setCameraUniforms(Program& p) {
     glUniform3fv(p.loc("u_lightColor"), n, glm::value_ptr(col[0]));
     glUniform4fv(p.loc("u_lightSpot"), n, glm::value_ptr(spot[0]));
   }
-  int mode = 0;
-  if (rs.fog && view.fog) mode = rs.fogMode == FogMode::Linear ? 1 : rs.fogMode == FogMode::Exponential ? 2 : 3;
-  glUniform1i(p.loc("u_fogMode"), mode);
-  glUniform3f(p.loc("u_fogParams"), rs.fogDensity, rs.fogStartDistance, rs.fogEndDistance);
+  // The fog curve of the mode (see applyFog): exp(-x) = exp2(-x log2 e).
+  constexpr float kLog2e = 1.4426950f;
+  Vec4 curve(0.0f, 0.0f, 0.0f, 1.0f);
+  float linear = 0.0f;
+  if (rs.fog && view.fog) {
+    if (rs.fogMode == FogMode::Linear) {
+      float span = std::max(rs.fogEndDistance - rs.fogStartDistance, 1e-4f);
+      curve = Vec4(0.0f, 0.0f, -1.0f / span, rs.fogEndDistance / span);
+      linear = 1.0f;
+    } else if (rs.fogMode == FogMode::Exponential) {
+      curve.x = rs.fogDensity * kLog2e;
+    } else {
+      curve.y = rs.fogDensity * rs.fogDensity * kLog2e;
+    }
+  }
+  glUniform4fv(p.loc("u_fogCurve"), 1, glm::value_ptr(curve));
+  glUniform1f(p.loc("u_fogLinear"), linear);
   glUniform3f(p.loc("u_fogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
   // Game time: ripples stand still while the game is paused.
   glUniform1f(p.loc("u_time"), static_cast<float>(Time::time()));

@@ -32,7 +32,8 @@ struct PassContext {
   Program* bound = nullptr;  // the program in use, as far as the passes know
   std::size_t flushed = 0;   // the triangle count at the last flush
 
-  void use(Program* p);
+  // Binds `p`, or its point-light twin while this camera has lights; returns the one bound.
+  Program* use(Program* p);
   void setCameraUniforms(Program& p);
   void setMaterialUniforms(Program& p, const Material& m);
   // `count` instances of one visible item's mesh, from `instanceIndex` on.

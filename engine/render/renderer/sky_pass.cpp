@@ -12,8 +12,21 @@ namespace sr::renderer {
 void drawSkyPass(const Material& sky, PassContext& pass) {
   Program& p = pass.gpu.programs["sky"];
   glUseProgram(p.id);
+  // A ray per corner, scaled to one unit of view depth: so scaled, rays are linear in screen
+  // position for any projection whose last row divides by depth (oblique mirror views included),
+  // and the pixels interpolate three numbers instead of unprojecting two points each.
   Mat4 inv = glm::inverse(pass.view.viewProj);
-  glUniformMatrix4fv(p.loc("u_invViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+  const Mat4& v = pass.view.view;
+  Vec3 ahead = -Vec3(v[0][2], v[1][2], v[2][2]);  // the view's depth axis in the world
+  const Vec2 corners[3] = {{-1.0f, -1.0f}, {3.0f, -1.0f}, {-1.0f, 3.0f}};
+  Vec3 rays[3];
+  for (int i = 0; i < 3; ++i) {
+    Vec4 n = inv * Vec4(corners[i], -1.0f, 1.0f), f = inv * Vec4(corners[i], 1.0f, 1.0f);
+    Vec3 d = Vec3(f) / f.w - Vec3(n) / n.w;
+    float along = glm::dot(d, ahead);
+    rays[i] = std::abs(along) > 1e-6f ? d / along : d;
+  }
+  glUniform3fv(p.loc("u_cornerRays"), 3, glm::value_ptr(rays[0]));
   float size = std::max(sky.getFloat("_SunSize"), 0.0f);
   glUniform2f(p.loc("u_sunEdge"), std::cos(size * 1.6f), std::cos(size));
   glUniform3fv(p.loc("u_sunDir"), 1, glm::value_ptr(pass.scene.sunDir));

@@ -13,8 +13,8 @@ namespace sr::renderer {
 void takeRenderTextureWait(const CameraBatch& b, PassContext& pass) {
   for (const Far& f : b.far) {
     if (!f.item || !readsRenderTexture(*f.item->item->material)) continue;
-    pass.use(f.item->item->program);
-    pass.setMaterialUniforms(*f.item->item->program, *f.item->item->material);
+    Program* p = pass.use(f.item->item->program);
+    pass.setMaterialUniforms(*p, *f.item->item->material);
     glBindVertexArray(pass.gpu.emptyVao);  // every attribute at its constant default: one point, three times
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++pass.stats.drawCalls;
