@@ -44,7 +44,7 @@ const std::vector<QualityPreset>& presets() {
   static const std::vector<QualityPreset> list = {
       {"Fast", 0.75f, 0, 2, 0.5f, 0.45f},
       {"Balanced", 1.0f, 0, 4, 0.75f, 0.7f},
-      {"Beautiful", 1.0f, 4, 8, 1.0f, 1.5f},
+      {"Beautiful", 1.0f, 4, 8, 1.0f, 1.5f, true},
   };
   return list;
 }

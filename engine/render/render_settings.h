@@ -59,6 +59,9 @@ struct QualityPreset {
   int maxPointLights = 4;     // point and spot lights per draw
   float particleDensity = 1;  // multiplies every particle system's rate
   float lodBias = 1;          // scales projected sizes before meshes pick their level of detail
+  // Blends two mip levels per lookup; without it the nearer level is filtered alone, half the
+  // texel reads on a software rasteriser and hardly a difference on screen.
+  bool trilinear = false;
 };
 
 class QualitySettings {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -92,6 +93,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
     if (error) *error = what + ": " + SDL_GetError();
     return nullptr;
   };
+  // Mesa's software rasteriser starts a thread per core; past a few, handing them a 720p frame
+  // costs more than they add, and the game's own workers want cores. Only a default: a value
+  // already in the environment wins, and hardware drivers never read it.
+  setenv("LP_NUM_THREADS", "4", 0);
   // Touches are handled as touches; SDL's synthetic mouse copies would count twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("cannot start SDL video");

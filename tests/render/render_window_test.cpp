@@ -6,13 +6,13 @@
 #include <filesystem>
 
 #include <SDL2/SDL.h>
+#include <epoxy/gl.h>
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "display.h"
-#include "png_image.h"
 #include "engine/core/scene_file.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
@@ -20,6 +20,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "png_image.h"
 #include "render_setup.h"
 
 // Sanitizer builds: the GL driver's and D-Bus's process-lifetime allocations are not leaks of ours.
@@ -189,6 +190,61 @@ TEST_F(RenderWindowTest, BoxSkyTintAndFogShowAtTheirPixels) {
   EXPECT_GE(stats.drawCalls, 4);  // sky, red, lit, wall (+ rain)
   EXPECT_LE(stats.drawCalls, 6);
   EXPECT_GT(stats.particles, 0u);
+}
+
+TEST_F(RenderWindowTest, EveryFogModeFollowsItsCurve) {
+  loadFixture();
+  Camera* cam = Camera::main();
+  ASSERT_NE(cam, nullptr);
+  const Vec3 at(0, 1, -0.5f);  // the unlit red box
+  float d = glm::length(at - cam->object().position());
+  struct Case {
+    const char* what;
+    bool on;
+    FogMode mode;
+    float density, start, end, expected;  // how much of the box shows through
+  };
+  const Case cases[] = {
+      {"off", false, FogMode::Exponential, 0.5f, 0, 0, 1.0f},
+      {"linear", true, FogMode::Linear, 0, 2.0f, 20.0f, (20.0f - d) / 18.0f},
+      {"linear, past its end", true, FogMode::Linear, 0, 0.0f, 4.0f, 0.0f},
+      {"exponential", true, FogMode::Exponential, 0.05f, 0, 0, std::exp(-0.05f * d)},
+      {"exponential squared", true, FogMode::ExponentialSquared, 0.08f, 0, 0, std::exp(-(0.08f * d) * (0.08f * d))},
+  };
+  for (const Case& c : cases) {
+    RenderSettings& rs = RenderSettings::current();
+    rs.fog = c.on;
+    rs.fogMode = c.mode;
+    rs.fogDensity = c.density;
+    rs.fogStartDistance = c.start;
+    rs.fogEndDistance = c.end;
+    rs.fogColor = Color(0.8f, 0.8f, 0.8f, 1.0f);
+    Image img = frames(2);
+    EXPECT_TRUE(
+        near(img.at(cam->worldToScreenPoint(at)), glm::mix(Vec3(0.8f), Vec3(1, 0, 0), c.expected), 10.0f / 255.0f))
+        << c.what;
+  }
+}
+
+TEST_F(RenderWindowTest, OnlyTheBestQualityBlendsMipLevels) {
+  loadFixture();
+  frames(1);
+  auto tex = Texture::checker("FilterProbe", Color(1, 1, 1, 1), Color(0, 0, 0, 1));
+  auto minFilter = [&] {
+    GLint f = 0;
+    glBindTexture(GL_TEXTURE_2D, renderer->glTexture(*tex));
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &f);
+    return f;
+  };
+  // Set at upload from the preset in use, and again when the preset changes.
+  EXPECT_EQ(minFilter(), GL_LINEAR_MIPMAP_NEAREST);
+  QualitySettings::setLevel(QualitySettings::count() - 1);
+  EXPECT_EQ(minFilter(), GL_LINEAR_MIPMAP_LINEAR);
+  QualitySettings::setLevel(0);
+  EXPECT_EQ(minFilter(), GL_LINEAR_MIPMAP_NEAREST);
+  tex->smooth = false;
+  tex->changed();
+  EXPECT_EQ(minFilter(), GL_NEAREST);
 }
 
 TEST_F(RenderWindowTest, CamerasRenderInDepthOrderWithTheirHooksThenTheOverlay) {

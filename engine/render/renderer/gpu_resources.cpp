@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_shaders.h"
+#include "engine/render/render_settings.h"
 
 namespace sr::renderer {
 
@@ -232,7 +233,16 @@ GLuint GpuResources::gpuTexture(Texture* tex) {
     return gpuTarget(*rt)->color;
   }
   GpuTexture& g = textures[tex->id()];
-  if (g.tex && g.version == tex->version()) return g.tex;
+  bool trilinear = QualitySettings::current().trilinear;
+  if (g.tex && g.version == tex->version()) {
+    if (g.mipmapped && g.trilinear != trilinear) {
+      g.trilinear = trilinear;
+      glBindTexture(GL_TEXTURE_2D, g.tex);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                      trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+    }
+    return g.tex;
+  }
   std::size_t need = static_cast<std::size_t>(tex->width()) * static_cast<std::size_t>(tex->height()) * 4;
   if (tex->pixels.size() < need) return whiteTex;  // edited to a wrong size: draw plain rather than read past it
   if (!g.tex) glGenTextures(1, &g.tex);
@@ -244,9 +254,12 @@ GLuint GpuResources::gpuTexture(Texture* tex) {
   GLint wrap = tex->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  g.mipmapped = tex->smooth;
+  g.trilinear = trilinear;
   if (tex->smooth) {
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   } else {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

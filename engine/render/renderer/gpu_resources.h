@@ -30,6 +30,8 @@ struct GpuMesh {
 struct GpuTexture {
   GLuint tex = 0;
   std::uint64_t version = 0;
+  bool mipmapped = false;
+  bool trilinear = false;  // as the quality preset asked when its filter was last set
   std::weak_ptr<const Object> owner;
 };
 

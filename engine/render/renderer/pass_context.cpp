@@ -20,8 +20,7 @@ Program* PassContext::use(Program* p) {
 void PassContext::drawInstances(const Visible& first, std::size_t instanceIndex, GLsizei count) {
   Program* p = use(first.item->program);
   setMaterialUniforms(*p, *first.item->material);
-  if (GLint l = p->loc("u_objectScale"); l >= 0)
-    glUniform3fv(l, 1, glm::value_ptr(first.item->scale));
+  if (GLint l = p->loc("u_objectScale"); l >= 0) glUniform3fv(l, 1, glm::value_ptr(first.item->scale));
   glBindVertexArray(first.gpu->vao);
   pointInstances(static_cast<GLintptr>(instanceIndex * kInstanceFloats * sizeof(float)));
   glDrawElementsInstanced(GL_TRIANGLES, first.gpu->count, GL_UNSIGNED_INT, nullptr, count);
