@@ -37,7 +37,8 @@ void main() {
 // pixel: roads and ground grids have triangles tens of metres long. The
 // point-light loop is compiled only into the twin drawn while the camera has
 // lights (POINT_LIGHTS): a software rasteriser runs a loop's body once even
-// when the count is zero. Specular
+// when the count is zero, and the sun's highlight is left out of the twin
+// drawn for materials without gloss (MATTE) for the same reason. Specular
 // uses x^n ~ e^(n(x-1)), close where the highlight is, one exponential
 // instead of pow()'s logarithm and exponential.
 inline constexpr const char* kLightingFragment = R"(
@@ -68,10 +69,12 @@ vec3 lighting(vec3 albedo, vec3 n, vec3 world, float gloss) {
   vec3 l = -u_sunDir;
   float diff = max(dot(n, l), 0.0);
   vec3 c = albedo * (u_ambient + diff * u_sunColor);
+#ifndef MATTE
   if (gloss > 0.0 && diff > 0.0) {
     vec3 h = normalize(l + normalize(u_cameraPos - world));
     c += specularPower(max(dot(n, h), 0.0), 8.0 + gloss * 120.0) * gloss * 0.5 * u_sunColor;
   }
+#endif
 #ifdef POINT_LIGHTS
   for (int i = 0; i < u_lightCount; ++i) {
     vec3 d = u_lightPosRange[i].xyz - world;

@@ -15,6 +15,7 @@
 #include "display.h"
 #include "engine/core/scene_file.h"
 #include "engine/render/camera.h"
+#include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/overlay.h"
 #include "engine/render/render_settings.h"
@@ -245,6 +246,34 @@ TEST_F(RenderWindowTest, OnlyTheBestQualityBlendsMipLevels) {
   tex->smooth = false;
   tex->changed();
   EXPECT_EQ(minFilter(), GL_NEAREST);
+}
+
+// A material without gloss is drawn by the twin program that leaves the highlight
+// out: it must shade exactly as the full program would with no highlight, and the
+// choice must follow the material when its gloss changes in play.
+TEST_F(RenderWindowTest, TheSunsHighlightFollowsTheGlossAndAMatteSurfaceShadesTheSame) {
+  Camera* cam = overlookingCamera();
+  // The sun mirrored in the ground at the origin, towards the camera.
+  SceneObject* sun = world->createObject("Sun");
+  sun->setEulerAngles(Vec3(26.565f, 180, 0));
+  sun->addComponent<Light>()->color = Color(1, 1, 1, 1);
+  auto mat = std::make_shared<Material>("GlossProbe", Shader::find("Standard"));
+  mat->setColor("_Color", Color(0.4f, 0.4f, 0.4f, 1));
+  Assets::add(mat);
+  SceneObject* ground = world->createObject("Ground");
+  ground->setLocalScale(Vec3(4, 1, 4));
+  ground->addComponent<MeshFilter>()->mesh = Assets::find<Mesh>("Plane");
+  ground->addComponent<MeshRenderer>()->setSharedMaterial(mat.get());
+
+  auto shade = [&](float gloss) {
+    mat->setFloat("_Glossiness", gloss);
+    return frames(1).at(cam->worldToScreenPoint(Vec3(0, 0, 0))).x;
+  };
+  float glossy = shade(0.6f), matte = shade(0.0f), faint = shade(0.001f), again = shade(0.6f);
+  EXPECT_GT(glossy, matte + 0.2f);           // the highlight shows at its mirror point
+  EXPECT_NEAR(matte, faint, 2.0f / 255.0f);  // the matte twin adds nothing else and loses nothing
+  EXPECT_GT(matte, 0.1f);                    // and it is still lit
+  EXPECT_NEAR(again, glossy, 2.0f / 255.0f);
 }
 
 TEST_F(RenderWindowTest, CamerasRenderInDepthOrderWithTheirHooksThenTheOverlay) {

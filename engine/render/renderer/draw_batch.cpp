@@ -126,9 +126,15 @@ CameraBatch Batcher::cullAndBatch(Camera& cam, const ViewTarget& target, const C
   }
   // Runs go near to far by their nearest object, so that what is in front
   // (the water over the ground, say) fills the depth buffer first and hidden
-  // pixels behind it are rejected before shading.
+  // pixels behind it are rejected before shading. Something the camera
+  // stands inside (the ground, a terrain) counts as far as it reaches: its
+  // centre says nothing of what it covers, and it lies under everything else.
+  auto depthOrder = [&](const Run& run) {
+    const Visible& v = b.opaque[run.first];
+    return v.distance < v.item->radius ? v.item->radius : v.distance;
+  };
   std::stable_sort(b.runs.begin(), b.runs.end(),
-                   [&](const Run& x, const Run& y) { return b.opaque[x.first].distance < b.opaque[y.first].distance; });
+                   [&](const Run& x, const Run& y) { return depthOrder(x) < depthOrder(y); });
   // Except that runs sampling a render texture go first (rule 4 in renderer.cpp).
   std::stable_partition(b.runs.begin(), b.runs.end(),
                         [&](const Run& run) { return readsRenderTexture(*b.opaque[run.first].item->material); });

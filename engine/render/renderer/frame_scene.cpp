@@ -36,6 +36,7 @@ void FrameScene::gather(World& world, GpuResources& gpu, FrameStats& stats) {
       Texture* tex = m->getTexture("_MainTex");
       Program* p = gpu.programFor(*variant, tex && tex != white);
       if (!p) continue;
+      if (m->getFloat("_Glossiness") <= 0.0f) p = gpu.matte(*p);
       if (!meshGpu) meshGpu = gpu.gpuMesh(*mesh);
       items.push_back({mesh, meshGpu, m, p, variant->transparent, model, glm::inverseTranspose(glm::mat3(model)),
                        center, mesh->boundsRadius() * maxScale, o.layer(), scale,

@@ -299,22 +299,34 @@ void GpuResources::sweep() {
   }
 }
 
+Program* GpuResources::twin(Program& p, const std::string& define, const char* suffix) {
+  auto found = p.twins.find(define);
+  if (found != p.twins.end()) return found->second;
+  std::string name;
+  for (const auto& [n, prog] : programs) {
+    if (&prog == &p) name = n;
+  }
+  // Nodes of the map stay put as it grows: `p` and the returned pointer stay valid.
+  Program* made = build(name + suffix, p.vertexSource, p.fragmentSource, p.defines + "#define " + define + "\n", true);
+  p.twins.emplace(define, made);
+  return made;
+}
+
 Program* GpuResources::withPointLights(Program& p) {
   if (!p.shadesLights || p.defines.find("POINT_LIGHTS") != std::string::npos) return &p;
-  if (!p.withLights) {
-    std::string name;
-    for (const auto& [n, prog] : programs) {
-      if (&prog == &p) name = n;
-    }
-    // Nodes of the map stay put as it grows: `p` and the returned pointer stay valid.
-    Program* twin = build(name + "_l", p.vertexSource, p.fragmentSource, p.defines + "#define POINT_LIGHTS\n", true);
-    if (!twin) {
-      p.shadesLights = false;  // one error, then the lights are left out
-      return &p;
-    }
-    p.withLights = twin;
+  Program* lights = twin(p, "POINT_LIGHTS", "_l");
+  if (!lights) p.shadesLights = false;  // one error, then the lights are left out
+  return lights ? lights : &p;
+}
+
+Program* GpuResources::matte(Program& p) {
+  if (!p.shadesLights || p.fragmentSource != glsl::kStandardFragment || p.defines.find("MATTE") != std::string::npos) {
+    return &p;
   }
-  return p.withLights;
+  Program* m = twin(p, "MATTE", "_d");
+  if (!m) return &p;
+  if (p.merged && !m->merged) m->merged = twin(*p.merged, "MATTE", "_d");
+  return m;
 }
 
 Program* GpuResources::programFor(const ShaderVariant& v, bool textured) {

@@ -51,12 +51,12 @@ struct MaterialUniform {
 struct Program {
   GLuint id = 0;
   Program* merged = nullptr;  // the same program for runs merged in world space
-  // How it was built, so that its point-light twin can be made when a camera first needs it.
+  // How it was built, so that its twins (one more define each) can be made when first needed.
   const char* vertexSource = nullptr;
   const char* fragmentSource = nullptr;
   std::string defines;
-  bool shadesLights = false;      // its fragment stage calls lighting()
-  Program* withLights = nullptr;  // the twin with the point-light loop, once built
+  bool shadesLights = false;                        // its fragment stage calls lighting()
+  std::unordered_map<std::string, Program*> twins;  // by the define added; null: it would not build
   std::unordered_map<std::string, GLint> locations;
   std::vector<MaterialUniform> material;
   std::uint64_t cameraPass = 0;
@@ -105,10 +105,16 @@ struct GpuResources {
   // `p` with the point-light loop compiled in, built on first use; `p` itself when it shades no
   // lights or the twin cannot be built.
   Program* withPointLights(Program& p);
+  // `p` without the specular highlight, for materials with no gloss (most of a landscape: the
+  // highlight's exponential and normalisation are a large share of a software rasteriser's
+  // pixel). Its merged twin follows. `p` itself when it is not lit or the twin cannot be built.
+  Program* matte(Program& p);
 
  private:
   Program* build(const std::string& name, const char* vertex, const char* fragment, const std::string& defines,
                  bool lit);
+  // `p` built again with `define` added, once; null when that does not build (logged once).
+  Program* twin(Program& p, const std::string& define, const char* suffix);
   static void freeMesh(GpuMesh& m);
   static void freeTarget(GpuTarget& t);
 };

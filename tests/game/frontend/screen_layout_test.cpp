@@ -164,7 +164,8 @@ TEST_F(ScreenLayout, ControlsStayApartOnTheirPanelsAndClearOfTheBanner) {
       // The banner is 320x50 points, centred at the top (screen y grows upwards); a point is a
       // pixel up to 720 pixels high.
       const float dp = std::max(1.0f, static_cast<float>(s.h) / 720.0f);
-      const UiRect banner{{s.w * 0.5f - 160.0f * dp, s.h - 50.0f * dp}, {s.w * 0.5f + 160.0f * dp, float(s.h)}};
+      const float w = static_cast<float>(s.w), h = static_cast<float>(s.h);
+      const UiRect banner{{w * 0.5f - 160.0f * dp, h - 50.0f * dp}, {w * 0.5f + 160.0f * dp, h}};
       for (const std::string& path : c.underBanner) {
         const UiRect* r = rectOf(path);
         ASSERT_NE(r, nullptr) << path;
