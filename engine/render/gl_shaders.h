@@ -33,6 +33,21 @@ void main() {
 }
 )";
 
+// The fog curve, f = mix(exp2(-(k1 d + k2 d^2)), a d + b, linear) with u_fogCurve = (k1, k2, a, b)
+// and u_fogLinear set per mode (no fog: all zero, b = 1): one curve for every mode, since a
+// software rasteriser runs every branch of an if for each pixel. Put before the lighting code of
+// lit fragment stages, and before the particle vertex stage, which fogs per corner.
+inline constexpr const char* kFogCurve = R"(
+uniform vec3 u_cameraPos;
+uniform vec4 u_fogCurve;
+uniform float u_fogLinear;
+float fogFactor(vec3 world) {
+  float dist = distance(world, u_cameraPos);
+  return clamp(mix(exp2(-(u_fogCurve.x + u_fogCurve.y * dist) * dist), u_fogCurve.z * dist + u_fogCurve.w, u_fogLinear),
+               0.0, 1.0);
+}
+)";
+
 // Lighting and fog shared by every fragment stage that is lit. Fog stays per
 // pixel: roads and ground grids have triangles tens of metres long. The
 // point-light loop is compiled only into the twin drawn while the camera has
@@ -42,7 +57,6 @@ void main() {
 // uses x^n ~ e^(n(x-1)), close where the highlight is, one exponential
 // instead of pow()'s logarithm and exponential.
 inline constexpr const char* kLightingFragment = R"(
-uniform vec3 u_cameraPos;
 uniform vec3 u_sunDir;
 uniform vec3 u_sunColor;
 uniform vec3 u_ambient;
@@ -50,18 +64,9 @@ uniform int u_lightCount;
 uniform vec4 u_lightPosRange[8];
 uniform vec3 u_lightColor[8];
 uniform vec4 u_lightSpot[8];
-// Fog as one curve for every mode, f = mix(exp2(-(k1 d + k2 d^2)), a d + b, linear) with
-// u_fogCurve = (k1, k2, a, b) and u_fogLinear set per mode (no fog: all zero, b = 1): a software
-// rasteriser runs every branch of an if for each pixel, so three modes cost three curves.
-uniform vec4 u_fogCurve;
-uniform float u_fogLinear;
 uniform vec3 u_fogColor;
 
-vec3 applyFog(vec3 color, vec3 world) {
-  float dist = distance(world, u_cameraPos);
-  float f = mix(exp2(-(u_fogCurve.x + u_fogCurve.y * dist) * dist), u_fogCurve.z * dist + u_fogCurve.w, u_fogLinear);
-  return mix(u_fogColor, color, clamp(f, 0.0, 1.0));
-}
+vec3 applyFog(vec3 color, vec3 world) { return mix(u_fogColor, color, fogFactor(world)); }
 
 float specularPower(float x, float n) { return exp2((x - 1.0) * n * 1.442695); }
 
@@ -244,10 +249,21 @@ uniform vec3 u_stretch;
 uniform int u_streak;
 out vec2 v_uv;
 out float v_fade;
-out vec3 v_world;
+out float v_fog;
 void main() {
   vec3 c = i_posSize.xyz;
   float s = i_posSize.w;
+  // A puff fades out as the eye comes within twice its size and is not drawn nearer than half
+  // of it: at arm's length one sprite covers the screen, which costs a whole screen of blending
+  // and shows only as a smear. Rain and snow are far smaller than any eye distance.
+  float nearFade = clamp((distance(c, u_cameraPos) - 0.5 * s) / (1.5 * s), 0.0, 1.0);
+  if (nearFade <= 0.0) {
+    gl_Position = vec4(2.0, 2.0, 2.0, 1.0);  // every corner outside the view: clipped whole
+    v_uv = vec2(0.0);
+    v_fade = 0.0;
+    v_fog = 1.0;
+    return;
+  }
   vec3 p;
   if (u_streak == 1) {
     vec3 side = cross(u_stretch, u_camForward);
@@ -257,8 +273,8 @@ void main() {
     p = c + (u_camRight * a_corner.x + u_camUp * a_corner.y) * s;
   }
   v_uv = a_corner + 0.5;
-  v_fade = i_fade;
-  v_world = p;
+  v_fade = i_fade * nearFade;
+  v_fog = fogFactor(p);  // fog hardly changes across one sprite: per corner, not per pixel
   gl_Position = u_viewProj * vec4(p, 1.0);
 }
 )";
@@ -266,8 +282,9 @@ void main() {
 inline constexpr const char* kParticleFragment = R"(
 in vec2 v_uv;
 in float v_fade;
-in vec3 v_world;
+in float v_fog;
 uniform vec4 u_color;
+uniform vec3 u_fogColor;
 uniform int u_streak;
 out vec4 o_color;
 void main() {
@@ -276,7 +293,7 @@ void main() {
   else a = 1.0 - smoothstep(0.2, 0.5, length(v_uv - 0.5));
   a *= u_color.a * v_fade;
   if (a <= 0.003) discard;
-  o_color = vec4(applyFog(u_color.rgb, v_world), a);
+  o_color = vec4(mix(u_fogColor, u_color.rgb, v_fog), a);
 }
 )";
 

@@ -18,6 +18,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/overlay.h"
+#include "engine/render/particles.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
@@ -274,6 +275,47 @@ TEST_F(RenderWindowTest, TheSunsHighlightFollowsTheGlossAndAMatteSurfaceShadesTh
   EXPECT_NEAR(matte, faint, 2.0f / 255.0f);  // the matte twin adds nothing else and loses nothing
   EXPECT_GT(matte, 0.1f);                    // and it is still lit
   EXPECT_NEAR(again, glossy, 2.0f / 255.0f);
+}
+
+// A puff of smoke or dust at arm's length would cover the screen in one blend: it
+// fades out as the eye nears and is not drawn at all within half its size.
+TEST_F(RenderWindowTest, BigParticlesFadeOutNearTheEye) {
+  SceneObject* camObj = world->createObject("Cam");
+  camObj->setTag("MainCamera");
+  auto* cam = camObj->addComponent<Camera>();
+  cam->clearFlags = CameraClear::SolidColor;
+  cam->backgroundColor = Color(0, 0, 0, 1);
+  // Particles live in world space, where they were emitted: a new system for each distance.
+  auto puffsAt = [&](Vec3 at) {
+    SceneObject* puffs = world->createObject("Puffs");
+    puffs->setPosition(at);
+    puffs->setActive(false);  // prewarmed when enabled: with these settings
+    auto* ps = puffs->addComponent<ParticleSystem>();
+    ps->preset = ParticlePreset::Custom;
+    ps->area = Vec3(0.01f);
+    ps->speed = 0;
+    ps->size = 4;
+    ps->lifetime = 100;
+    ps->rate = 50;
+    ps->color = Color(1, 0, 0, 1);
+    puffs->setActive(true);
+    return puffs;
+  };
+  const Vec3 ahead(0, 0, 1);
+  struct Case {
+    float distance;
+    bool shows;
+  };
+  for (const Case& c : {Case{20, true}, Case{1.0f, false}, Case{0.3f, false}}) {
+    SceneObject* puffs = puffsAt(ahead * c.distance);
+    float red = frames(3).at(cam->worldToScreenPoint(ahead * c.distance)).x;
+    world->destroyImmediate(puffs);
+    if (c.shows) {
+      EXPECT_GT(red, 0.5f) << c.distance << " m away";
+    } else {
+      EXPECT_LT(red, 0.02f) << c.distance << " m away";
+    }
+  }
 }
 
 TEST_F(RenderWindowTest, CamerasRenderInDepthOrderWithTheirHooksThenTheOverlay) {

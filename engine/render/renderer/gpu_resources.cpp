@@ -57,8 +57,11 @@ void GpuResources::freeTarget(GpuTarget& t) {
 
 Program* GpuResources::build(const std::string& name, const char* vertex, const char* fragment,
                              const std::string& defines, bool lit) {
-  std::string vs = std::string(glsl::kHeader) + defines + vertex;
-  std::string fs = std::string(glsl::kHeader) + defines + (lit ? glsl::kLightingFragment : "") + fragment;
+  // Lit programs fog per pixel; particles per corner (their sprites are small against the fog).
+  bool vertexFog = vertex == glsl::kParticleVertex;
+  std::string vs = std::string(glsl::kHeader) + defines + (vertexFog ? glsl::kFogCurve : "") + vertex;
+  std::string fs = std::string(glsl::kHeader) + defines +
+                   (lit ? std::string(glsl::kFogCurve) + glsl::kLightingFragment : std::string()) + fragment;
   std::string error;
   GLuint p = gl::buildProgram(vs, fs, error);
   if (!p) {
@@ -70,7 +73,7 @@ Program* GpuResources::build(const std::string& name, const char* vertex, const 
   prog.vertexSource = vertex;
   prog.fragmentSource = fragment;
   prog.defines = defines;
-  prog.shadesLights = lit && fragment != glsl::kParticleFragment && defines.find("UNLIT") == std::string::npos;
+  prog.shadesLights = lit && defines.find("UNLIT") == std::string::npos;
   GLint count = 0;
   glGetProgramiv(p, GL_ACTIVE_UNIFORMS, &count);
   GLint unit = 0;
@@ -118,7 +121,7 @@ bool GpuResources::init() {
       {"water_t_r", glsl::kMeshVertex, glsl::kWaterFragment, "#define TRANSPARENT\n#define REFLECTIVE\n", true},
       {"sky", glsl::kSkyVertex, glsl::kSkyFragment, "", false},
       {"present", glsl::kPresentVertex, glsl::kPresentFragment, "", false},
-      {"particles", glsl::kParticleVertex, glsl::kParticleFragment, "", true},
+      {"particles", glsl::kParticleVertex, glsl::kParticleFragment, "", false},
   };
   for (const Def& d : defs) {
     if (!build(d.name, d.vs, d.fs, d.defines, d.lit)) return false;

@@ -61,7 +61,7 @@ void PassContext::setCameraUniforms(Program& p) {
     glUniform3fv(p.loc("u_lightColor"), n, glm::value_ptr(col[0]));
     glUniform4fv(p.loc("u_lightSpot"), n, glm::value_ptr(spot[0]));
   }
-  // The fog curve of the mode (see applyFog): exp(-x) = exp2(-x log2 e).
+  // The fog curve of the mode (see fogFactor): exp(-x) = exp2(-x log2 e).
   constexpr float kLog2e = 1.4426950f;
   Vec4 curve(0.0f, 0.0f, 0.0f, 1.0f);
   float linear = 0.0f;
