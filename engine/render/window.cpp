@@ -98,8 +98,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   // costs more than they add (a dust storm still holds 60 frames a second on six), and the
   // game's own workers want cores. Only a default: a value already in the environment wins,
   // and hardware drivers never read it.
-  unsigned cores = std::thread::hardware_concurrency();
-  setenv("LP_NUM_THREADS", std::to_string(std::clamp(cores, 1u, 6u)).c_str(), 0);
+  unsigned cores = std::thread::hardware_concurrency();  // 0 when unknown: six, not one
+  setenv("LP_NUM_THREADS", std::to_string(cores == 0 ? 6u : std::min(cores, 6u)).c_str(), 0);
   // Touches are handled as touches; SDL's synthetic mouse copies would count twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("cannot start SDL video");
