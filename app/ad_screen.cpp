@@ -10,21 +10,6 @@
 namespace sr::app {
 namespace {
 
-ImVec2 anchoredAt(ScreenAnchor anchor, ImVec2 screen, ImVec2 size) {
-  float left = 0, centre = (screen.x - size.x) * 0.5f, right = screen.x - size.x;
-  float top = 0, middle = (screen.y - size.y) * 0.5f, bottom = screen.y - size.y;
-  switch (anchor) {
-    case ScreenAnchor::TopLeft: return {left, top};
-    case ScreenAnchor::TopCenter: return {centre, top};
-    case ScreenAnchor::TopRight: return {right, top};
-    case ScreenAnchor::BottomLeft: return {left, bottom};
-    case ScreenAnchor::BottomCenter: return {centre, bottom};
-    case ScreenAnchor::BottomRight: return {right, bottom};
-    case ScreenAnchor::Center: return {centre, middle};
-  }
-  return {centre, top};
-}
-
 void centredText(ImDrawList* draw, ImVec2 min, ImVec2 max, const std::string& text, ImU32 colour, float scale) {
   ImFont* font = ImGui::GetFont();
   float size = ImGui::GetFontSize() * scale;
@@ -38,13 +23,13 @@ void centredText(ImDrawList* draw, ImVec2 min, ImVec2 max, const std::string& te
 void AdScreen::onOverlay() {
   if (!display || ImGui::GetCurrentContext() == nullptr) return;
   ImVec2 screen = ImGui::GetIO().DisplaySize;
-  // Ad sizes are density-independent points; a 720-pixel-high screen is one point per pixel.
-  float dp = std::max(1.0f, screen.y / 720.0f);
+  float dp = adPointScale(screen.y);
   ImDrawList* draw = ImGui::GetForegroundDrawList();
 
   for (const BannerDraw& b : display->banners()) {
-    ImVec2 size{static_cast<float>(b.width) * dp, static_cast<float>(b.height) * dp};
-    ImVec2 min = anchoredAt(b.anchor, screen, size);
+    const ScreenBox box = bannerBox(b, screen.x, screen.y);
+    ImVec2 size{box.width, box.height};
+    ImVec2 min{box.x, box.y};
     ImVec2 max{min.x + size.x, min.y + size.y};
     draw->AddRectFilled(min, max, IM_COL32(250, 204, 21, 235));
     draw->AddRect(min, max, IM_COL32(30, 30, 30, 255), 0, 0, 2.0f);

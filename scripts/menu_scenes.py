@@ -168,8 +168,9 @@ def title_block(pos=(0, -70), font=64):
     return obj("Title", [rect(anchor=(0.5, 1), pos=pos, size=(900, 150), pivot=(0.5, 1))], [
         label("Name", "SIREN ROUTE", font, WHITE, pos=(0, 28), size=(900, 90)),
         label("Tagline", "POLICE BUS PATROL", 22, GOLD, pos=(0, -34), size=(900, 34)),
-        obj("LightRed", [rect(pos=(-250, -34), size=(54, 14)), image(RED, raycast=False)]),
-        obj("LightBlue", [rect(pos=(250, -34), size=(54, 14)), image(BLUE, raycast=False)]),
+        # Close to the tagline: the loading wait's large banner takes the top-right corner.
+        obj("LightRed", [rect(pos=(-170, -34), size=(54, 14)), image(RED, raycast=False)]),
+        obj("LightBlue", [rect(pos=(170, -34), size=(54, 14)), image(BLUE, raycast=False)]),
     ])
 
 

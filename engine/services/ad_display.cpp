@@ -9,6 +9,36 @@ std::size_t ni(AdNetworkId n) { return static_cast<std::size_t>(n); }
 std::size_t fi(AdFormat f) { return static_cast<std::size_t>(f); }
 }  // namespace
 
+float adPointScale(float screenHeight) { return std::max(1.0f, screenHeight / 720.0f); }
+
+ScreenBox bannerBox(const BannerDraw& banner, float screenWidth, float screenHeight) {
+  const float dp = adPointScale(screenHeight);
+  ScreenBox box;
+  box.width = static_cast<float>(banner.width) * dp;
+  box.height = static_cast<float>(banner.height) * dp;
+  const float centre = (screenWidth - box.width) * 0.5f, right = screenWidth - box.width;
+  const float middle = (screenHeight - box.height) * 0.5f, bottom = screenHeight - box.height;
+  switch (banner.anchor) {
+    case ScreenAnchor::TopLeft: break;
+    case ScreenAnchor::TopCenter: box.x = centre; break;
+    case ScreenAnchor::TopRight: box.x = right; break;
+    case ScreenAnchor::BottomLeft: box.y = bottom; break;
+    case ScreenAnchor::BottomCenter:
+      box.x = centre;
+      box.y = bottom;
+      break;
+    case ScreenAnchor::BottomRight:
+      box.x = right;
+      box.y = bottom;
+      break;
+    case ScreenAnchor::Center:
+      box.x = centre;
+      box.y = middle;
+      break;
+  }
+  return box;
+}
+
 std::vector<BannerDraw> AdDisplay::banners() const {
   std::lock_guard lock(mutex_);
   return banners_;

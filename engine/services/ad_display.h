@@ -28,6 +28,16 @@ struct BannerDraw {
   std::string adUnitId;  // passed through from the game
 };
 
+// Ad sizes are density-independent points: a point is a pixel on screens up to
+// 720 pixels high and grows with the height above that.
+float adPointScale(float screenHeight);
+
+// Where a banner lies on a screen of that size, in pixels from the top-left corner.
+struct ScreenBox {
+  float x = 0, y = 0, width = 0, height = 0;
+};
+ScreenBox bannerBox(const BannerDraw& banner, float screenWidth, float screenHeight);
+
 struct FullScreenDraw {
   AdNetworkId network = AdNetworkId::Primary;
   AdFormat format = AdFormat::Interstitial;

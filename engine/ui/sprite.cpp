@@ -117,6 +117,17 @@ void registerBuiltinSprites() {
   rounded->border = Vec4(16.0f);
   Assets::add(rounded);
 
+  // The same outline with its middle left clear: a frame round something drawn underneath
+  // (a camera view), six pixels of rim whatever the size when sliced.
+  auto frame = shape("RoundedFrame", 64, [](float u, float v) {
+    const float r = 0.25f, rim = 6.0f / 64.0f, inner = r - rim;
+    // Distance out from the square the corner circles are centred on.
+    float d = dist(u, v, std::clamp(u, r, 1.0f - r), std::clamp(v, r, 1.0f - r));
+    return d <= r && d > inner;
+  });
+  frame->border = Vec4(16.0f);
+  Assets::add(frame);
+
   Assets::add(shape("Circle", 64, [](float u, float v) { return dist(u, v, 0.5f, 0.5f) <= 0.5f; }));
 
   // Points up: a head over a shaft.

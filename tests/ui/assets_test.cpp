@@ -43,7 +43,7 @@ struct TempDir {
 
 TEST(UiSprites, BuiltInsAreRegisteredByName) {
   registerUiTestTypes();
-  for (const char* name : {"White", "RoundedRect", "Circle", "Arrow", "SteeringWheel"}) {
+  for (const char* name : {"White", "RoundedRect", "RoundedFrame", "Circle", "Arrow", "SteeringWheel"}) {
     Sprite* s = Assets::find<Sprite>(name);
     ASSERT_TRUE(s) << name;
     EXPECT_EQ(s->pixels().size(), static_cast<std::size_t>(s->width() * s->height() * 4)) << name;
@@ -55,6 +55,14 @@ TEST(UiSprites, BuiltInsAreRegisteredByName) {
   EXPECT_EQ(alphaAt(wheel, 64, 64), 255) << "hub";
   EXPECT_EQ(alphaAt(wheel, 64 + 25, 64 + 25), 0) << "between the spokes";
   EXPECT_GT(Assets::find<Sprite>("RoundedRect")->border.x, 0.0f);
+  // The frame is a rim only: what it surrounds shows through, and slicing keeps the rim inside its border.
+  Sprite& frame = *Assets::find<Sprite>("RoundedFrame");
+  EXPECT_EQ(alphaAt(frame, 32, 32), 0) << "middle";
+  EXPECT_EQ(alphaAt(frame, 32, 1), 255) << "bottom edge";
+  EXPECT_EQ(alphaAt(frame, 62, 32), 255) << "right edge";
+  EXPECT_EQ(alphaAt(frame, 32, 8), 0) << "inside the rim";
+  EXPECT_EQ(alphaAt(frame, 0, 0), 0) << "outside the rounded corner";
+  EXPECT_GE(frame.border.x, 6.0f);
 }
 
 TEST(UiSprites, PngFilesLoadAndBadOnesAreSkippedWithAWarning) {

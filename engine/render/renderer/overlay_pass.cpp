@@ -51,11 +51,14 @@ void drawOverlay(World& world, const std::string& readout) {
     World::guarded(&c, "onOverlay", [&c] { c.onOverlay(); });
   });
   if (!readout.empty()) {
+    // Bottom left, in the margin under the on-screen controls: the top corners and the top
+    // centre are where banners go.
     overlay::TextStyle style;
     style.fontSize = 18;
-    style.alignment = overlay::TextAnchor::UpperRight;
+    style.alignment = overlay::TextAnchor::LowerLeft;
     style.color = Color(1.0f, 1.0f, 0.6f, 1.0f);
-    overlay::label({0, 4, static_cast<float>(world.screenWidth()) - 8, 24}, readout, style);
+    const float w = static_cast<float>(world.screenWidth()), h = static_cast<float>(world.screenHeight());
+    overlay::label({8, h - 26, w - 16, 24}, readout, style);
   }
   overlay::detail::endFrame();
 }
