@@ -206,8 +206,12 @@ Game::Game(const RunOptions& options)
   world_->addModule(makeUiEventModule(*world_));
 #endif
 #ifdef SR_HAS_AUDIO
-  AudioModule& audio = AudioModule::install(*world_, options.headless);
-  if (options.mute) AudioSystem::setVolume(0.0f);
+  // Muted, the sound device stays closed: the null output keeps the clock and counts clips all the same.
+  AudioModule& audio = AudioModule::install(*world_, options.headless || options.mute);
+  if (options.mute) {
+    AudioSystem::setVolume(0.0f);
+    if (!options.headless) Log::info("audio: muted, no sound device opened");
+  }
   (void)audio;
 #endif
 }

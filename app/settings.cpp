@@ -32,7 +32,7 @@ Settings::Settings() {
            "most frames per second in a window, 0 for no cap; stored for later runs"});
   declare({"--screenshot", "FILE.png", "", "write a picture of the window after --after seconds, then quit"});
   declare({"--after", "SECONDS", "3", "seconds of play before --screenshot"});
-  declare({"--mute", "", "", "play without sound"});
+  declare({"--mute", "", "", "play without sound; no sound device is opened"});
   declare({"--record", "FILE", "",
            "write the run (seed, content hash, every input and frame time, the ending) to FILE; windowed or with "
            "--headless --scenario, always on a fresh store"});
