@@ -161,7 +161,8 @@ std::string wrapText(const std::string& text, std::size_t indent, std::size_t wi
   std::string word;
   while (words >> word) {
     if (!lineEmpty && column + 1 + word.size() > width) {
-      out += "\n" + std::string(indent, ' ');
+      out += '\n';
+      out.append(indent, ' ');
       column = indent;
       lineEmpty = true;
     }
