@@ -435,6 +435,7 @@ int Game::runWindowed(const std::string& startScene, const WindowRequest& reques
 #else
   window.title = options_.identity.productName;
 #endif
+  window.appId = options_.identity.identifier;  // the desktop entry's name: its StartupWMClass
   window.width = request.width;
   window.height = request.height;
   window.fullscreen = request.fullscreen;

@@ -34,18 +34,30 @@ int fail(int code, const std::string& message) {
   return code;
 }
 
-// An installed game keeps its content beside the binary's prefix
-// (<prefix>/share/sirenroute/content); a build runs on the source tree's.
-std::filesystem::path contentDir(const sr::app::Settings& s) {
+// Where the game's content is: --content, else an installed game's (the
+// configured data folder, relative to the binary), else the source tree's for
+// the binary built in the build tree. A copy of the binary anywhere else finds
+// none; `lookedIn` then says where it searched.
+struct ContentLookup {
+  std::filesystem::path dir;
+  std::string lookedIn;
+};
+
+ContentLookup contentDir(const sr::app::Settings& s) {
   std::string given = s.get("--content");
-  if (!given.empty()) return given;
+  if (!given.empty()) return {given, {}};
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    auto installed = exe.parent_path().parent_path() / "share" / "sirenroute" / "content";
-    if (std::filesystem::is_regular_file(installed / "content.json", ec)) return installed;
-  }
-  return std::filesystem::path(SR_CONTENT_DIR);
+  if (ec) return {SR_CONTENT_DIR, {}};  // no /proc: nothing to tell copies from the built binary
+  auto installed = (exe.parent_path() / SR_CONTENT_FROM_BINARY).lexically_normal();
+  if (std::filesystem::is_regular_file(installed / "content.json", ec)) return {installed, {}};
+  if (std::filesystem::equivalent(exe.parent_path(), SR_BUILD_BINARY_DIR, ec)) return {SR_CONTENT_DIR, {}};
+  return {{}, installed.string()};
+}
+
+int noContent(const ContentLookup& found) {
+  return fail(2, "no game content found: looked in " + found.lookedIn +
+                     " (where an installed game keeps it); name a content folder with --content DIR");
 }
 
 int checkContent(const sr::app::Settings& s) {
@@ -54,7 +66,12 @@ int checkContent(const sr::app::Settings& s) {
   options.temporaryDataDir = true;
   sr::app::registerAssets(options);
   std::string dir = s.get("--check-content");
-  std::filesystem::path path = dir.empty() ? contentDir(s) : std::filesystem::path(dir);
+  std::filesystem::path path = dir;
+  if (dir.empty()) {
+    ContentLookup found = contentDir(s);
+    if (found.dir.empty()) return noContent(found);
+    path = found.dir;
+  }
   auto assetProblems = sr::app::registerContentAssets(path);
   auto issues = sr::checkContent(path);
   for (const auto& problem : assetProblems) std::fprintf(stderr, "%s\n", problem.c_str());
@@ -161,7 +178,9 @@ int main(int argc, char** argv) {
   } catch (const sr::app::SettingError& e) {
     return fail(2, e.what());
   }
-  std::filesystem::path content = contentDir(settings);
+  ContentLookup found = contentDir(settings);
+  if (!listOnly && found.dir.empty()) return noContent(found);
+  std::filesystem::path content = found.dir;
   std::error_code ec;
   if (!listOnly && !std::filesystem::is_directory(content, ec))
     return fail(2, "--content: " + content.string() + " is not a folder");

@@ -45,8 +45,10 @@ if [ $# -eq 0 ]; then
     compgen -G "$dir*.cpp" >/dev/null && targets+=("game_$(basename "$dir")_tests")
   done
   if [ -n "${SR_SANITIZE_ALL:-}" ]; then labels=""; targets=(all); fi
+  # Installed with Debian's layout for games (binary in games, data in share/games): the
+  # install test checks a non-default layout here and the default one in the first build.
   cmake -S "$root" -B "$san" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DSR_SANITIZE=ON \
-    -DSR_BUILD_BENCH=OFF -DSR_PCH=ON >/dev/null
+    -DSR_BUILD_BENCH=OFF -DSR_PCH=ON -DCMAKE_INSTALL_BINDIR=games -DCMAKE_INSTALL_DATADIR=share/games >/dev/null
   cmake --build "$san" -j"$jobs" --target "${targets[@]}"
   # Leak checking is on by default; suites that open a window turn it off for
   # themselves (the GL driver and D-Bus keep allocations until exit).
