@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "app/game_setup.h"
@@ -28,6 +29,9 @@ constexpr std::size_t kMaxRecordingBytes = 512 * sr::kMiB;
 constexpr int kMinWindowSide = 64;
 constexpr int kMaxWindowSide = 8192;
 constexpr double kMaxScreenshotAfter = 86400.0;
+// The log of this run and of the three before it (sirenroute.log, .1 to .3).
+constexpr const char* kLogFileName = "sirenroute.log";
+constexpr int kKeptLogs = 3;
 
 int fail(int code, const std::string& message) {
   std::fprintf(stderr, "sirenroute: %s\n", message.c_str());
@@ -135,6 +139,41 @@ int chooseDataDir(const sr::app::Settings& s, bool headless, sr::app::RunOptions
   return 0;
 }
 
+// Where a run keeps its log and its synthesized sounds. A named data folder
+// holds both, so such a run (a test's, a second profile's) writes nothing into
+// the player's home; the player's own store puts them in the XDG state and
+// cache folders; a run on a throw-away store keeps no log and shares the
+// user's cache (sounds are made again when missing, and a scenario starts fast).
+struct RunFiles {
+  std::filesystem::path logFile;
+  std::filesystem::path cacheDir;
+};
+
+RunFiles runFiles(const sr::app::Settings& s, const sr::app::RunOptions& options, bool keepsLog) {
+  if (s.has("--data-dir")) return {keepsLog ? options.dataDir / kLogFileName : std::filesystem::path(), options.dataDir};
+  if (options.temporaryDataDir) return {{}, sr::userCacheDir()};
+  std::filesystem::path state = sr::userStateDir();
+  return {keepsLog && !state.empty() ? state / kLogFileName : std::filesystem::path(), sr::userCacheDir()};
+}
+
+// Opens the run's log file with what was logged before it could be chosen,
+// and says where it is. A log that cannot be written costs a warning, not the run.
+int startLogFile(const std::filesystem::path& file, const sr::LogCapture& early) {
+  try {
+    sr::ensureDataDir(file.parent_path());
+  } catch (const std::exception& e) {
+    sr::Log::warning(std::string("no log file: ") + e.what());
+    return -1;
+  }
+  std::vector<sr::LogLine> earlier{{sr::LogLevel::Info, "sirenroute " SR_VERSION}};
+  for (const auto& line : early.lines()) earlier.push_back(line);
+  std::string error;
+  int id = sr::Log::addFileSink(file, kKeptLogs, earlier, &error);
+  if (id < 0) sr::Log::warning("no log file: " + error);
+  else sr::Log::info("log file: " + file.string());
+  return id;
+}
+
 int runScenario(sr::app::Game& game, const sr::app::Settings& s, double fps, sr::scenario::Hooks hooks) {
   const std::string file = s.get("--scenario");
   std::string script;
@@ -202,10 +241,19 @@ int main(int argc, char** argv) {
   // A recording starts from a fresh store, as its replay does.
   if (int code = chooseDataDir(settings, headless || recording || replaying, options, temp)) return code;
 
+  // Listing reminders is a query, not a run worth a log of its own.
+  RunFiles files = runFiles(settings, options, !listOnly);
+  options.cacheDir = files.cacheDir;
+
   int stdoutSink = sr::Log::addStdoutSink();
+  int logFileSink = -1;
   int code = 0;
   try {
+    // The log file opens once the store is ours: a second instance, refused, must not rotate the first one's log away.
+    std::optional<sr::LogCapture> early(std::in_place);
     sr::app::Game game(options);
+    if (!files.logFile.empty()) logFileSink = startLogFile(files.logFile, *early);
+    early.reset();
     if (listOnly) {
       auto lines = game.pendingNotifications();
       if (lines.empty()) std::printf("no pending notifications\n");
@@ -267,5 +315,6 @@ int main(int argc, char** argv) {
     code = fail(2, e.what());
   }
   sr::Log::removeSink(stdoutSink);
+  if (logFileSink >= 0) sr::Log::removeSink(logFileSink);
   return code;
 }

@@ -20,7 +20,8 @@ Settings::Settings() {
   declare({"--notifications", "", "", "list the pending local notifications and exit"});
   declare({"--data-dir", "DIR",
            "$XDG_DATA_HOME/sirenroute or ~/.local/share/sirenroute (headless: a fresh temporary folder)",
-           "where the preference store and other saved data live"});
+           "where the preference store and other saved data live; a folder named here also keeps the run's log "
+           "and sound cache, so nothing goes into the home folder"});
   declare({"--content", "DIR", "the shipped content folder", "load scene and template files from another folder"});
   declare({"--scene", "NAME", "the first scene of the content", "start with this scene instead"});
   declare({"--seed", "N", "the clock", "seed of the shared random generator"});
@@ -211,6 +212,14 @@ std::string Settings::help() const {
   }
   if (!moduleFlags_.empty()) out << "\nService settings (written NAME=VALUE):\n";
   for (const auto& [pattern, help] : moduleFlags_) helpEntry(out, "  " + pattern, help);
+  out << "\nFiles:\n";
+  helpEntry(out, "  $XDG_DATA_HOME/sirenroute",
+            "the preference store and reminders (default ~/.local/share/sirenroute)");
+  helpEntry(out, "  $XDG_STATE_HOME/sirenroute/sirenroute.log",
+            "the log of the last run in a window, .1 to .3 the runs before it (default ~/.local/state/sirenroute); "
+            "its place is printed at start and shown in the settings");
+  helpEntry(out, "  $XDG_CACHE_HOME/sirenroute/audio",
+            "synthesized sounds, made again when missing (default ~/.cache/sirenroute)");
   return out.str();
 }
 

@@ -28,6 +28,9 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   export DISPLAY="$display"
   sleep 1
 fi
+# Nothing the tests run writes into the tester's home: stores, logs and caches
+# (the game's sounds, Mesa's shaders) go to the build tree, kept for the next run.
+export XDG_DATA_HOME="$build/home/data" XDG_STATE_HOME="$build/home/state" XDG_CACHE_HOME="$build/home/cache"
 export LIBGL_ALWAYS_SOFTWARE=1
 export ALSOFT_DRIVERS=null
 export SDL_AUDIODRIVER=dummy
