@@ -7,6 +7,8 @@
 #include <memory>
 #include <utility>
 
+#include "engine/core/concat.h"
+
 namespace sr {
 namespace {
 
@@ -44,7 +46,7 @@ void writeStamped(std::FILE* f, const LogLine& line) {
 
 std::filesystem::path numbered(const std::filesystem::path& file, int n) {
   std::filesystem::path p = file;
-  p += "." + std::to_string(n);
+  p += concat({".", std::to_string(n)});
   return p;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/core/concat.h"
 #include "engine/core/log.h"
 
 namespace sr::game {
@@ -10,7 +11,7 @@ std::string LogFileLabel::shownPath(const std::string& path, const std::string& 
   std::string h = home;
   while (h.size() > 1 && h.back() == '/') h.pop_back();
   if (h.size() > 1 && path.size() > h.size() && path.compare(0, h.size(), h) == 0 && path[h.size()] == '/')
-    return "~" + path.substr(h.size());
+    return concat({"~", std::string_view(path).substr(h.size())});
   return path;
 }
 
