@@ -35,6 +35,8 @@ grep -q '<svg' "$prefix/$datarootdir/icons/hicolor/scalable/apps/$app.svg"
 
 metainfo="$prefix/$datarootdir/metainfo/$app.metainfo.xml"
 appstreamcli validate --no-net "$metainfo"
+# The installed tree as a software centre reads it: metadata, its desktop entry and icons together.
+appstreamcli validate-tree --no-net "$prefix"
 grep -q "<launchable type=\"desktop-id\">$app.desktop</launchable>" "$metainfo"
 grep -q '<project_license>MIT</project_license>' "$metainfo"
 # The newest release is the version the binary reports.
