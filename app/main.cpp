@@ -192,7 +192,8 @@ int main(int argc, char** argv) {
   sr::app::declareModuleSettings(settings, identity);
   if (auto error = settings.parse(argc, argv)) return fail(2, *error);
   if (settings.has("--help")) {
-    std::printf("%s\n%s", settings.help().c_str(), sr::scenario::scenarioHelp().c_str());
+    std::printf("%s\n%s\n%s", settings.help().c_str(), sr::scenario::scenarioHelp().c_str(),
+                sr::app::Settings::filesHelp().c_str());
     return 0;
   }
   if (settings.has("--version")) {

@@ -212,7 +212,12 @@ std::string Settings::help() const {
   }
   if (!moduleFlags_.empty()) out << "\nService settings (written NAME=VALUE):\n";
   for (const auto& [pattern, help] : moduleFlags_) helpEntry(out, "  " + pattern, help);
-  out << "\nFiles:\n";
+  return out.str();
+}
+
+std::string Settings::filesHelp() {
+  std::ostringstream out;
+  out << "Files:\n";
   helpEntry(out, "  $XDG_DATA_HOME/sirenroute",
             "the preference store and reminders (default ~/.local/share/sirenroute)");
   helpEntry(out, "  $XDG_STATE_HOME/sirenroute/sirenroute.log",

@@ -58,6 +58,8 @@ class Settings {
   std::pair<int, int> size(const std::string& name, int min, int max) const;
   // Wrapped to kHelpWidth columns.
   std::string help() const;
+  // The files the game keeps, for the end of --help (a man page's FILES).
+  static std::string filesHelp();
   // A short form of a declared setting ("-h" for "--help").
   void alias(const std::string& shortName, const std::string& name);
   void declare(Setting s);

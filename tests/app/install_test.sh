@@ -53,6 +53,7 @@ done
 man_page="$prefix/$mandir/man6/sirenroute.6"
 grep -q '^\.TH SIRENROUTE "*6' "$man_page"
 grep -q 'data\\-dir' "$man_page"
+grep -q '^\.SH FILES' "$man_page"
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man_page" 2>&1 >/dev/null)
 [ -z "$warnings" ] || { echo "man page warnings: $warnings" >&2; exit 1; }
 
