@@ -76,8 +76,6 @@ struct Game::Parts {
 };
 
 namespace {
-// Rebuildable data (the synthesized clips) for runs whose data directory is a
-// throw-away one: the user's cache folder, so a scenario run starts fast.
 // Every text value of a scene's objects: among them the names of the clips it plays.
 [[maybe_unused]] std::vector<std::string> stringsIn(const std::shared_ptr<SceneDocument>& scene) {
   std::vector<std::string> out;
@@ -92,14 +90,6 @@ namespace {
     }
   }
   return out;
-}
-
-std::filesystem::path userCacheDir() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && *xdg == '/') return std::filesystem::path(xdg) / "sirenroute";
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::filesystem::path(home) / ".cache" / "sirenroute";
-  return {};
 }
 }  // namespace
 
@@ -135,8 +125,11 @@ void registerAssets(const RunOptions& options) {
   done = true;
 #ifdef SR_HAS_AUDIO
   // Only names here: the clips are made when a run starts (Game::runWindowed, the scenario start).
-  std::filesystem::path cache = options.temporaryDataDir ? userCacheDir() : options.dataDir;
+  const std::filesystem::path& cache = options.cacheDir;
   ClipLibrary::shared().setCacheDir(cache.empty() ? cache : cache / "audio");
+  // Older versions kept the sounds in the player's data folder: gone once the cache lives elsewhere.
+  if (!options.temporaryDataDir && !options.dataDir.empty() && cache != options.dataDir)
+    ClipLibrary::removeCacheFolder(options.dataDir / "audio");
 #ifdef SR_HAS_GAME
   ClipLibrary::shared().add(game::gameClips());
 #endif
@@ -206,8 +199,12 @@ Game::Game(const RunOptions& options)
   world_->addModule(makeUiEventModule(*world_));
 #endif
 #ifdef SR_HAS_AUDIO
-  AudioModule& audio = AudioModule::install(*world_, options.headless);
-  if (options.mute) AudioSystem::setVolume(0.0f);
+  // Muted, the sound device stays closed: the null output keeps the clock and counts clips all the same.
+  AudioModule& audio = AudioModule::install(*world_, options.headless || options.mute);
+  if (options.mute) {
+    AudioSystem::setVolume(0.0f);
+    if (!options.headless) Log::info("audio: muted, no sound device opened");
+  }
   (void)audio;
 #endif
 }
@@ -431,6 +428,7 @@ int Game::runWindowed(const std::string& startScene, const WindowRequest& reques
 #else
   window.title = options_.identity.productName;
 #endif
+  window.appId = options_.identity.identifier;  // the desktop entry's name: its StartupWMClass
   window.width = request.width;
   window.height = request.height;
   window.fullscreen = request.fullscreen;

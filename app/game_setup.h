@@ -19,6 +19,7 @@ struct RunOptions {
   bool headless = true;
   std::filesystem::path dataDir;
   bool temporaryDataDir = false;         // a fresh folder for this run only
+  std::filesystem::path cacheDir;        // its audio/ keeps the synthesized sounds; empty: not kept
   std::vector<std::string> moduleFlags;  // --ads-... settings
   bool mute = false;
   AppIdentity identity;

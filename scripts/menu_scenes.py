@@ -384,7 +384,7 @@ def settings_dialog():
                                    "LoudBtnSprite": {"ref": "Canvas/SettingsDialog/Panel/Sound/Options/Mute/Loud"},
                                    "Soundfiller": {"ref": "Canvas/SettingsDialog/Panel/Sound/Options/Bar/Fill"}}], [
         dim_blocker(),
-        panel("Panel", (800, 520), [
+        panel("Panel", (800, 556), [
             label("Title", "SETTINGS", 40, WHITE, anchor=(0.5, 1), pos=(0, -48), size=(500, 56)),
             button("Close", "X", (-36, -36), (56, 56), RED, [binding("Canvas/SettingsDialog", "CloseDialogue")],
                    anchor=(1, 1), font=28),
@@ -403,8 +403,12 @@ def settings_dialog():
             ]),
             row("Sound", "VOLUME", -70, sound),
             {"template": "MinimapSettingRow", "name": "MinimapSetting"},
-            button("Done", "DONE", (0, 50), (240, 66), GREEN,
+            button("Done", "DONE", (0, 66), (240, 66), GREEN,
                    [binding("Canvas/SettingsDialog", "CloseSettingsDialogue")], anchor=(0.5, 0), font=30),
+            # Where this run's log is, for a bug report.
+            obj("LogFile", [rect(anchor=(0.5, 0), pos=(0, 16), size=(760, 22)),
+                            text("", 15, SOFT, bold=False),
+                            {"type": "LogFileLabel", "label": {"ref": "Canvas/SettingsDialog/Panel/LogFile"}}]),
         ]),
     ], active=False)
 

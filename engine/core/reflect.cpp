@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "engine/core/concat.h"
 #include "engine/core/scene_file.h"
 #include "engine/core/world.h"
 
@@ -384,7 +385,7 @@ Value readPath(Component& component, std::string_view path) {
   std::string where = steps.front().name;
   for (std::size_t i = 1; i < steps.size(); ++i) {
     v = step(v, steps[i], where);
-    where += steps[i].name.empty() ? "[" + std::to_string(steps[i].index) + "]" : "." + steps[i].name;
+    where += steps[i].name.empty() ? concat({"[", std::to_string(steps[i].index), "]"}) : concat({".", steps[i].name});
   }
   return v;
 }

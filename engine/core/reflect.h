@@ -24,6 +24,7 @@
 
 #include "engine/core/asset.h"
 #include "engine/core/component.h"
+#include "engine/core/concat.h"
 #include "engine/core/enum.h"
 #include "engine/core/error.h"
 #include "engine/core/numbers.h"
@@ -255,7 +256,7 @@ template <int N>
 struct VecTraits {
   static TypeDesc desc() { return {N == 2 ? Kind::Vector2 : N == 3 ? Kind::Vector3 : Kind::Vector4}; }
   static std::string check(const Value& v) {
-    if (!v.isVec()) return "expected a vector of " + std::to_string(N) + " numbers, got " + v.kindName();
+    if (!v.isVec()) return concat({"expected a vector of ", std::to_string(N), " numbers, got ", v.kindName()});
     return {};
   }
 };
@@ -405,7 +406,7 @@ struct ValueTraits<std::vector<E>> {
     for (std::size_t i = 0; i < v.list().size(); ++i) {
       E e{};
       std::string err = ValueTraits<E>::from(v.list()[i], e);
-      if (!err.empty()) return "[" + std::to_string(i) + "]: " + err;
+      if (!err.empty()) return concat({"[", std::to_string(i), "]: ", err});
       result.push_back(std::move(e));
     }
     out = std::move(result);
@@ -519,7 +520,7 @@ class Binder {
   template <class B>
   requires std::is_base_of_v<B, T> Binder& base() {
     const TypeInfo* b = findTypeInfo(typeid(B));
-    if (!b) throw EngineError(std::string("base type registered after its derived type: ") + typeid(B).name());
+    if (!b) throw EngineError(concat({"base type registered after its derived type: ", typeid(B).name()}));
     info_.bases.push_back(b);
     for (const FieldInfo& bf : b->fields) {
       FieldInfo f = bf;

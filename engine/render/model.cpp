@@ -10,6 +10,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
+#include "engine/core/concat.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
@@ -155,7 +156,7 @@ std::shared_ptr<Model> loadModel(const std::string& name, const std::filesystem:
       if (index >= meshes.size()) continue;
       Model::Part part;
       part.name = node.mName.length > 0 ? node.mName.C_Str() : meshes[index]->name();
-      if (node.mNumMeshes > 1) part.name += "_" + std::to_string(k);
+      if (node.mNumMeshes > 1) part.name += concat({"_", std::to_string(k)});
       Vec3 skew;
       Vec4 perspective;
       glm::decompose(world, part.scale, part.rotation, part.position, skew, perspective);

@@ -100,6 +100,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   // and hardware drivers never read it.
   unsigned cores = std::thread::hardware_concurrency();  // 0 when unknown: six, not one
   setenv("LP_NUM_THREADS", std::to_string(cores == 0 ? 6u : std::min(cores, 6u)).c_str(), 0);
+  // Read by SDL when video starts; without it the class is the binary's file name.
+  if (!options.appId.empty()) {
+    setenv("SDL_VIDEO_X11_WMCLASS", options.appId.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.appId.c_str(), 0);
+  }
   // Touches are handled as touches; SDL's synthetic mouse copies would count twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("cannot start SDL video");

@@ -24,6 +24,10 @@ struct WindowOptions {
   std::function<void(bool shown)> frameReadoutToggled;  // F3 pressed: to store the choice
   bool hidden = false;
   std::string title;             // the app's product name
+  // The app's desktop id ("org.example.game"): the window's class on X11 and its
+  // app id on Wayland, by which desktops match the window to its launcher. A
+  // class already set in the environment (SDL_VIDEO_X11_WMCLASS) wins.
+  std::string appId;
   std::string screenshotPath;    // non-empty: write a PNG of the frame at screenshotAfter, then quit
   double screenshotAfter = 3.0;  // seconds of real time since the loop started
   // Runs once after the last frame while the GL context is still current (to free GL objects).

@@ -970,21 +970,27 @@ Result run(World& world, const std::string& script, const Hooks& hooks, std::FIL
   return runner.run(script);
 }
 
+// Each list continues over lines ending in "|": read as one, as a man page fills it.
 std::string scenarioHelp() {
   return R"(Scenario commands (one a line, # comments):
-  seed N | fps N | pref set KEY int|float|text VALUE | start [SCENE]
-  frames N | advance SECONDS | until CONDITION... [within SECONDS]
-  click PATH | toggle PATH on|off | call TYPE.OPERATION [ARG] | set TYPE.FIELD VALUE
-  key down|up KEY | pointer down|up [BUTTON] | pointer move DX DY | scroll D
-  drive THROTTLE STEER [BRAKE] | teleport PATH X Y Z | teleport PATH onto PATH
-  autodrive route [within SECONDS] | autodrive PATH... [within SECONDS] | autodrive off
-  ads primary|second FORMAT load ok|nofill|error [after SECONDS]
-  ads primary|second FORMAT show completed|skipped|failed [after SECONDS]
+  seed N | fps N | pref set KEY int|float|text VALUE | start [SCENE] |
+  frames N | advance SECONDS | until CONDITION... [within SECONDS] |
+  click PATH | toggle PATH on|off | call TYPE.OPERATION [ARG] |
+  set TYPE.FIELD VALUE |
+  key down|up KEY | pointer down|up [BUTTON] | pointer move DX DY | scroll D |
+  drive THROTTLE STEER [BRAKE] | teleport PATH X Y Z | teleport PATH onto PATH |
+  autodrive route [within SECONDS] | autodrive PATH... [within SECONDS] |
+  autodrive off |
+  ads primary|second FORMAT load ok|nofill|error [after SECONDS] |
+  ads primary|second FORMAT show completed|skipped|failed [after SECONDS] |
   app pause|resume | mark
 Expectations (expect ...; also as until conditions):
-  scene NAME | pref KEY VALUE|absent | log [info|warning|error] TEXT | nolog TEXT | logcount TEXT N
-  active PATH true|false | exists PATH | absent PATH | text PATH TEXT | field TYPE.FIELD VALUE
-  timescale VALUE | sound CLIP N | notifications N | ad primary|second FORMAT shown N
+  scene NAME | pref KEY VALUE|absent | log [info|warning|error] TEXT |
+  nolog TEXT | logcount TEXT N |
+  active PATH true|false | exists PATH | absent PATH | text PATH TEXT |
+  field TYPE.FIELD VALUE |
+  timescale VALUE | sound CLIP N | notifications N |
+  ad primary|second FORMAT shown N
 PATH: a name, Root/Child, @TYPE.FIELD (the object a field refers to) or #TYPE.
 Exit: 0 all passed, 1 an expectation failed, 2 the script is wrong.
 )";

@@ -5,6 +5,7 @@
 #include "game/frontend/GameSettings.h"
 #include "game/frontend/LevelManager.h"
 #include "game/frontend/LoadingManager.h"
+#include "game/frontend/LogFileLabel.h"
 #include "game/frontend/MainMenuButtonHandler.h"
 #include "game/frontend/MainMenuDialogs.h"
 #include "game/frontend/MainmenuSettingsHandler.h"
@@ -37,6 +38,7 @@ void registerFrontendComponents(Registry& registry) {
     r.add<ChoiceHighlight>("ChoiceHighlight");
     r.add<ChoiceLabel>("ChoiceLabel");
     r.add<MenuNavigator>("MenuNavigator");
+    r.add<LogFileLabel>("LogFileLabel");
   });
 }
 

@@ -117,7 +117,7 @@ TEST(RenderSceneFile, FixtureSceneBuildsWithoutIssues) {
     Assets::add(std::make_shared<Material>(name, Shader::find("Unlit")));
   Assets::add(std::make_shared<Material>("TestSky", Shader::find("Skybox/Procedural")));
   SceneLibrary lib;
-  lib.open(std::string(SR_SOURCE_DIR) + "/tests/render/fixtures");
+  lib.open(std::filesystem::path(SR_SOURCE_DIR) / "tests/render/fixtures");
   auto doc = lib.scene("render_scene");
   ASSERT_NE(doc, nullptr);
   std::vector<LoadIssue> issues;

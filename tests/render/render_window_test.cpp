@@ -24,6 +24,7 @@
 #include "engine/render/window.h"
 #include "png_image.h"
 #include "render_setup.h"
+#include "window_class.h"
 
 // Sanitizer builds: the GL driver's and D-Bus's process-lifetime allocations are not leaks of ours.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
@@ -538,6 +539,23 @@ TEST_F(RenderWindowTest, OverlayCallsPassValuesThroughOutsideAFrame) {
   EXPECT_FLOAT_EQ(overlay::hscrollbar({0, 0, 200, 20}, 0.37f, 0.1f, 0, 1), 0.37f);
   EXPECT_TRUE(overlay::toggle({0, 0, 200, 20}, true, "Mirror reflection"));
   EXPECT_FLOAT_EQ(overlay::layoutHScrollbar(4.8f, 0.2f, 0, 5, 200), 4.8f);
+}
+
+// Desktops match a window to its launcher by class (X11) or app id (Wayland): the app's desktop id.
+TEST_F(RenderWindowTest, TheWindowsClassIsTheAppsDesktopId) {
+  window.reset();
+  WindowOptions o;
+  o.width = 200;
+  o.height = 120;
+  o.vsync = false;
+  o.appId = "io.sirenroute.classtest";
+  std::string error;
+  window = Window::open(o, &error);
+  ASSERT_NE(window, nullptr) << error;
+  auto wmClass = test::x11WindowClass(window->handle());
+  if (!wmClass) GTEST_SKIP() << "not an X11 display";
+  EXPECT_EQ(wmClass->first, "io.sirenroute.classtest");
+  EXPECT_EQ(wmClass->second, "io.sirenroute.classtest");
 }
 
 TEST_F(RenderWindowTest, RunWindowedWritesTheScreenshotAndQuits) {
