@@ -247,6 +247,7 @@ class World {
     bool operator()(const std::shared_ptr<Invocation>& a, const std::shared_ptr<Invocation>& b) const;
   };
   std::vector<std::shared_ptr<Invocation>> invocationHeap_;
+  std::shared_ptr<Invocation> popNextDue();
   std::size_t cancelledInHeap_ = 0;
   void noteCancelled(std::size_t n);
   std::uint64_t nextInvocationSeq_ = 1;
