@@ -273,6 +273,27 @@ def env_card(index, caption, blurb, pos, sky):
 # ---------------------------------------------------------------------------
 # Scenes.
 
+def link_notice():
+    """Kept across scenes: says for a few seconds that a link did not open. Above the dialogs and
+    ad cards, not a raycast target, so it never stands between a press and its button."""
+    root = "LinkNotice"
+    notice = canvas(root, [
+        # Along the bottom: clear of the menus' buttons and dialogs; in a level, of nothing a
+        # link is pressed from.
+        obj("Panel", [rect(anchor=(0.5, 0), pos=(0, 10), size=(800, 112), pivot=(0.5, 0)),
+                      image([0.06, 0.1, 0.2, 1.0], raycast=False)], [
+            obj("Edge", [rect(anchor=(0, 0), anchor_max=(0, 1), pivot=(0, 0.5), size=(10, 0)),
+                         image(RED, raycast=False)]),
+            label("Title", "", 26, WHITE, anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -10), size=(760, 34)),
+            label("Detail", "", 19, SOFT, bold=False, anchor=(0.5, 0), pivot=(0.5, 0), pos=(0, 10), size=(760, 56)),
+        ], active=False),
+    ], sort=70)
+    notice["components"].append({"type": "LinkNotice", "panel": {"ref": f"{root}/Panel"},
+                                  "title": {"ref": f"{root}/Panel/Title"},
+                                  "detail": {"ref": f"{root}/Panel/Detail"}})
+    return notice
+
+
 def splash():
     menu_tracks = [{"asset": f"menu_track_{i}"} for i in (1, 2, 3)]
     drive_tracks = [{"asset": f"gameplay_track_{i}"} for i in (1, 2, 3)]
@@ -303,6 +324,7 @@ def splash():
         obj("SoundManager", [{"type": "AudioSource", "clip": {"asset": "click"}, "playOnAwake": False},
                              {"type": "SoundManager"}]),
         obj("SplashHandler", [{"type": "SplashHandler"}]),
+        link_notice(),
         canvas("Canvas", [
             backdrop(with_bus=True),
             title_block(pos=(0, -230), font=80),

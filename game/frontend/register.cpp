@@ -4,6 +4,7 @@
 #include "game/frontend/ChoiceLabel.h"
 #include "game/frontend/GameSettings.h"
 #include "game/frontend/LevelManager.h"
+#include "game/frontend/LinkNotice.h"
 #include "game/frontend/LoadingManager.h"
 #include "game/frontend/MainMenuButtonHandler.h"
 #include "game/frontend/MainMenuDialogs.h"
@@ -37,6 +38,7 @@ void registerFrontendComponents(Registry& registry) {
     r.add<ChoiceHighlight>("ChoiceHighlight");
     r.add<ChoiceLabel>("ChoiceLabel");
     r.add<MenuNavigator>("MenuNavigator");
+    r.add<LinkNotice>("LinkNotice");
   });
 }
 
