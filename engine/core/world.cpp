@@ -95,10 +95,14 @@ void World::frame(double realDelta) {
   // 10. Deferred destruction.
   runDeferredDestruction();
   // 11. Scene change.
-  runSceneChange();
-  // 12. Render.
-  if (rendering_) {
+  const bool swapped = runSceneChange();
+  // 12. Render, except in the frame that swapped scenes: the new scene has
+  // not had its start phase, so it would show its objects as the file has
+  // them (every screen and effect at once, no spawned world).
+  frameDrawn_ = false;
+  if (rendering_ && !swapped) {
     for (std::size_t m = 0; m < modules_.size(); ++m) modules_[m]->render();
+    frameDrawn_ = true;
   }
 }
 
@@ -785,7 +789,7 @@ bool World::loadSceneNow(std::string_view name) {
   return true;
 }
 
-void World::runSceneChange() {
+bool World::runSceneChange() {
   std::shared_ptr<SceneDocument> doc;
   if (sceneChangeRequested_) {
     sceneChangeRequested_ = false;
@@ -804,7 +808,9 @@ void World::runSceneChange() {
     }
   }
   std::erase_if(backgroundLoads_, [](const auto& op) { return op->done_; });
-  if (doc) swapScene(doc);
+  if (!doc) return false;
+  swapScene(doc);
+  return true;
 }
 
 void World::swapScene(const std::shared_ptr<SceneDocument>& doc) {
