@@ -23,6 +23,7 @@
 #include "engine/services/ad_module.h"
 #include "engine/services/ad_services.h"
 #include "engine/services/device.h"
+#include "engine/services/device_module.h"
 #include "engine/services/notifications.h"
 #include "engine/services/process.h"
 #endif
@@ -170,6 +171,7 @@ Game::Game(const RunOptions& options)
     parts_->ads->install();
     world_->addModule(std::make_shared<AdServicesModule>(*world_, parts_->ads));
     Device::configure(device);
+    world_->addModule(std::make_shared<DeviceModule>());
     notify.appIdentifier = device.identifier;
     notify.appName = device.productName;
     World* world = world_.get();
@@ -221,6 +223,7 @@ Game::~Game() {
 #ifdef SR_HAS_SERVICES
   Notifications::uninstall();
   Device::setQuitHook({});
+  Device::setOpenFailedHook({});
 #endif
   Prefs::setCurrent(nullptr);
 }

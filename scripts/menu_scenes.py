@@ -274,6 +274,27 @@ def env_card(index, caption, blurb, pos, sky):
 # ---------------------------------------------------------------------------
 # Scenes.
 
+def link_notice():
+    """Kept across scenes: says for a few seconds that a link did not open. Above the dialogs and
+    ad cards, not a raycast target, so it never stands between a press and its button."""
+    root = "LinkNotice"
+    notice = canvas(root, [
+        # Along the bottom: clear of the menus' buttons and dialogs; in a level, of nothing a
+        # link is pressed from.
+        obj("Panel", [rect(anchor=(0.5, 0), pos=(0, 10), size=(800, 112), pivot=(0.5, 0)),
+                      image([0.06, 0.1, 0.2, 1.0], raycast=False)], [
+            obj("Edge", [rect(anchor=(0, 0), anchor_max=(0, 1), pivot=(0, 0.5), size=(10, 0)),
+                         image(RED, raycast=False)]),
+            label("Title", "", 26, WHITE, anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -10), size=(760, 34)),
+            label("Detail", "", 19, SOFT, bold=False, anchor=(0.5, 0), pivot=(0.5, 0), pos=(0, 10), size=(760, 56)),
+        ], active=False),
+    ], sort=70)
+    notice["components"].append({"type": "LinkNotice", "panel": {"ref": f"{root}/Panel"},
+                                  "title": {"ref": f"{root}/Panel/Title"},
+                                  "detail": {"ref": f"{root}/Panel/Detail"}})
+    return notice
+
+
 def splash():
     menu_tracks = [{"asset": f"menu_track_{i}"} for i in (1, 2, 3)]
     drive_tracks = [{"asset": f"gameplay_track_{i}"} for i in (1, 2, 3)]
@@ -304,6 +325,7 @@ def splash():
         obj("SoundManager", [{"type": "AudioSource", "clip": {"asset": "click"}, "playOnAwake": False},
                              {"type": "SoundManager"}]),
         obj("SplashHandler", [{"type": "SplashHandler"}]),
+        link_notice(),
         canvas("Canvas", [
             backdrop(with_bus=True),
             title_block(pos=(0, -230), font=80),
@@ -509,11 +531,11 @@ def mode_card(name, caption, blurb, pos, color, clicks, icon="Arrow"):
     ])
 
 
-def dialog_template(name, title, body, yes, no, sort=20, extra=()):
+def dialog_template(name, title, body, yes, no, sort=20, extra=(), color=PANEL):
     root = "" + name
     return canvas(name, [
         dim_blocker(alpha=0.7),
-        panel("Panel", (680, 380), [
+        panel("Panel", (680, 380), color=color, children=[
             label("Title", title, 38, WHITE, anchor=(0.5, 1), pos=(0, -56), size=(640, 56)),
             label("Body", body, 24, SOFT, bold=False, pos=(0, 20), size=(600, 90)),
         ] + list(extra) + [
@@ -532,17 +554,23 @@ def exit_dialog():
     write("ExitDialog", [d], kind="template")
 
 
-def rate_us_dialog():
+def rate_us_dialog(name="RateUsDialog", color=PANEL):
     stars = [obj(f"Star{i}", [rect(pos=(-120 + i * 60, -40), size=(34, 34)) | {},
                               image(GOLD, sprite=None, raycast=False)], rotation=[0, 0, 45]) for i in range(5)]
     # Above the ad cards (sort 50): the dialog slows game time a thousandfold, so an app-open card
     # raised on the same menu start waits on the answer, and the player must be able to give it.
-    d = dialog_template("RateUsDialog", "ENJOYING SIREN ROUTE?",
+    d = dialog_template(name, "ENJOYING SIREN ROUTE?",
                         "", ("RATE NOW", GREEN, "RateUsYesPressed", (270, 76)), ("LATER", GREY, "RateUsNoPressed", (230, 66)),
-                        sort=60, extra=[label("Ask", "Tell us with five stars!", 24, SOFT, bold=False, pos=(0, 30),
+                        sort=60, color=color,
+                        extra=[label("Ask", "Tell us with five stars!", 24, SOFT, bold=False, pos=(0, 30),
                                      size=(600, 40))] + stars)
     d["components"].append({"type": "RateUsButtonsHandler"})
-    write("RateUsDialog", [d], kind="template")
+    write(name, [d], kind="template")
+
+
+def gameplay_rate_us_dialog():
+    # The same dialog over the completion screen, whose texts must not show through its panel.
+    rate_us_dialog("GameplayRateUsDialog", color=PANEL[:3] + [1.0])
 
 
 def level_selection():
@@ -633,7 +661,7 @@ def level_selection():
 
 
 SCENES = {"Splash": splash, "Loading": loading, "MainMenu": main_menu, "LevelSelection": level_selection,
-          "ExitDialog": exit_dialog, "RateUsDialog": rate_us_dialog}
+          "ExitDialog": exit_dialog, "RateUsDialog": rate_us_dialog, "GameplayRateUsDialog": gameplay_rate_us_dialog}
 
 if __name__ == "__main__":
     for name in sys.argv[1:] or SCENES:

@@ -95,10 +95,14 @@ void World::frame(double realDelta) {
   // 10. Deferred destruction.
   runDeferredDestruction();
   // 11. Scene change.
-  runSceneChange();
-  // 12. Render.
-  if (rendering_) {
+  const bool swapped = runSceneChange();
+  // 12. Render, except in the frame that swapped scenes: the new scene has
+  // not had its start phase, so it would show its objects as the file has
+  // them (every screen and effect at once, no spawned world).
+  frameDrawn_ = false;
+  if (rendering_ && !swapped) {
     for (std::size_t m = 0; m < modules_.size(); ++m) modules_[m]->render();
+    frameDrawn_ = true;
   }
 }
 
@@ -283,6 +287,35 @@ void World::cancelAllScheduled(Component& owner) {
   if (n) noteCancelled(n);
 }
 
+// The earliest call, except that calls due within kTimeEpsilon of it are a
+// tie with it and go in the order they were scheduled. Due times reached by
+// different sums (a repeating call's interval added up, "now" plus a delay)
+// differ in their last bits; without this, a call made 5 s after a tick of a
+// 1 s repeating call would run before that tick or after it by chance.
+std::shared_ptr<Invocation> World::popNextDue() {
+  auto pop = [this] {
+    std::pop_heap(invocationHeap_.begin(), invocationHeap_.end(), InvocationOrder{});
+    std::shared_ptr<Invocation> inv = std::move(invocationHeap_.back());
+    invocationHeap_.pop_back();
+    return inv;
+  };
+  std::shared_ptr<Invocation> next = pop();
+  if (invocationHeap_.empty() || invocationHeap_.front()->due > std::min(next->due, clock_.gameTime) + kTimeEpsilon)
+    return next;
+  std::vector<std::shared_ptr<Invocation>> tied;
+  const double until = std::min(next->due, clock_.gameTime) + kTimeEpsilon;
+  while (!invocationHeap_.empty() && invocationHeap_.front()->due <= until) {
+    std::shared_ptr<Invocation> other = pop();
+    if (other->seq < next->seq) std::swap(other, next);
+    tied.push_back(std::move(other));
+  }
+  for (auto& inv : tied) {
+    invocationHeap_.push_back(std::move(inv));
+    std::push_heap(invocationHeap_.begin(), invocationHeap_.end(), InvocationOrder{});
+  }
+  return next;
+}
+
 void World::runSequencesAndCalls() {
   ++pass_;
   inStep7_ = true;
@@ -315,9 +348,7 @@ void World::runSequencesAndCalls() {
   while (!invocationHeap_.empty()) {
     const auto& top = invocationHeap_.front();
     if (top->due > clock_.gameTime + kTimeEpsilon) break;
-    std::pop_heap(invocationHeap_.begin(), invocationHeap_.end(), InvocationOrder{});
-    std::shared_ptr<Invocation> inv = std::move(invocationHeap_.back());
-    invocationHeap_.pop_back();
+    std::shared_ptr<Invocation> inv = popNextDue();
     if (inv->cancelled) {
       if (cancelledInHeap_ > 0) --cancelledInHeap_;
       continue;
@@ -758,7 +789,7 @@ bool World::loadSceneNow(std::string_view name) {
   return true;
 }
 
-void World::runSceneChange() {
+bool World::runSceneChange() {
   std::shared_ptr<SceneDocument> doc;
   if (sceneChangeRequested_) {
     sceneChangeRequested_ = false;
@@ -777,7 +808,9 @@ void World::runSceneChange() {
     }
   }
   std::erase_if(backgroundLoads_, [](const auto& op) { return op->done_; });
-  if (doc) swapScene(doc);
+  if (!doc) return false;
+  swapScene(doc);
+  return true;
 }
 
 void World::swapScene(const std::shared_ptr<SceneDocument>& doc) {

@@ -117,6 +117,29 @@ struct RenderModule::Impl {
     ++building.cameras;
   }
 
+  // Whether a camera clears the whole screen this frame. Without one, what
+  // was there before would show through: the back buffer of two frames ago
+  // with its interface (drawn again on top, doubled), or the off-screen view
+  // of another scene (a scene with no 3D camera, one between switching its
+  // camera off and on). Such a frame starts from black.
+  static bool screenCovered(const std::vector<Camera*>& cams) {
+    return std::any_of(cams.begin(), cams.end(), [](Camera* c) {
+      return c->isActiveAndEnabled() && !c->targetTexture && c->rect == Vec4(0.0f, 0.0f, 1.0f, 1.0f) &&
+             (c->clearFlags == CameraClear::Skybox || c->clearFlags == CameraClear::SolidColor);
+    });
+  }
+
+  void clearScreen(int w, int h) {
+    glBindFramebuffer(GL_FRAMEBUFFER, screen.offscreen ? screen.fbo : 0);
+    if (screen.offscreen) glViewport(0, 0, screen.w, screen.h);
+    else glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  }
+
   // --- one frame ---
   //
   // Resources first (made on the first frame of a context, swept of dead
@@ -148,6 +171,7 @@ struct RenderModule::Impl {
     scene.gather(world, gpu, building);
 
     std::vector<Camera*> cams = Camera::allCameras();
+    if (!screenCovered(cams)) clearScreen(w, h);
     for (Camera* cam : cams) {
       Ref<Camera> keep(cam);
       SceneObject& o = cam->object();

@@ -333,6 +333,16 @@ int runWindowed(World& world, const WindowOptions& options) {
       renderer->setReadout(std::move(text));
     }
     world.frame(dt);
+    auto pace = [&] {
+      if (!limiting) return;
+      const double sleep = limiter.wait(seconds(Wall::now() - kProcessStart));
+      if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
+    };
+    if (!world.frameDrawn()) {
+      // A frame that swapped scenes drew nothing: the last one stays on screen.
+      pace();
+      continue;
+    }
     if (screenshotRun && !shot && world.clock().realTime >= options.screenshotAfter) {
       shot = true;
       if (window->presentWithScreenshot(options.screenshotPath, &error)) {
@@ -374,10 +384,7 @@ int runWindowed(World& world, const WindowOptions& options) {
         limiting = true;
       }
     }
-    if (limiting) {
-      const double sleep = limiter.wait(seconds(Wall::now() - kProcessStart));
-      if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
-    }
+    pace();
   }
   world.setRendering(false);
   if (options.beforeClose) options.beforeClose();

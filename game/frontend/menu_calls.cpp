@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/services/device.h"
 #include "game/audio/SoundAndMusicController.h"
+#include "game/frontend/LinkNotice.h"
 
 namespace sr::game::menu {
 
@@ -48,7 +49,12 @@ std::string storePageAddress() {
 }
 
 void open(const std::string& address) {
-  if (!address.empty()) Device::openURL(address);
+  if (!address.empty()) {
+    Device::openURL(address);
+  } else if (LinkNotice* notice = LinkNotice::current()) {
+    // The store page had no identifier to point at; the warning line says why.
+    notice->ShowMessage("This build has no store page to open");
+  }
 }
 
 }  // namespace sr::game::menu

@@ -29,7 +29,7 @@ Links& links();
 // no outside text can change what the address points at.
 std::string storePageAddress();
 bool isPlainAppIdentifier(std::string_view identifier);
-// Hands the address to the device; an empty one is skipped.
+// Hands the address to the device; an empty one is skipped (the notice says so).
 void open(const std::string& address);
 
 }  // namespace sr::game::menu

@@ -4,6 +4,7 @@
 #include "game/frontend/ChoiceLabel.h"
 #include "game/frontend/GameSettings.h"
 #include "game/frontend/LevelManager.h"
+#include "game/frontend/LinkNotice.h"
 #include "game/frontend/LoadingManager.h"
 #include "game/frontend/LogFileLabel.h"
 #include "game/frontend/MainMenuButtonHandler.h"
@@ -39,6 +40,7 @@ void registerFrontendComponents(Registry& registry) {
     r.add<ChoiceLabel>("ChoiceLabel");
     r.add<MenuNavigator>("MenuNavigator");
     r.add<LogFileLabel>("LogFileLabel");
+    r.add<LinkNotice>("LinkNotice");
   });
 }
 

@@ -534,6 +534,26 @@ void RenderWindowTest::checkReflectionDrawnOnlyWhereRead(int waterLod) {
 TEST_F(RenderWindowTest, ReflectionIsDrawnOnlyWhereTheWaterReadsIt) { checkReflectionDrawnOnlyWhereRead(200); }
 TEST_F(RenderWindowTest, ReflectionIsDrawnOnlyWhereSeeThroughWaterReadsIt) { checkReflectionDrawnOnlyWhereRead(250); }
 
+// With no camera covering the screen (a scene without a 3D camera, one whose
+// camera is switched off for a moment) the frame is black, at every quality:
+// neither the back buffer of earlier frames nor the off-screen view shows.
+TEST_F(RenderWindowTest, AFrameNoCameraCoversIsBlack) {
+  for (int level : {0, 1, 2}) {
+    SCOPED_TRACE(level);
+    QualitySettings::setLevel(level);
+    Camera* cam = overlookingCamera();
+    cam->backgroundColor = Color(1, 0, 0, 1);
+    Image lit = frames(3);
+    EXPECT_TRUE(near(lit.at(lit.w / 2, lit.h / 2), Vec3(1, 0, 0)));
+    cam->object().setActive(false);
+    Image dark = frames(3);
+    EXPECT_TRUE(near(dark.at(dark.w / 2, dark.h / 2), Vec3(0, 0, 0)));
+    EXPECT_TRUE(near(dark.at(2, 2), Vec3(0, 0, 0)));
+    world->destroy(&cam->object());
+    world->frame(1.0 / 60.0);
+  }
+}
+
 TEST_F(RenderWindowTest, OverlayCallsPassValuesThroughOutsideAFrame) {
   EXPECT_FALSE(overlay::isOpen());
   EXPECT_FLOAT_EQ(overlay::hscrollbar({0, 0, 200, 20}, 0.37f, 0.1f, 0, 1), 0.37f);

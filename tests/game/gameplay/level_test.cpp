@@ -16,7 +16,7 @@ struct StartCase {
   int level;  // stored under the environment's level key
   Vec3 expectedPosition;
   const char* root;  // activated level root, or "" for none
-  const char* env;   // spawned environment object
+  const char* env;   // spawned environment object, or "" for none
   int expectedLevel;
 };
 
@@ -26,10 +26,15 @@ TEST_P(LevelStart, PlacesTheVehicleAndActivatesTheRow) {
   const StartCase& c = GetParam();
   keys::EnvironmentType.set(c.environment);
   keys::FreeMode.set(c.freeMode);
-  int row = c.environment >= 0 && c.environment <= 2 ? c.environment : 0;
-  game::environmentKeysOrTerrain(row).selectedLevel.set(c.level);
+  if (c.environment >= 0 && c.environment <= 2) {
+    game::environmentKeysOrTerrain(c.environment).selectedLevel.set(c.level);
+  } else {
+    for (int row = 0; row < 3; ++row) game::environmentKeysOrTerrain(row).selectedLevel.set(c.level);
+  }
   start();
-  EXPECT_NE(find(c.env), nullptr) << c.what;
+  for (const char* e : {"Env0", "Env1", "Env2"}) {
+    EXPECT_EQ(find(e) != nullptr, std::string(e) == c.env) << c.what << ": " << e;
+  }
   EXPECT_EQ(gc().levelNumber(), c.expectedLevel) << c.what;
   SceneObject* car = gc().vehicle();
   ASSERT_NE(car, nullptr);
@@ -51,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"terrain level 1", 2, 0, 1, {-20, 1, 0}, "Roots/T1", "Env2", 1},
         StartCase{"free mode on the track", 1, 1, 1, {6, 1, 6}, "", "Env1", 1},
         StartCase{"FreeMode 2 plays a level", 0, 2, 0, {10, 1, 0}, "Roots/R0", "Env0", 0},
-        StartCase{"unknown environment plays the village", 7, 0, 1, {20, 1, 0}, "Roots/R1", "Env0", 1},
+        StartCase{"unknown environment plays level 0 with no map", 7, 0, 1, {10, 1, 0}, "", "", 0},
+        StartCase{"negative environment likewise", -1, 0, 2, {10, 1, 0}, "", "", 0},
+        StartCase{"free mode in an unknown environment stays where spawned", 3, 1, 1, {0, 0, 0}, "", "", 0},
         StartCase{"stored level past the list plays the first", 0, 0, 9, {10, 1, 0}, "Roots/R0", "Env0", 0},
         StartCase{"negative stored level plays the first", 2, 0, -4, {-10, 1, 0}, "Roots/T0", "Env2", 0}));
 
@@ -168,7 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
                       UnlockCase{"last of the list stores the total", 1, 2, 2, 3, "UnlockedLevelsCountNew", 3},
                       UnlockCase{"at the total already", 1, 2, 2, 2, "UnlockedLevelsCountNew", 2},
                       UnlockCase{"no total stored unlocks nothing", 2, 0, 0, -1, "UnlockedLevelsTerrainCountNew", 0},
-                      UnlockCase{"terrain keys", 2, 1, 1, 3, "UnlockedLevelsTerrainCountNew", 2}));
+                      UnlockCase{"terrain keys", 2, 1, 1, 3, "UnlockedLevelsTerrainCountNew", 2},
+                      UnlockCase{"environment 3 counts on the other row's keys", 3, 0, 0, 3,
+                                 "UnlockedLevelsTerrainCountNew", 1}));
 
 TEST_F(GameplayWorld, CompletionStopsTheVehicleAndShowsTheScreenAfterOneAndAHalfSeconds) {
   start();
