@@ -197,8 +197,8 @@ def dim_blocker(name="Blocker", alpha=0.62):
     return obj(name, [stretch(), image([0.0, 0.02, 0.06, alpha], sprite=None, raycast=True)])
 
 
-def panel(name, size, children, pos=(0, 0), color=PANEL):
-    return obj(name, [rect(pos=pos, size=size), image(color)], [
+def panel(name, size, children, pos=(0, 0), color=PANEL, anchor=(0.5, 0.5), pivot=(0.5, 0.5)):
+    return obj(name, [rect(anchor=anchor, pivot=pivot, pos=pos, size=size), image(color)], [
         obj("Edge", [rect(anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1), pos=(0, 0), size=(0, 8)),
                      image(GOLD, raycast=False)]),
     ] + children)
@@ -531,11 +531,11 @@ def mode_card(name, caption, blurb, pos, color, clicks, icon="Arrow"):
     ])
 
 
-def dialog_template(name, title, body, yes, no, sort=20, extra=(), color=PANEL):
+def dialog_template(name, title, body, yes, no, sort=20, extra=(), color=PANEL, anchor=(0.5, 0.5), pivot=(0.5, 0.5)):
     root = "" + name
     return canvas(name, [
         dim_blocker(alpha=0.7),
-        panel("Panel", (680, 380), color=color, children=[
+        panel("Panel", (680, 380), color=color, anchor=anchor, pivot=pivot, children=[
             label("Title", title, 38, WHITE, anchor=(0.5, 1), pos=(0, -56), size=(640, 56)),
             label("Body", body, 24, SOFT, bold=False, pos=(0, 20), size=(600, 90)),
         ] + list(extra) + [
@@ -554,14 +554,14 @@ def exit_dialog():
     write("ExitDialog", [d], kind="template")
 
 
-def rate_us_dialog(name="RateUsDialog", color=PANEL):
+def rate_us_dialog(name="RateUsDialog", color=PANEL, anchor=(0.5, 0.5), pivot=(0.5, 0.5)):
     stars = [obj(f"Star{i}", [rect(pos=(-120 + i * 60, -40), size=(34, 34)) | {},
                               image(GOLD, sprite=None, raycast=False)], rotation=[0, 0, 45]) for i in range(5)]
     # Above the ad cards (sort 50): the dialog slows game time a thousandfold, so an app-open card
     # raised on the same menu start waits on the answer, and the player must be able to give it.
     d = dialog_template(name, "ENJOYING SIREN ROUTE?",
                         "", ("RATE NOW", GREEN, "RateUsYesPressed", (270, 76)), ("LATER", GREY, "RateUsNoPressed", (230, 66)),
-                        sort=60, color=color,
+                        sort=60, color=color, anchor=anchor, pivot=pivot,
                         extra=[label("Ask", "Tell us with five stars!", 24, SOFT, bold=False, pos=(0, 30),
                                      size=(600, 40))] + stars)
     d["components"].append({"type": "RateUsButtonsHandler"})
@@ -570,7 +570,8 @@ def rate_us_dialog(name="RateUsDialog", color=PANEL):
 
 def gameplay_rate_us_dialog():
     # The same dialog over the completion screen, whose texts must not show through its panel.
-    rate_us_dialog("GameplayRateUsDialog", color=PANEL[:3] + [1.0])
+    # It hangs from just under the large corner banner that the completion screen brings.
+    rate_us_dialog("GameplayRateUsDialog", color=PANEL[:3] + [1.0], anchor=(0.5, 0.64), pivot=(0.5, 1))
 
 
 def level_selection():
