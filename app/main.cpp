@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
   sr::app::AppIdentity identity;
   sr::app::declareModuleSettings(settings, identity);
   if (auto error = settings.parse(argc, argv)) return fail(2, *error);
+  if (auto error = sr::app::checkModuleFlags(settings.passthrough())) return fail(2, *error);
   if (settings.has("--help")) {
     std::printf("%s\n%s", settings.help().c_str(), sr::scenario::scenarioHelp().c_str());
     return 0;

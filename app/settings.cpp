@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/core/numbers.h"
+#include "engine/core/quoted.h"
 
 namespace sr::app {
 
@@ -78,7 +79,7 @@ std::optional<std::string> Settings::parse(int argc, char** argv) {
         passthrough_.push_back(argv[i]);
         continue;
       }
-      return "unknown setting " + arg + " (see --help)";
+      return "unknown setting " + excerpt(arg) + " (see --help)";
     }
     s->given = true;
     if (s->argument.empty()) {
@@ -103,7 +104,7 @@ double Settings::number(const std::string& name, double min, double max) const {
   auto v = parseFiniteNumber(text);
   if (!v || *v < min || *v > max)
     throw SettingError(name + ": expected a number from " + formatNumber(min) + " to " + formatNumber(max) +
-                       ", got \"" + text + "\"");
+                       ", got " + quoted(text));
   return *v;
 }
 
@@ -112,7 +113,7 @@ std::int64_t Settings::wholeNumber(const std::string& name, std::int64_t min, st
   auto v = parseWholeInteger(text);
   if (!v || *v < min || *v > max)
     throw SettingError(name + ": expected a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
-                       ", got \"" + text + "\"");
+                       ", got " + quoted(text));
   return *v;
 }
 
@@ -123,7 +124,7 @@ std::pair<int, int> Settings::size(const std::string& name, int min, int max) co
   auto h = x == std::string::npos ? std::nullopt : parseWholeInteger(std::string_view(text).substr(x + 1));
   if (!w || !h || *w < min || *w > max || *h < min || *h > max)
     throw SettingError(name + ": expected WxH with each side a whole number from " + std::to_string(min) + " to " +
-                       std::to_string(max) + ", like 1280x720, got \"" + text + "\"");
+                       std::to_string(max) + ", like 1280x720, got " + quoted(text));
   return {static_cast<int>(*w), static_cast<int>(*h)};
 }
 
