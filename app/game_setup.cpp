@@ -14,7 +14,7 @@
 #include "engine/core/file_text.h"
 #include "engine/core/log.h"
 #include "engine/core/numbers.h"
-#include "engine/core/quoted.h"
+#include "engine/core/quote.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_file.h"
 #include "engine/prefs/pref_store.h"

@@ -7,7 +7,7 @@
 
 #include "engine/core/file_text.h"
 #include "engine/core/numbers.h"
-#include "engine/core/quoted.h"
+#include "engine/core/quote.h"
 #include "engine/core/random.h"
 
 namespace sr::app {
@@ -233,13 +233,13 @@ std::optional<std::string> storedValueProblem(const StoredValue& v) {
     return "a stored value needs a kind (int, float or text), a key and a value";
   if (v.kind == "int") {
     auto n = parseWholeInteger(v.value);
-    if (!n) return "the int value " + quoted(v.value) + " is not a whole number";
+    if (!n) return "the int value " + quote(v.value) + " is not a whole number";
     if (!narrowInteger<std::int32_t>(*n))
-      return "the int value " + quoted(v.value) + " is out of range (" + rangeText<std::int32_t>() + ")";
+      return "the int value " + quote(v.value) + " is out of range (" + rangeText<std::int32_t>() + ")";
   } else if (v.kind == "float") {
     auto d = parseFiniteNumber(v.value);
-    if (!d) return "the float value " + quoted(v.value) + " is not a number";
-    if (!floatInRange(*d)) return "the float value " + quoted(v.value) + " is beyond the range of a float";
+    if (!d) return "the float value " + quote(v.value) + " is not a number";
+    if (!floatInRange(*d)) return "the float value " + quote(v.value) + " is beyond the range of a float";
   }
   return std::nullopt;
 }
@@ -281,7 +281,7 @@ std::optional<std::string> lineProblem(std::string_view line) {
   } else if (word == "teleport") {
     if (!teleportOf(rest)) return "a teleport needs three coordinates and a path";
   } else if (word != "pause" && word != "resume" && word != "in" && word != "start" && word != "press") {
-    return "unknown line " + quoted(line);
+    return "unknown line " + quote(line);
   }
   return std::nullopt;
 }
@@ -361,10 +361,10 @@ std::optional<double> ReplayPlayer::next() {
       auto size = screenSize(rest);
       world_.setScreenSize(size->first, size->second);
     } else if (word == "in") {
-      if (!world_.input().replay(rest)) return stop(refusal(n, "unknown input " + quoted(rest)));
+      if (!world_.input().replay(rest)) return stop(refusal(n, "unknown input " + quote(rest)));
     } else if (word == "start") {
       if (!hooks_.start(std::string(rest)))
-        return stop(refusal(n, "the scene " + quoted(rest) + " could not be loaded"));
+        return stop(refusal(n, "the scene " + quote(rest) + " could not be loaded"));
     } else if (word == "set") {
       StoredValue v = storedValue(rest);
       hooks_.prefSet(std::string(v.key), std::string(v.kind), std::string(v.value));

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/file_text.h"
-#include "engine/core/quoted.h"
+#include "engine/core/quote.h"
 
 namespace sr {
 namespace {
@@ -220,7 +220,7 @@ FlagParse applyAdFlag(std::string_view arg, AdBehaviourTable& table) {
   std::string_view word;
   std::optional<double> seconds;
   if (!splitValue(value, word, seconds))
-    return FlagParse::invalid(flag + ": bad seconds in " + quoted(value) + " (expected WORD:SECONDS, 0 to 86400)");
+    return FlagParse::invalid(flag + ": bad seconds in " + quote(value) + " (expected WORD:SECONDS, 0 to 86400)");
 
   if (rest == "startup") {
     if (word != "ok" && word != "error") return FlagParse::invalid(flag + ": expected ok or error");
@@ -242,7 +242,7 @@ FlagParse applyAdFlag(std::string_view arg, AdBehaviourTable& table) {
   } else if (auto format = parseAdFormat(rest)) {
     formats = {*format};
   } else {
-    return FlagParse::invalid(flag + ": unknown ad format " + quoted(rest) +
+    return FlagParse::invalid(flag + ": unknown ad format " + quote(rest) +
                               " (banner, interstitial, rewarded, appopen or all)");
   }
   if (show) {

@@ -14,9 +14,9 @@ namespace sr {
 inline constexpr std::size_t kQuoteLimit = 100;
 
 // "text", or "the first bytes..." (N bytes) when it is longer than the limit.
-std::string quoted(std::string_view text);
+std::string quote(std::string_view text, std::size_t limit = kQuoteLimit);
 // The same without the quotes, for messages that put the text in a sentence
 // or in quotes of their own ('Scene NAME', a path).
-std::string excerpt(std::string_view text);
+std::string excerpt(std::string_view text, std::size_t limit = kQuoteLimit);
 
 }  // namespace sr

@@ -1,4 +1,4 @@
-#include "engine/core/quoted.h"
+#include "engine/core/quote.h"
 
 #include <cstdio>
 
@@ -6,10 +6,10 @@ namespace sr {
 
 namespace {
 
-// Where the text is cut: at most kQuoteLimit bytes, never inside a UTF-8 character.
-std::size_t cutAt(std::string_view text) {
-  if (text.size() <= kQuoteLimit) return text.size();
-  std::size_t at = kQuoteLimit;
+// Where the text is cut: at most limit bytes, never inside a UTF-8 character.
+std::size_t cutAt(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text.size();
+  std::size_t at = limit;
   while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
   return at;
 }
@@ -30,8 +30,8 @@ void appendShown(std::string& out, std::string_view text) {
   }
 }
 
-std::string shown(std::string_view text, bool quotes) {
-  std::size_t cut = cutAt(text);
+std::string shown(std::string_view text, std::size_t limit, bool quotes) {
+  std::size_t cut = cutAt(text, limit);
   std::string out;
   out.reserve(cut + 32);
   if (quotes) out += '"';
@@ -44,8 +44,8 @@ std::string shown(std::string_view text, bool quotes) {
 
 }  // namespace
 
-std::string quoted(std::string_view text) { return shown(text, true); }
+std::string quote(std::string_view text, std::size_t limit) { return shown(text, limit, true); }
 
-std::string excerpt(std::string_view text) { return shown(text, false); }
+std::string excerpt(std::string_view text, std::size_t limit) { return shown(text, limit, false); }
 
 }  // namespace sr
