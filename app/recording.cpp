@@ -335,8 +335,7 @@ std::optional<ReplayResult> ReplayPlayer::check(const std::string& text, const s
 ReplayPlayer::ReplayPlayer(World& world, std::string_view text, scenario::Hooks hooks)
     : world_(world), hooks_(std::move(hooks)), text_(text) {
   // Past the name, the content hash and the seed.
-  for (int i = 0; i < 3 && readLine(); ++i) {
-  }
+  for (int i = 0; i < 3 && readLine(); ++i) {}
 }
 
 std::optional<double> ReplayPlayer::next() {

@@ -103,8 +103,8 @@ double Settings::number(const std::string& name, double min, double max) const {
   std::string text = get(name);
   auto v = parseFiniteNumber(text);
   if (!v || *v < min || *v > max)
-    throw SettingError(name + ": expected a number from " + formatNumber(min) + " to " + formatNumber(max) +
-                       ", got " + quote(text));
+    throw SettingError(name + ": expected a number from " + formatNumber(min) + " to " + formatNumber(max) + ", got " +
+                       quote(text));
   return *v;
 }
 

@@ -11,8 +11,8 @@
 #include "engine/core/json_values.h"
 #include "engine/core/log.h"
 #include "engine/core/numbers.h"
-#include "engine/core/reflect.h"
 #include "engine/core/quote.h"
+#include "engine/core/reflect.h"
 #include "engine/core/scene_access.h"
 
 namespace sr {
@@ -773,8 +773,8 @@ std::shared_ptr<SceneDocument> readDocument(const std::filesystem::path& file, s
 bool isPlainSceneName(std::string_view name) {
   // Longer than a file name can be: no scene file has it.
   constexpr std::size_t kMaxFileName = 250;
-  return !name.empty() && name.size() <= kMaxFileName && name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
-         name.find("..") == std::string_view::npos;
+  return !name.empty() && name.size() <= kMaxFileName && name.find('/') == std::string_view::npos &&
+         name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos;
 }
 
 }  // namespace

@@ -203,8 +203,8 @@ class Loader {
       bool closed = e.contains("closed") && e["closed"].is_boolean() && e["closed"].get<bool>();
       m = meshes::roadStrip(name, path, numberOr(e, "width", 6), numberOr(e, "lift", 0.02f), closed);
     } else {
-      return problem(name,
-                     "unknown mesh kind " + quote(kind) + " (box, plane, cylinder, sphere, capsule, heightField, road)");
+      return problem(
+          name, "unknown mesh kind " + quote(kind) + " (box, plane, cylinder, sphere, capsule, heightField, road)");
     }
     Assets::add<Mesh>(m);
     added_.push_back(name);
@@ -267,7 +267,8 @@ std::vector<std::string> loadRenderAssetsText(const std::string& text, const std
 
 std::vector<std::string> loadRenderAssets(const std::filesystem::path& file) {
   std::string text;
-  if (std::string why = readWholeFile(file, text, kMaxAssetFileBytes); !why.empty()) return {file.string() + ": " + why};
+  if (std::string why = readWholeFile(file, text, kMaxAssetFileBytes); !why.empty())
+    return {file.string() + ": " + why};
   return loadRenderAssetsText(text, file.string(), file.parent_path());
 }
 

@@ -151,7 +151,8 @@ class Checker {
       return fallback;
     }
     if (it->is_number_unsigned()) return it->get<std::uint64_t>();
-    if (it->is_number_integer() && it->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(it->get<std::int64_t>());
+    if (it->is_number_integer() && it->get<std::int64_t>() >= 0)
+      return static_cast<std::uint64_t>(it->get<std::int64_t>());
     fail(what + ": \"" + key + "\" is not a whole number");
     return std::nullopt;
   }
@@ -159,7 +160,8 @@ class Checker {
   // An index into a list at the top of the file.
   std::optional<std::size_t> index(const json& v, const char* listKey, const std::string& what) {
     std::size_t size = list(listKey).size();
-    if (v.is_number_unsigned() && v.get<std::uint64_t>() < size) return static_cast<std::size_t>(v.get<std::uint64_t>());
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() < size)
+      return static_cast<std::size_t>(v.get<std::uint64_t>());
     if (v.is_number_integer() && v.get<std::int64_t>() >= 0 && static_cast<std::uint64_t>(v.get<std::int64_t>()) < size)
       return static_cast<std::size_t>(v.get<std::int64_t>());
     fail(what + " names " + excerpt(v.dump()) + ", which is not one of the " + std::to_string(size) + " " + listKey);
@@ -177,7 +179,8 @@ class Checker {
       std::uint64_t there = 0;
       auto uri = b.find("uri");
       if (uri == b.end()) {
-        if (i != 0 || !binBytes_) return fail(what + " has no data (no \"uri\", and it is not the file's binary chunk)");
+        if (i != 0 || !binBytes_)
+          return fail(what + " has no data (no \"uri\", and it is not the file's binary chunk)");
         there = *binBytes_;
       } else if (!uri->is_string()) {
         return fail(what + ": \"uri\" is not text");
@@ -191,7 +194,8 @@ class Checker {
       } else {
         std::filesystem::path file = dir_ / percentDecoded(u);
         struct stat st {};
-        if (::stat(file.c_str(), &st) != 0) return fail(what + ": its file " + quote(file.string()) + " cannot be found");
+        if (::stat(file.c_str(), &st) != 0)
+          return fail(what + ": its file " + quote(file.string()) + " cannot be found");
         if (!S_ISREG(st.st_mode)) return fail(what + ": " + quote(file.string()) + " is not a file");
         there = static_cast<std::uint64_t>(st.st_size);
       }
@@ -284,7 +288,8 @@ class Checker {
         size = componentBytes(static_cast<std::int64_t>(*type));
         if (size == 0) return fail(what + ": sparse indices of an unknown component type");
       }
-      if (!fits(*view, *offset, *n, size, 0)) return fail(what + ": its sparse " + part + " reach past their buffer view");
+      if (!fits(*view, *offset, *n, size, 0))
+        return fail(what + ": its sparse " + part + " reach past their buffer view");
     }
     return true;
   }

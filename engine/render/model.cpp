@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/matrix_decompose.hpp>
 #include <limits>
 #include <utility>
 #include <vector>
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtx/matrix_decompose.hpp>
 
 #include "engine/core/log.h"
 #include "engine/core/quote.h"

@@ -171,7 +171,8 @@ class Runner {
         auto n = parseInteger(value);
         if (!n) throw ScriptError{"not an integer: " + excerpt(value)};
         if (!narrowInteger<std::int32_t>(*n))
-          throw ScriptError{excerpt(value) + " is out of range for an int preference (" + rangeText<std::int32_t>() + ")"};
+          throw ScriptError{excerpt(value) + " is out of range for an int preference (" + rangeText<std::int32_t>() +
+                            ")"};
       } else if (kind == "float") {
         auto v = parseNumber(value);
         if (!v) throw ScriptError{"not a number: " + excerpt(value)};

@@ -160,7 +160,8 @@ TEST_F(HostileModel, FilesBeyondALimitAreRefusedNamingTheFileAndTheLimitBeforeTh
   // 20,000 nodes, each the child of the one before: the importer would walk them on the stack.
   json chain = triangleJson();
   chain["nodes"] = json::array();
-  for (int i = 0; i < 20000; ++i) chain["nodes"].push_back(i + 1 < 20000 ? json{{"children", {i + 1}}} : json{{"mesh", 0}});
+  for (int i = 0; i < 20000; ++i)
+    chain["nodes"].push_back(i + 1 < 20000 ? json{{"children", {i + 1}}} : json{{"mesh", 0}});
   json loop = triangleJson();
   loop["nodes"] = json::parse(R"([{"mesh": 0}, {"children": [2]}, {"children": [1]}])");
   json twoParents = triangleJson();
@@ -181,7 +182,8 @@ TEST_F(HostileModel, FilesBeyondALimitAreRefusedNamingTheFileAndTheLimitBeforeTh
   image["buffers"][0]["byteLength"] = 36 + pngHeader(8192, 8192).size();
   image["images"] = json::parse(R"([{"bufferView": 1, "mimeType": "image/png"}])");
   image["textures"] = json::parse(R"([{"source": 0}])");
-  image["materials"] = json::parse(R"([{"name": "Painted", "pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}])");
+  image["materials"] =
+      json::parse(R"([{"name": "Painted", "pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}])");
   image["meshes"][0]["primitives"][0]["material"] = 0;
   std::string deepJson = triangleJson().dump();
   deepJson.insert(deepJson.size() - 1, R"(, "extras": )" + std::string(100000, '[') + std::string(100000, ']'));
@@ -192,9 +194,11 @@ TEST_F(HostileModel, FilesBeyondALimitAreRefusedNamingTheFileAndTheLimitBeforeTh
     std::string says;
   } cases[] = {
       {"chain.glb", glb(chain.dump(), kTriangle), "its nodes are nested more than 128 deep"},
-      {"chain.gltf", [&] {
+      {"chain.gltf",
+       [&] {
          json text = chain;
-         text["buffers"][0]["uri"] = "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA";
+         text["buffers"][0]["uri"] =
+             "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA";
          return text.dump();
        }(),
        "its nodes are nested more than 128 deep"},

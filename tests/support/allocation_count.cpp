@@ -15,8 +15,7 @@ void* counted(void* p) {
   if (!p) return nullptr;
   std::size_t now = live.fetch_add(malloc_usable_size(p)) + malloc_usable_size(p);
   std::size_t seen = peak.load();
-  while (now > seen && !peak.compare_exchange_weak(seen, now)) {
-  }
+  while (now > seen && !peak.compare_exchange_weak(seen, now)) {}
   return p;
 }
 

@@ -70,8 +70,9 @@ TEST(UiSprites, PngFilesLoadAndBadOnesAreSkippedWithAWarning) {
     return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
                        static_cast<char>(v)};
   };
-  std::ofstream(dir.path / "icons" / "Huge.png", std::ios::binary)
-      << std::string("\x89PNG\r\n\x1a\n", 8) + be(13) + "IHDR" + be(8192) + be(8192) + std::string("\x08\x06\0\0\0", 5) + be(0);
+  std::ofstream(dir.path / "icons" / "Huge.png", std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) + be(13) +
+                                                                          "IHDR" + be(8192) + be(8192) +
+                                                                          std::string("\x08\x06\0\0\0", 5) + be(0);
   LogCapture log;
   EXPECT_EQ(ui::loadSprites(dir.path), 1);
   Sprite* badge = Assets::find<Sprite>("Badge");
