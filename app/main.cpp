@@ -23,8 +23,9 @@ namespace {
 constexpr int kExitStoreUnusable = 3;  // the data directory is in use by another instance, or cannot be used
 // A script is text a person wrote; anything larger is the wrong file.
 constexpr std::size_t kMaxScriptBytes = 8 * sr::kMiB;
-// A recording holds a line or two a frame: hours of play.
-constexpr std::size_t kMaxRecordingBytes = 512 * sr::kMiB;
+// A recording holds about 25 MB an hour of play: this is ten hours. A replay
+// holds the file and little more, so this is also what a replay costs at most.
+constexpr std::size_t kMaxRecordingBytes = 256 * sr::kMiB;
 constexpr int kMinWindowSide = 64;
 constexpr int kMaxWindowSide = 8192;
 constexpr double kMaxScreenshotAfter = 86400.0;
