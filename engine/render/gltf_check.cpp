@@ -113,7 +113,8 @@ class Checker {
     for (const char* key : {"nodes", "accessors", "bufferViews"}) {
       if (!listWithin(key, ModelLimits::kMaxEntries)) return problem_;
     }
-    if (buffers() && views() && accessors() && meshes() && nodes() && scenes() && animations() && skins()) return {};
+    if (buffers() && views() && accessors() && meshes() && nodes() && scenes() && animations() && skins() && images())
+      return {};
     return problem_;
   }
 
@@ -316,12 +317,22 @@ class Checker {
           if (!a) return false;
           count = std::max<std::uint64_t>(count, counts_[*a]);
         }
-        std::uint64_t targets = 1;
+        vertices += count;
+        // A morph target is a copy of the vertices, made for each primitive that names it.
         if (auto t = p.find("targets"); t != p.end()) {
           if (!t->is_array()) return fail(what + ": \"targets\" is not a list");
-          targets += t->size();
+          for (const json& target : *t) {
+            if (!target.is_object() || target.size() > kMaxAttributes)
+              return fail(what + ": a target is not an object");
+            std::uint64_t most = 0;
+            for (auto it = target.begin(); it != target.end(); ++it) {
+              auto a = index(it.value(), "accessors", what + " (target " + excerpt(it.key()) + ")");
+              if (!a) return false;
+              most = std::max<std::uint64_t>(most, counts_[*a]);
+            }
+            vertices += most;
+          }
         }
-        vertices += count * targets;
         if (auto i = p.find("indices"); i != p.end()) {
           auto a = index(*i, "accessors", what + " (indices)");
           if (!a) return false;
@@ -424,6 +435,21 @@ class Checker {
       for (const json& n : *j) {
         if (!index(n, "nodes", "a skin")) return false;
       }
+    }
+    return true;
+  }
+
+  // The importer copies each embedded image out of its buffer view: together they stay within a file's size.
+  bool images() {
+    std::uint64_t total = 0;
+    for (const json& image : list("images")) {
+      auto v = image.find("bufferView");
+      if (v == image.end()) continue;
+      auto view = index(*v, "bufferViews", "an image");
+      if (!view) return false;
+      total += viewBytes_[*view];
+      if (total > ModelLimits::kMaxFileBytes)
+        return fail("its images hold more than " + describeSize(ModelLimits::kMaxFileBytes));
     }
     return true;
   }

@@ -32,6 +32,8 @@ struct ModelLimits {
   static constexpr std::size_t kMaxKeyframes = std::size_t{1} << 20;
   // Either side of a texture, embedded or in its own file.
   static constexpr int kMaxTextureSide = 4096;
+  // All the textures of one model: two of the largest.
+  static constexpr std::size_t kMaxTexturePixels = 2 * std::size_t{kMaxTextureSide} * kMaxTextureSide;
 };
 
 // Why the model file cannot be handed to the importer ("its nodes are nested

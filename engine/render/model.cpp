@@ -10,6 +10,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 #include <limits>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -81,8 +82,16 @@ std::shared_ptr<Texture> embeddedTexture(const aiScene& scene, const std::string
   return tex;
 }
 
+// The textures of one model: each decoded once, however many materials use
+// it, and all of them within one budget of pixels.
+struct ModelTextures {
+  std::map<std::string, std::shared_ptr<Texture>> byPath;
+  std::size_t pixels = 0;
+};
+
 std::shared_ptr<Material> convertMaterial(const aiScene& scene, const aiMaterial& source, const std::string& modelName,
-                                          const std::filesystem::path& dir, std::string* error) {
+                                          const std::filesystem::path& dir, ModelTextures& textures,
+                                          std::string* error) {
   std::string matName = source.GetName().length > 0 ? source.GetName().C_Str() : "Material";
   Shader* shader = Shader::find("Standard");
   if (!shader) {
@@ -102,14 +111,21 @@ std::shared_ptr<Material> convertMaterial(const aiScene& scene, const aiMaterial
   if (source.GetTexture(aiTextureType_BASE_COLOR, 0, &path) == AI_SUCCESS ||
       source.GetTexture(aiTextureType_DIFFUSE, 0, &path) == AI_SUCCESS) {
     std::string texName = modelName + "/" + matName + "/base";
-    std::shared_ptr<Texture> tex;
-    if (const aiTexture* embedded = scene.GetEmbeddedTexture(path.C_Str())) {
-      tex = embeddedTexture(scene, texName, *embedded, error);
-    } else {
-      tex = Texture::load(texName, (dir / path.C_Str()).string(), error);
+    std::shared_ptr<Texture>& tex = textures.byPath[path.C_Str()];
+    if (!tex) {
+      if (const aiTexture* embedded = scene.GetEmbeddedTexture(path.C_Str())) {
+        tex = embeddedTexture(scene, texName, *embedded, error);
+      } else {
+        tex = Texture::load(texName, (dir / path.C_Str()).string(), error);
+      }
+      if (!tex) return nullptr;
+      textures.pixels += static_cast<std::size_t>(tex->width()) * static_cast<std::size_t>(tex->height());
+      if (textures.pixels > ModelLimits::kMaxTexturePixels) {
+        *error = "its textures hold more than " + std::to_string(ModelLimits::kMaxTexturePixels) + " pixels in all";
+        return nullptr;
+      }
+      Assets::add<Texture>(tex);
     }
-    if (!tex) return nullptr;
-    Assets::add<Texture>(tex);
     m->setTexture("_MainTex", tex.get());
   }
   return m;
@@ -141,9 +157,10 @@ std::shared_ptr<Model> loadModel(const std::string& name, const std::filesystem:
     return nullptr;
   }
   std::vector<std::shared_ptr<Material>> materials(scene->mNumMaterials);
+  ModelTextures textures;
   for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
     std::string why;
-    materials[i] = convertMaterial(*scene, *scene->mMaterials[i], name, file.parent_path(), &why);
+    materials[i] = convertMaterial(*scene, *scene->mMaterials[i], name, file.parent_path(), textures, &why);
     if (!materials[i]) {
       *error = "the model file " + file.string() + ": " + why;
       return nullptr;

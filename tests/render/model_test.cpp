@@ -177,6 +177,10 @@ TEST_F(HostileModel, FilesBeyondALimitAreRefusedNamingTheFileAndTheLimitBeforeTh
   manyElements["accessors"][0] = json{{"componentType", 5126}, {"count", 1u << 30}, {"type", "VEC3"}};
   json manyVertices = triangleJson();
   manyVertices["accessors"][0] = json{{"componentType", 5126}, {"count", 300000}, {"type", "VEC3"}};
+  // Each morph target is a copy of its vertices: three hundred of a thousand each are too many.
+  json morphs = triangleJson();
+  morphs["accessors"].push_back({{"componentType", 5126}, {"count", 1000}, {"type", "VEC3"}});
+  for (int i = 0; i < 300; ++i) morphs["meshes"][0]["primitives"][0]["targets"].push_back({{"POSITION", 1}});
   json image = triangleJson();
   image["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", 36}, {"byteLength", pngHeader(8192, 8192).size()}});
   image["buffers"][0]["byteLength"] = 36 + pngHeader(8192, 8192).size();
@@ -212,6 +216,7 @@ TEST_F(HostileModel, FilesBeyondALimitAreRefusedNamingTheFileAndTheLimitBeforeTh
       {"long_view.glb", glb(longView.dump(), kTriangle), "buffer view 0 reaches past the end of buffer 0"},
       {"many_elements.glb", glb(manyElements.dump(), kTriangle), "accessor 0 holds 1073741824 elements (at most"},
       {"many_vertices.glb", glb(manyVertices.dump(), kTriangle), "its meshes have more than 262144 vertices"},
+      {"morphs.glb", glb(morphs.dump(), kTriangle), "its meshes have more than 262144 vertices"},
       {"deep_json.glb", glb(deepJson, kTriangle), "its JSON is nested more than 64 deep"},
       {"big_image.glb", glb(image.dump(), kTriangle + pngHeader(8192, 8192)),
        "texture \"Hostile/Painted/base\": it is 8192x8192 pixels (at most 4096 on either side)"},
