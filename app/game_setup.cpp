@@ -14,6 +14,7 @@
 #include "engine/core/file_text.h"
 #include "engine/core/log.h"
 #include "engine/core/numbers.h"
+#include "engine/core/quote.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_file.h"
 #include "engine/prefs/pref_store.h"
@@ -92,7 +93,37 @@ namespace {
   }
   return out;
 }
+
+#ifdef SR_HAS_SERVICES
+// The modules' NAME=VALUE flags over what they hold; why the first one is refused, if one is.
+std::optional<std::string> applyModuleFlags(const std::vector<std::string>& flags, AdBehaviourTable& table,
+                                            DeviceSettings& device, NotificationOptions& notify) {
+  for (const std::string& flag : flags) {
+    FlagParse results[] = {applyAdFlag(flag, table), applyDeviceFlag(flag, device),
+                           applyNotificationFlag(flag, notify)};
+    bool mine = false;
+    for (const FlagParse& r : results) {
+      if (r.status == FlagParse::Status::Invalid) return r.message;
+      mine = mine || r.status == FlagParse::Status::Applied;
+    }
+    if (!mine) return "unknown setting " + excerpt(flag) + " (see --help)";
+  }
+  return std::nullopt;
+}
+#endif
 }  // namespace
+
+std::optional<std::string> checkModuleFlags(const std::vector<std::string>& flags) {
+#ifdef SR_HAS_SERVICES
+  AdBehaviourTable table;
+  DeviceSettings device;
+  NotificationOptions notify;
+  return applyModuleFlags(flags, table, device, notify);
+#else
+  if (!flags.empty()) return "unknown setting " + excerpt(flags.front()) + " (see --help)";
+  return std::nullopt;
+#endif
+}
 
 void registerEverything() {
   static bool done = false;
@@ -157,16 +188,8 @@ Game::Game(const RunOptions& options)
     parts_->ads = std::make_shared<AdServices>(world_->mainQueue());
     parts_->ads->loadSettings(options.dataDir);
     AdBehaviourTable table = parts_->ads->behaviour().snapshot();
-    for (const std::string& flag : options.moduleFlags) {
-      FlagParse results[] = {applyAdFlag(flag, table), applyDeviceFlag(flag, device),
-                             applyNotificationFlag(flag, notify)};
-      bool mine = false;
-      for (const FlagParse& r : results) {
-        if (r.status == FlagParse::Status::Invalid) throw std::invalid_argument(r.message);
-        mine = mine || r.status == FlagParse::Status::Applied;
-      }
-      if (!mine) throw std::invalid_argument("unknown setting " + flag + " (see --help)");
-    }
+    if (auto refused = applyModuleFlags(options.moduleFlags, table, device, notify))
+      throw std::invalid_argument(*refused);
     parts_->ads->behaviour().replace(std::move(table));
     parts_->ads->install();
     world_->addModule(std::make_shared<AdServicesModule>(*world_, parts_->ads));

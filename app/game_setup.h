@@ -58,6 +58,9 @@ class Game {
   std::filesystem::path contentDir_;
 };
 
+// Why one of the modules' NAME=VALUE settings is refused, if one is: checked
+// before anything is opened, so a mistyped flag leaves no store behind.
+std::optional<std::string> checkModuleFlags(const std::vector<std::string>& flags);
 // Lists the modules' own NAME=VALUE settings in --help.
 void declareModuleSettings(Settings& settings, const AppIdentity& identity = {});
 

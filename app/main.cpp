@@ -24,8 +24,9 @@ namespace {
 constexpr int kExitStoreUnusable = 3;  // the data directory is in use by another instance, or cannot be used
 // A script is text a person wrote; anything larger is the wrong file.
 constexpr std::size_t kMaxScriptBytes = 8 * sr::kMiB;
-// A recording holds a line or two a frame: hours of play.
-constexpr std::size_t kMaxRecordingBytes = 512 * sr::kMiB;
+// A recording holds about 25 MB an hour of play: this is ten hours. A replay
+// holds the file and little more, so this is also what a replay costs at most.
+constexpr std::size_t kMaxRecordingBytes = 256 * sr::kMiB;
 constexpr int kMinWindowSide = 64;
 constexpr int kMaxWindowSide = 8192;
 constexpr double kMaxScreenshotAfter = 86400.0;
@@ -191,6 +192,7 @@ int main(int argc, char** argv) {
   sr::app::AppIdentity identity;
   sr::app::declareModuleSettings(settings, identity);
   if (auto error = settings.parse(argc, argv)) return fail(2, *error);
+  if (auto error = sr::app::checkModuleFlags(settings.passthrough())) return fail(2, *error);
   if (settings.has("--help")) {
     std::printf("%s\n%s\n%s", settings.help().c_str(), sr::scenario::scenarioHelp().c_str(),
                 sr::app::Settings::filesHelp().c_str());

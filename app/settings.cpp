@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/core/numbers.h"
+#include "engine/core/quote.h"
 
 namespace sr::app {
 
@@ -86,7 +87,7 @@ std::optional<std::string> Settings::parse(int argc, char** argv) {
         passthrough_.push_back(argv[i]);
         continue;
       }
-      return "unknown setting " + arg + " (see --help)";
+      return "unknown setting " + excerpt(arg) + " (see --help)";
     }
     s->given = true;
     if (s->argument.empty()) {
@@ -110,8 +111,8 @@ double Settings::number(const std::string& name, double min, double max) const {
   std::string text = get(name);
   auto v = parseFiniteNumber(text);
   if (!v || *v < min || *v > max)
-    throw SettingError(name + ": expected a number from " + formatNumber(min) + " to " + formatNumber(max) +
-                       ", got \"" + text + "\"");
+    throw SettingError(name + ": expected a number from " + formatNumber(min) + " to " + formatNumber(max) + ", got " +
+                       quote(text));
   return *v;
 }
 
@@ -120,7 +121,7 @@ std::int64_t Settings::wholeNumber(const std::string& name, std::int64_t min, st
   auto v = parseWholeInteger(text);
   if (!v || *v < min || *v > max)
     throw SettingError(name + ": expected a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
-                       ", got \"" + text + "\"");
+                       ", got " + quote(text));
   return *v;
 }
 
@@ -131,7 +132,7 @@ std::pair<int, int> Settings::size(const std::string& name, int min, int max) co
   auto h = x == std::string::npos ? std::nullopt : parseWholeInteger(std::string_view(text).substr(x + 1));
   if (!w || !h || *w < min || *w > max || *h < min || *h > max)
     throw SettingError(name + ": expected WxH with each side a whole number from " + std::to_string(min) + " to " +
-                       std::to_string(max) + ", like 1280x720, got \"" + text + "\"");
+                       std::to_string(max) + ", like 1280x720, got " + quote(text));
   return {static_cast<int>(*w), static_cast<int>(*h)};
 }
 

@@ -43,7 +43,7 @@ if [ $# -eq 0 ]; then
   # libraries are built; of the test programs only those this pass runs.
   san="$root/build/sanitize"
   labels="engine|services|game_"
-  targets=(engine_tests scenario_tests services_tests sirenroute)
+  targets=(engine_tests scenario_tests services_tests app_tests sirenroute)
   for dir in "$root"/tests/game/*/; do
     compgen -G "$dir*.cpp" >/dev/null && targets+=("game_$(basename "$dir")_tests")
   done

@@ -28,6 +28,7 @@
 #include "engine/core/enum.h"
 #include "engine/core/error.h"
 #include "engine/core/numbers.h"
+#include "engine/core/quote.h"
 #include "engine/core/value.h"
 
 namespace sr {
@@ -237,7 +238,7 @@ struct ValueTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     const EnumInfo* info = findEnumInfo(typeid(E));
     if (v.isText()) {
       auto n = info ? info->valueOf(v.text()) : std::nullopt;
-      if (!n) return "unknown value \"" + v.text() + "\" of " + (info ? info->name : std::string("enumeration"));
+      if (!n) return "unknown value " + quote(v.text()) + " of " + (info ? info->name : std::string("enumeration"));
       out = static_cast<E>(*n);
       return {};
     }
@@ -353,7 +354,7 @@ struct ValueTraits<Ref<T>> {
           out.reset(t);
           return {};
         }
-        return "object \"" + so->name() + "\" has no component of the referenced type";
+        return "object " + quote(so->name()) + " has no component of the referenced type";
       }
       if (auto* c = dynamic_cast<Component*>(o)) {
         if (auto* t = c->object().getComponent<T>()) {
@@ -663,7 +664,7 @@ ValueTraits<R, std::enable_if_t<std::is_class_v<R> && HasBind<R> && !std::is_bas
   const Value::Record& rec = v.record();
   for (std::size_t i = 0; i < rec.names.size(); ++i) {
     const FieldInfo* f = info.findField(rec.names[i]);
-    if (!f) return "unknown field \"" + rec.names[i] + "\"";
+    if (!f) return "unknown field " + quote(rec.names[i]);
     std::string err = f->set(&out, rec.values[i]);
     if (!err.empty()) return rec.names[i] + ": " + err;
   }

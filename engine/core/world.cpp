@@ -7,6 +7,7 @@
 
 #include "engine/core/invocation.h"
 #include "engine/core/log.h"
+#include "engine/core/quote.h"
 #include "engine/core/scene_file.h"
 
 namespace sr {
@@ -249,7 +250,7 @@ bool World::InvocationOrder::operator()(const std::shared_ptr<Invocation>& a,
 void World::schedule(Component& owner, std::string_view operation, double delay, double interval) {
   const OpInfo* op = owner.typeInfo().findOp(operation);
   if (!op) {
-    Log::error(owner.toString() + ": invoke: no operation named \"" + std::string(operation) + "\"");
+    Log::error(owner.toString() + ": invoke: no operation named " + quote(operation));
     return;
   }
   if (owner.isDestroyed() || (owner.owner_ && owner.owner_->pendingDestroy_)) return;
@@ -770,7 +771,7 @@ std::shared_ptr<SceneLoad> World::loadSceneAsync(std::string_view name) {
   if (!op->document) {
     op->failed_ = true;
     op->done_ = true;
-    Log::error("Scene '" + std::string(name) + "' couldn't be loaded: " + why);
+    Log::error("Scene '" + excerpt(name) + "' couldn't be loaded: " + why);
     return op;
   }
   op->progress_ = 0.9f;
@@ -782,7 +783,7 @@ bool World::loadSceneNow(std::string_view name) {
   std::string why;
   auto doc = content().scene(name, &why);
   if (!doc) {
-    Log::error("Scene '" + std::string(name) + "' couldn't be loaded: " + why);
+    Log::error("Scene '" + excerpt(name) + "' couldn't be loaded: " + why);
     return false;
   }
   swapScene(doc);
@@ -795,7 +796,7 @@ bool World::runSceneChange() {
     sceneChangeRequested_ = false;
     std::string why;
     doc = content().scene(pendingScene_, &why);
-    if (!doc) Log::error("Scene '" + pendingScene_ + "' couldn't be loaded: " + why);
+    if (!doc) Log::error("Scene '" + excerpt(pendingScene_) + "' couldn't be loaded: " + why);
   }
   if (!doc) {
     for (auto& op : backgroundLoads_) {
