@@ -12,6 +12,7 @@
 #include "game/frontend/MenuNavigator.h"
 #include "game/frontend/MyUtilityFunctionsHandler.h"
 #include "game/frontend/SelectionScreensManager.h"
+#include "game/frontend/SettingsPages.h"
 #include "game/frontend/SplashHandler.h"
 
 namespace sr::game {
@@ -37,6 +38,9 @@ void registerFrontendComponents(Registry& registry) {
     r.add<ChoiceHighlight>("ChoiceHighlight");
     r.add<ChoiceLabel>("ChoiceLabel");
     r.add<MenuNavigator>("MenuNavigator");
+    r.add<ControlsPage>("ControlsPage");
+    r.add<ControlsLegend>("ControlsLegend");
+    r.add<DisplaySettingsHandler>("DisplaySettingsHandler");
   });
 }
 

@@ -1,6 +1,8 @@
 // After every camera: the present pass (the off-screen 3D view to the
 // window, resolved and scaled) and the overlay pass (each live component's
 // onOverlay and the frame-time readout, over everything).
+#include <algorithm>
+
 #include "engine/render/overlay.h"
 #include "engine/render/renderer/passes.h"
 
@@ -44,7 +46,7 @@ void presentView(const ScreenView& screen, GpuResources& gpu, int w, int h) {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void drawOverlay(World& world, const std::string& readout) {
+void drawOverlay(World& world, const std::string& readout, const std::string& notice) {
   overlay::detail::beginFrame(world.screenWidth(), world.screenHeight());
   world.forEachComponent<Component>([](Component& c) {
     if (!c.isActiveAndEnabled()) return;
@@ -56,6 +58,19 @@ void drawOverlay(World& world, const std::string& readout) {
     style.alignment = overlay::TextAnchor::UpperRight;
     style.color = Color(1.0f, 1.0f, 0.6f, 1.0f);
     overlay::label({0, 4, static_cast<float>(world.screenWidth()) - 8, 24}, readout, style);
+  }
+  if (!notice.empty()) {
+    // On a dark strip of its own, so it reads over snow and sky alike.
+    constexpr float kFont = 20.0f, kPad = 10.0f;
+    const auto screenW = static_cast<float>(world.screenWidth()), screenH = static_cast<float>(world.screenHeight());
+    const Vec2 size = overlay::textSize(notice, kFont);
+    const float w = std::min(size.x + 2 * kPad, screenW), h = size.y + 2 * kPad;
+    const overlay::Rect strip{(screenW - w) * 0.5f, screenH - h - 24.0f, w, h};
+    overlay::box(strip, Color(0.03f, 0.05f, 0.1f, 0.85f), 8.0f);
+    overlay::TextStyle style;
+    style.fontSize = kFont;
+    style.alignment = overlay::TextAnchor::MiddleCenter;
+    overlay::label(strip, notice, style);
   }
   overlay::detail::endFrame();
 }
