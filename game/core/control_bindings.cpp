@@ -176,14 +176,29 @@ std::string keysLabel(const ActionBinding& binding) {
   return out.empty() ? "-" : out;
 }
 
-std::string summary(const InputBindings& bindings, const std::vector<std::string>& actions) {
-  std::string out;
-  for (const std::string& action : actions) {
-    const ActionBinding b = bindings.binding(action);
-    if (!out.empty()) out += "\n";
-    out += actionLabel(action) + ": " + keysLabel(b);
-    if (b.pad) out += ", pad " + padLabel(*b.pad);
-  }
+std::string legend(const InputBindings& bindings) {
+  auto keys = [&](const char* action) { return keysLabel(bindings.binding(action)); };
+  auto pad = [&](const char* action) {
+    const auto c = bindings.binding(action).pad;
+    return c ? padLabel(*c) : std::string("-");
+  };
+  const ActionBinding pauseKeys = bindings.binding(kPause);
+  const bool noPauseKey = pauseKeys.keys[0] == Key::Unknown && pauseKeys.keys[1] == Key::Unknown;
+  const std::string pause = noPauseKey ? std::string("ESC") : keys(kPause) + " / ESC";
+  // One stick for both ways reads as the stick.
+  std::string steerPad = pad(kSteerLeftAction) + " , " + pad(kSteerRightAction);
+  if (bindings.binding(kSteerLeftAction).pad == PadControl::LeftStickLeft &&
+      bindings.binding(kSteerRightAction).pad == PadControl::LeftStickRight)
+    steerPad = "L STICK";
+  const char* gap = "    ";
+  std::string out = keys(kAccelerateAction) + ": accelerate" + gap + keys(kBrakeAction) + ": brake, reverse\n";
+  out += keys(kSteerLeftAction) + " , " + keys(kSteerRightAction) + ": steer" + gap + keys(kHandbrakeAction) +
+         ": hand brake\n";
+  out += keys(kSiren) + ": siren" + gap + keys(kHorn) + ": horn" + gap + keys(kCamera) + ": mirror" + gap + pause +
+         ": pause\n";
+  out += "Pad: " + pad(kAccelerateAction) + " / " + pad(kBrakeAction) + " drive, " + steerPad + " steer, " +
+         pad(kHandbrakeAction) + " hand brake\n";
+  out += pad(kSiren) + " siren, " + pad(kHorn) + " horn, " + pad(kCamera) + " mirror, " + pad(kPause) + " pause";
   return out;
 }
 

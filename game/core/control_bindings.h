@@ -37,7 +37,8 @@ std::string keyLabel(Key key);
 std::string padLabel(PadControl control);
 // "W / UP", "SPACE", "-" when unbound.
 std::string keysLabel(const ActionBinding& binding);
-// The default controls as lines ("ACCELERATE: W / UP, pad RT"), for the pause screen's card.
-std::string summary(const InputBindings& bindings, const std::vector<std::string>& actions);
+// The controls as bound now, four short lines for the pause screen's card:
+// "W / UP: accelerate    S / DOWN: brake, reverse", ..., and the pad's.
+std::string legend(const InputBindings& bindings);
 
 }  // namespace sr::game::controls

@@ -138,6 +138,14 @@ void MenuNavigator::move(Vec2 direction) {
 
 void MenuNavigator::focusMainControl(const std::vector<Selectable*>& controls) {
   if (controls.empty()) return;
+  for (const Ref<SceneObject>& p : preferred) {
+    for (Selectable* c : controls) {
+      if (p.tryGet() == &c->object()) {
+        focus(c);
+        return;
+      }
+    }
+  }
   // The screen's main action: the biggest control, the first in reading order among equals.
   auto area = [](Selectable* c) {
     const Vec2 size = ui::screenRect(c->object()).size();

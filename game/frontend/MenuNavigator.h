@@ -34,8 +34,9 @@ class MenuNavigator : public Component {
   std::vector<std::string> backButtonNames;
   // Controls under these objects never take the focus.
   std::vector<Ref<SceneObject>> passive;
-  // When the controls in front change, focus the main one (the biggest).
+  // When the controls in front change, focus the main one: the first of `preferred` in front, else the biggest.
   bool autoFocus = false;
+  std::vector<Ref<SceneObject>> preferred;
 
   void onCreated() override;
   void onUpdate() override;
@@ -63,6 +64,7 @@ class MenuNavigator : public Component {
         .field("backButtonNames", &MenuNavigator::backButtonNames)
         .field("passive", &MenuNavigator::passive)
         .field("autoFocus", &MenuNavigator::autoFocus)
+        .field("preferred", &MenuNavigator::preferred)
         .readOnly("focusedObject", &MenuNavigator::focusObject_);
     b.op("pressFocused", &MenuNavigator::pressFocused).op("pressBack", &MenuNavigator::pressBack);
   }

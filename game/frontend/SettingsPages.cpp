@@ -156,9 +156,8 @@ void ControlsPage::onUpdate() {
 void ControlsLegend::onEnabled() {
   Text* t = textOf(label.tryGet());
   if (!t) return;
-  InputBindings& bindings = world().input().bindings();
   controls::applyStored(world().input());
-  t->text = controls::summary(bindings, actions.empty() ? bindings.actions() : actions);
+  t->text = controls::legend(world().input().bindings());
 }
 
 // ---------------------------------------------------------------------------

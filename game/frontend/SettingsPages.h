@@ -65,17 +65,14 @@ class ControlsPage : public Component {
   std::uint64_t startedFrame_ = 0;
 };
 
-// Writes the bound controls of `actions` into its Text, one per line, each time it is shown.
+// Writes the controls as bound now into its Text each time it is shown.
 class ControlsLegend : public Component {
  public:
   Ref<SceneObject> label;
-  std::vector<std::string> actions;
 
   void onEnabled() override;
 
-  static void bind(Binder<ControlsLegend>& b) {
-    b.field("label", &ControlsLegend::label).field("actions", &ControlsLegend::actions);
-  }
+  static void bind(Binder<ControlsLegend>& b) { b.field("label", &ControlsLegend::label); }
 };
 
 // The display page: full screen on and off, and the window's size when not
