@@ -54,7 +54,7 @@ void ControlsPage::refresh() {
       Text* label = textOf(button ? button->findChild("Label") : nullptr);
       if (!label) continue;
       const bool isWaiting = slot_ == slot && waitingAction_ == row->name();
-      if (isWaiting) label->text = "...";
+      if (isWaiting) label->text = slot == 2 ? "PRESS A BUTTON" : "PRESS A KEY";
       else if (slot == 2) label->text = b.pad ? controls::padLabel(*b.pad) : "-";
       else label->text = controls::keyLabel(b.keys[static_cast<std::size_t>(slot)]);
       label->color = isWaiting ? waitingColor : normalColor;
@@ -106,6 +106,8 @@ void ControlsPage::ResetControls() {
   refresh();
   say("Every control is back to its default.");
 }
+
+void ControlsPage::OpenControls() { object().setActive(true); }
 
 void ControlsPage::CloseControls() {
   stopWaiting();
@@ -219,6 +221,8 @@ void DisplaySettingsHandler::SelectWindowSize(int index) {
   DisplaySettings::requestWindowSize(size->first, size->second);
   refresh();
 }
+
+void DisplaySettingsHandler::OpenDisplaySettings() { object().setActive(true); }
 
 void DisplaySettingsHandler::CloseDisplaySettings() { object().setActive(false); }
 

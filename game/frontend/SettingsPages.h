@@ -34,6 +34,8 @@ class ControlsPage : public Component {
   void ChangeSecondKey(std::string action);
   void ChangePad(std::string action);
   void ResetControls();
+  // Shows and hides the page (its own object).
+  void OpenControls();
   void CloseControls();
 
   bool waiting() const { return slot_ >= 0; }
@@ -49,6 +51,7 @@ class ControlsPage : public Component {
         .op("ChangeSecondKey", &ControlsPage::ChangeSecondKey)
         .op("ChangePad", &ControlsPage::ChangePad)
         .op("ResetControls", &ControlsPage::ResetControls)
+        .op("OpenControls", &ControlsPage::OpenControls)
         .op("CloseControls", &ControlsPage::CloseControls);
   }
 
@@ -91,6 +94,8 @@ class DisplaySettingsHandler : public Component {
 
   void ToggleFullscreen();
   void SelectWindowSize(int index);
+  // Shows and hides the page (its own object).
+  void OpenDisplaySettings();
   void CloseDisplaySettings();
 
   static void bind(Binder<DisplaySettingsHandler>& b) {
@@ -100,6 +105,7 @@ class DisplaySettingsHandler : public Component {
         .field("sizes", &DisplaySettingsHandler::sizes);
     b.op("ToggleFullscreen", &DisplaySettingsHandler::ToggleFullscreen)
         .op("SelectWindowSize", &DisplaySettingsHandler::SelectWindowSize)
+        .op("OpenDisplaySettings", &DisplaySettingsHandler::OpenDisplaySettings)
         .op("CloseDisplaySettings", &DisplaySettingsHandler::CloseDisplaySettings);
   }
 
