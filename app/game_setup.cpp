@@ -182,6 +182,12 @@ Game::Game(const RunOptions& options)
     Device::configure(device);
     notify.appIdentifier = device.identifier;
     notify.appName = device.productName;
+    {
+      // A reminder carries the game's own icon, not a stock one.
+      std::error_code ec;
+      notify.iconPath = notificationIcon(std::filesystem::read_symlink("/proc/self/exe", ec), device.identifier,
+                                         SR_ICON_FILE);
+    }
     World* world = world_.get();
     Device::setQuitHook([world] { world->requestQuit(); });
     if (options.headless) {

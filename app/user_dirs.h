@@ -22,4 +22,11 @@ std::optional<std::filesystem::path> picturesFolder(const Environment& env);
 std::filesystem::path screenshotFolder(const Environment& env, const std::string& productName,
                                        const std::filesystem::path& dataDir);
 
+// The app's own icon for its desktop notifications: the installed one under
+// the binary's prefix (<prefix>/share/icons/hicolor/256x256/apps/<identifier>.png),
+// else the picture the build ships (`builtIcon`), else the identifier as a
+// theme icon name.
+std::string notificationIcon(const std::filesystem::path& executable, const std::string& identifier,
+                             const std::filesystem::path& builtIcon);
+
 }  // namespace sr::app
