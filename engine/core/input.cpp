@@ -205,8 +205,18 @@ float Input::actionLevel(std::string_view action) const {
 
 bool Input::actionDown(std::string_view action) const {
   const ActionBinding b = bindings_.binding(action);
-  if (b.pad && getPadDown(*b.pad)) return true;
-  return std::any_of(b.keys.begin(), b.keys.end(), [this](Key k) { return k != Key::Unknown && getKeyDown(k); });
+  bool pressed = false, heldBefore = false;
+  if (b.pad) {
+    pressed = getPadDown(*b.pad);
+    heldBefore = getPad(*b.pad) && !pressed;
+  }
+  for (Key k : b.keys) {
+    if (k == Key::Unknown) continue;
+    pressed = pressed || getKeyDown(k);
+    heldBefore = heldBefore || (getKey(k) && !getKeyDown(k));
+  }
+  // A second control pressed while the first still holds the action is no new press.
+  return pressed && !heldBefore;
 }
 
 bool Input::actionUp(std::string_view action) const {
