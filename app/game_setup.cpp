@@ -455,6 +455,7 @@ int Game::runWindowed(const std::string& startScene, const WindowRequest& reques
     if (!request.sizeGiven) {
       window.width = std::clamp(game::keys::WindowWidth.get(), kMinWindowSide, kMaxWindowSide);
       window.height = std::clamp(game::keys::WindowHeight.get(), kMinWindowSide, kMaxWindowSide);
+      window.fitDesktop = true;
     }
   }
   window.fullscreenToggled = [](bool on) { game::keys::Fullscreen.set(on ? 1 : 0); };

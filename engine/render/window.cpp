@@ -123,6 +123,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   if (!w->context_) return fail("cannot make an OpenGL 3.3 core context");
   SDL_GL_MakeCurrent(w->window_, w->context_);
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  if (options.fitDesktop) w->setWindowSize(options.width, options.height);
   // What a screen asked for before there was a window is what this one opened with.
   DisplaySettings::takeRequest();
   DisplaySettings::report({options.fullscreen, options.width, options.height});
@@ -451,7 +452,7 @@ int runWindowed(World& world, const WindowOptions& options) {
       std::filesystem::path path = nextScreenshotPath(options.screenshotFolder, &why);
       if (!path.empty() && window->presentWithScreenshot(path.string(), &why)) {
         Log::info("screenshot saved to " + path.string());
-        notice = "Screenshot saved to " + path.string();
+        notice = "Screenshot saved: " + path.filename().string() + "\nin " + path.parent_path().string();
       } else {
         Log::warning("screenshot not saved: " + why);
         notice = "Screenshot not saved: " + why;

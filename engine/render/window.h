@@ -18,6 +18,7 @@ namespace sr {
 struct WindowOptions {
   int width = 1280;  // window size in screen units (the drawable may have more pixels)
   int height = 720;
+  bool fitDesktop = false;    // shrink the size to the desktop's free area (a size stored on a bigger screen)
   bool fullscreen = false;    // desktop-sized, borderless; F11 or Alt+Enter switches it
   std::function<void(bool fullscreen)> fullscreenToggled;  // by those keys: to store the choice
   bool vsync = true;          // asked for; a driver that ignores it gets the frame limiter

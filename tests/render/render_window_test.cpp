@@ -629,7 +629,7 @@ class ScreenshotKey : public Component {
       SDL_Event e = keyDown(SDLK_F12, SDL_SCANCODE_F12);
       SDL_PushEvent(&e);
     }
-    if (frame == 8) world().requestQuit();
+    if (frame == 600) world().requestQuit();  // the picture of --screenshot ends the run first
   }
 };
 
@@ -647,6 +647,9 @@ TEST_F(RenderWindowTest, F12WritesTheNextNumberedPictureAndSaysWhere) {
   o.height = 200;
   o.vsync = false;
   o.screenshotFolder = folder;
+  // A picture a moment later shows the line saying where the first one went.
+  o.screenshotPath = (folder.parent_path() / "after.png").string();
+  o.screenshotAfter = 0.5;
   LogCapture log;
   EXPECT_EQ(runWindowed(*world, o), 0);
   const auto shot = folder / "screenshot-0042.png";
@@ -654,6 +657,14 @@ TEST_F(RenderWindowTest, F12WritesTheNextNumberedPictureAndSaysWhere) {
   Image img = readPng(shot.string());
   EXPECT_EQ(img.w, 320);
   EXPECT_EQ(img.h, 200);
+  Image after = readPng(o.screenshotPath);
+  ASSERT_EQ(after.h, 200);
+  // The line's dark strip stands over the red ground, just above the bottom edge (rows count from the bottom).
+  int dark = 0;
+  for (int x = 40; x < after.w - 40; ++x) dark += glm::all(glm::lessThan(after.at(x, 28), Vec3(0.2f))) ? 1 : 0;
+  EXPECT_GT(dark, (after.w - 80) / 2) << "no notice on screen";
+  Image first = readPng(shot.string());
+  EXPECT_TRUE(near(first.at(first.w / 2, 28), Vec3(0.9f, 0.3f, 0.2f), 0.08f)) << "and none in the picture";
   std::filesystem::remove_all(folder.parent_path());
 }
 

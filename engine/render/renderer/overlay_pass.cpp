@@ -2,6 +2,7 @@
 // window, resolved and scaled) and the overlay pass (each live component's
 // onOverlay and the frame-time readout, over everything).
 #include <algorithm>
+#include <string>
 
 #include "engine/render/overlay.h"
 #include "engine/render/renderer/passes.h"
@@ -60,17 +61,32 @@ void drawOverlay(World& world, const std::string& readout, const std::string& no
     overlay::label({0, 4, static_cast<float>(world.screenWidth()) - 8, 24}, readout, style);
   }
   if (!notice.empty()) {
-    // On a dark strip of its own, so it reads over snow and sky alike.
+    // On a dark strip of its own, so it reads over snow and sky alike; a line too wide for the
+    // screen keeps its end (a path's file and folder) behind an ellipsis.
     constexpr float kFont = 20.0f, kPad = 10.0f;
     const auto screenW = static_cast<float>(world.screenWidth()), screenH = static_cast<float>(world.screenHeight());
-    const Vec2 size = overlay::textSize(notice, kFont);
+    const float room = std::max(screenW - 4 * kPad, 40.0f);
+    std::string text;
+    std::size_t start = 0;
+    while (start <= notice.size()) {
+      std::size_t end = notice.find('\n', start);
+      if (end == std::string::npos) end = notice.size();
+      std::string line = notice.substr(start, end - start);
+      if (overlay::textSize(line, kFont).x > room) {
+        while (line.size() > 1 && overlay::textSize("..." + line, kFont).x > room) line.erase(0, 1);
+        line = "..." + line;
+      }
+      text += (text.empty() ? "" : "\n") + line;
+      start = end + 1;
+    }
+    const Vec2 size = overlay::textSize(text, kFont);
     const float w = std::min(size.x + 2 * kPad, screenW), h = size.y + 2 * kPad;
     const overlay::Rect strip{(screenW - w) * 0.5f, screenH - h - 24.0f, w, h};
     overlay::box(strip, Color(0.03f, 0.05f, 0.1f, 0.85f), 8.0f);
     overlay::TextStyle style;
     style.fontSize = kFont;
     style.alignment = overlay::TextAnchor::MiddleCenter;
-    overlay::label(strip, notice, style);
+    overlay::label(strip, text, style);
   }
   overlay::detail::endFrame();
 }
