@@ -185,8 +185,8 @@ Game::Game(const RunOptions& options)
     {
       // A reminder carries the game's own icon, not a stock one.
       std::error_code ec;
-      notify.iconPath = notificationIcon(std::filesystem::read_symlink("/proc/self/exe", ec), device.identifier,
-                                         SR_ICON_FILE);
+      notify.iconPath =
+          notificationIcon(std::filesystem::read_symlink("/proc/self/exe", ec), device.identifier, SR_ICON_FILE);
     }
     World* world = world_.get();
     Device::setQuitHook([world] { world->requestQuit(); });

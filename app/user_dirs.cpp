@@ -77,8 +77,8 @@ std::string notificationIcon(const std::filesystem::path& executable, const std:
                              const std::filesystem::path& builtIcon) {
   std::error_code ec;
   if (!executable.empty() && !identifier.empty() && identifier.find('/') == std::string::npos) {
-    const auto installed = executable.parent_path().parent_path() / "share" / "icons" / "hicolor" / "256x256" /
-                           "apps" / (identifier + ".png");
+    const auto installed = executable.parent_path().parent_path() / "share" / "icons" / "hicolor" / "256x256" / "apps" /
+                           (identifier + ".png");
     if (std::filesystem::is_regular_file(installed, ec)) return installed.string();
   }
   if (!builtIcon.empty() && std::filesystem::is_regular_file(builtIcon, ec)) return builtIcon.string();

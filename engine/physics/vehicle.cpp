@@ -21,7 +21,6 @@ float largest(std::initializer_list<float> values) {
   return best;
 }
 
-
 // Wheel rays that skip the vehicle itself, trigger volumes and layers the
 // chassis does not collide with.
 struct VehicleRaycaster : btVehicleRaycaster {

@@ -226,13 +226,13 @@ void Window::setWindowSize(int width, int height) {
 void Window::applyDisplayRequest() {
   auto mode = DisplaySettings::takeRequest();
   if (!mode) return;
-  int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
-  const bool resize = !isFullscreen() && !mode->fullscreen && (w != mode->width || h != mode->height);
   std::string error;
   if (!setFullscreen(mode->fullscreen, &error)) Log::warning("cannot switch full screen: " + error);
-  if (resize) setWindowSize(mode->width, mode->height);
-  else if (!mode->fullscreen) SDL_SetWindowSize(window_, mode->width, mode->height);
+  // Full screen keeps the desktop's size; the window size waits for leaving it.
+  if (isFullscreen()) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w != mode->width || h != mode->height) setWindowSize(mode->width, mode->height);
 }
 
 double Window::displayHz() const {
@@ -329,7 +329,7 @@ std::filesystem::path nextScreenshotPath(const std::filesystem::path& folder, st
     if (error) *error = "cannot make the folder \"" + folder.string() + "\"" + (ec ? ": " + ec.message() : "");
     return {};
   }
-  // Numbered on from the highest, so a deleted picture never has its number taken again by a newer one.
+  // Numbered on from the highest there, so the newest picture always sorts last.
   int highest = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();

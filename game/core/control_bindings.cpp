@@ -88,10 +88,14 @@ std::string actionLabel(std::string_view action) {
   struct Name {
     std::string_view action, label;
   };
-  static constexpr Name names[] = {{kAccelerateAction, "ACCELERATE"}, {kBrakeAction, "BRAKE / REVERSE"},
-                                   {kSteerLeftAction, "STEER LEFT"},  {kSteerRightAction, "STEER RIGHT"},
-                                   {kHandbrakeAction, "HAND BRAKE"},  {kSiren, "SIREN"},
-                                   {kHorn, "HORN"},                   {kCamera, "MIRROR CAMERA"},
+  static constexpr Name names[] = {{kAccelerateAction, "ACCELERATE"},
+                                   {kBrakeAction, "BRAKE / REVERSE"},
+                                   {kSteerLeftAction, "STEER LEFT"},
+                                   {kSteerRightAction, "STEER RIGHT"},
+                                   {kHandbrakeAction, "HAND BRAKE"},
+                                   {kSiren, "SIREN"},
+                                   {kHorn, "HORN"},
+                                   {kCamera, "MIRROR CAMERA"},
                                    {kPause, "PAUSE"}};
   for (const Name& n : names) {
     if (n.action == action) return std::string(n.label);

@@ -36,7 +36,6 @@ Selectable* controlAt(const std::vector<ui::LaidOutCanvas>& canvases, const Vec2
 
 Vec2 centerOf(const Selectable& control) { return ui::screenRect(control.object()).center(); }
 
-
 SceneObject* bar(SceneObject& parent, const char* name, const Color& color) {
   SceneObject* o = parent.world()->createObject(name, &parent);
   auto* rect = o->addComponent<RectTransform>();
@@ -247,8 +246,7 @@ void MenuNavigator::onUpdate() {
   lastStickY_ = stickY;
   if (direction != Vec2(0.0f)) move(direction);
 
-  if (input.getKeyDown(Key::Return) || input.getKeyDown(Key::Space) || input.getPadDown(PadControl::A))
-    pressFocused();
+  if (input.getKeyDown(Key::Return) || input.getKeyDown(Key::Space) || input.getPadDown(PadControl::A)) pressFocused();
   if (input.getKeyDown(Key::Escape)) pressBack();
 
   placeRing();

@@ -49,7 +49,7 @@ TEST_F(Desktop, ThePicturesFolderComesFromTheEnvironmentOrTheDesktopsList) {
       {"# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n  XDG_PICTURES_DIR=\"/srv/pics\"  \n",
        "/srv/pics"},
       {"XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_PICTURES_DIR=\"$HOME/Fotos\"\n", home + "/Fotos"},  // the last wins
-      {"XDG_PICTURES_DIR=\"$HOME/\"\n", std::nullopt},  // the home folder itself: turned off
+      {"XDG_PICTURES_DIR=\"$HOME/\"\n", std::nullopt},      // the home folder itself: turned off
       {"XDG_PICTURES_DIR=$HOME/Pictures\n", std::nullopt},  // unquoted: not the desktop's format
       {"XDG_PICTURES_DIR=\"Pictures\"\n", std::nullopt},    // relative
       {"XDG_PICTURES_DIR=\"$HOMEWORK/x\"\n", std::nullopt},

@@ -14,8 +14,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "display.h"
-#include "engine/core/scene_file.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_file.h"
 #include "engine/render/camera.h"
 #include "engine/render/display_settings.h"
 #include "engine/render/light.h"

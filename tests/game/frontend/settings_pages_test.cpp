@@ -166,9 +166,14 @@ TEST(WindowSizeText, OnlyWholeSidesInRange) {
     const char* text;
     std::optional<std::pair<int, int>> size;
   };
-  const Case cases[] = {{"1280x720", std::pair{1280, 720}}, {"64x64", std::pair{64, 64}}, {"63x100", std::nullopt},
-                        {"1280 x 720", std::nullopt},      {"x720", std::nullopt},         {"9000x100", std::nullopt},
-                        {"1280x720x1", std::nullopt},      {"", std::nullopt}};
+  const Case cases[] = {{"1280x720", std::pair{1280, 720}},
+                        {"64x64", std::pair{64, 64}},
+                        {"63x100", std::nullopt},
+                        {"1280 x 720", std::nullopt},
+                        {"x720", std::nullopt},
+                        {"9000x100", std::nullopt},
+                        {"1280x720x1", std::nullopt},
+                        {"", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(parseWindowSize(c.text), c.size) << c.text;
 }
 
