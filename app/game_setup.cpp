@@ -2,6 +2,7 @@
 
 #include "app/recording.h"
 #include "app/settings.h"
+#include "app/user_dirs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +35,7 @@
 #endif
 #ifdef SR_HAS_RENDER
 #include "engine/render/asset_file.h"
+#include "engine/render/display_settings.h"
 #include "engine/render/register.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
@@ -44,6 +46,7 @@
 #endif
 #ifdef SR_HAS_GAME
 #include "app/level_route.h"
+#include "game/core/prefs_keys.h"
 #include "game/game.h"
 #include "game/gameplay/GameController.h"
 #endif
@@ -197,6 +200,12 @@ Game::Game(const RunOptions& options)
     world_->addModule(std::make_shared<DeviceModule>());
     notify.appIdentifier = device.identifier;
     notify.appName = device.productName;
+    {
+      // A reminder carries the game's own icon, not a stock one.
+      std::error_code ec;
+      notify.iconPath =
+          notificationIcon(std::filesystem::read_symlink("/proc/self/exe", ec), device.identifier, SR_ICON_FILE);
+    }
     World* world = world_.get();
     Device::setQuitHook([world] { world->requestQuit(); });
     if (options.headless) {
@@ -463,6 +472,19 @@ int Game::runWindowed(const std::string& startScene, const WindowRequest& reques
   if (request.quality >= 0) QualitySettings::setLevel(request.quality, true);
   // Kept with the graphics settings in the store: a cap given once lasts.
   PrefStore* store = parts_->prefs.get();
+#ifdef SR_HAS_GAME
+  // The settings screen's display choices, unless this run's settings say otherwise; a replay keeps its own.
+  if (!request.scriptedFrames) {
+    if (!request.fullscreen) window.fullscreen = game::keys::Fullscreen.get() != 0;
+    if (!request.sizeGiven) {
+      window.width = std::clamp(game::keys::WindowWidth.get(), kMinWindowSide, kMaxWindowSide);
+      window.height = std::clamp(game::keys::WindowHeight.get(), kMinWindowSide, kMaxWindowSide);
+      window.fitDesktop = true;
+    }
+  }
+  window.fullscreenToggled = [](bool on) { game::keys::Fullscreen.set(on ? 1 : 0); };
+#endif
+  window.screenshotFolder = screenshotFolder(processEnvironment(), window.title, options_.dataDir);
   if (request.maxFps >= 0) store->setInt(kMaxFpsKey, request.maxFps);
   window.maxFps = std::clamp(store->getInt(kMaxFpsKey, kDefaultMaxFps), 0, kMaxMaxFps);
   window.frameReadout = store->getInt(kFrameReadoutKey, 0) != 0;

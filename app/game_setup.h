@@ -70,6 +70,7 @@ inline constexpr int kMaxMaxFps = 1000;
 struct WindowRequest {
   int width = 1280;
   int height = 720;
+  bool sizeGiven = false;  // --size: else the stored window size
   bool fullscreen = false;
   std::string screenshot;
   double screenshotAfter = 3.0;

@@ -105,6 +105,7 @@ Numbers readNumbers(const sr::app::Settings& s) {
     auto [w, h] = s.size("--size", kMinWindowSide, kMaxWindowSide);
     n.window.width = w;
     n.window.height = h;
+    n.window.sizeGiven = true;
   }
   if (s.has("--after")) n.window.screenshotAfter = s.number("--after", 0, kMaxScreenshotAfter);
   if (s.has("--quality")) n.window.quality = static_cast<int>(s.wholeNumber("--quality", 0, 2));

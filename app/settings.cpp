@@ -27,8 +27,8 @@ Settings::Settings() {
   declare({"--scene", "NAME", "the first scene of the content", "start with this scene instead"});
   declare({"--seed", "N", "the clock", "seed of the shared random generator"});
   declare({"--fps", "N", "60", "frames per second of the headless virtual clock, 1 to 10000"});
-  declare({"--size", "WxH", "1280x720", "window size, each side 64 to 8192"});
-  declare({"--fullscreen", "", "", "start in full screen"});
+  declare({"--size", "WxH", "the stored size, else 1280x720", "window size, each side 64 to 8192"});
+  declare({"--fullscreen", "", "", "start in full screen (else as stored; F11 or Alt+Enter switches)"});
   declare({"--quality", "N", "the stored choice", "graphics quality level 0, 1 or 2"});
   declare({"--max-fps", "N", "60, or the stored choice",
            "most frames per second in a window, 0 for no cap; stored for later runs"});

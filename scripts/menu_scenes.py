@@ -425,6 +425,7 @@ def settings_dialog():
             ]),
             row("Sound", "VOLUME", -70, sound),
             {"template": "MinimapSettingRow", "name": "MinimapSetting"},
+            settings_pages_row(),
             button("Done", "DONE", (0, 66), (240, 66), GREEN,
                    [binding("Canvas/SettingsDialog", "CloseSettingsDialogue")], anchor=(0.5, 0), font=30),
             # Where this run's log is, for a bug report.
@@ -432,6 +433,94 @@ def settings_dialog():
                             text("", 15, SOFT, bold=False),
                             {"type": "LogFileLabel", "label": {"ref": "Canvas/SettingsDialog/Panel/LogFile"}}]),
         ]),
+    ], active=False)
+
+
+# ---------------------------------------------------------------------------
+# The settings screen's own pages: display (full screen, window size) and
+# controls (rebinding), each a dialog over the settings panel.
+
+# The actions of the controls page, in the order the player reads them (their names are the game's).
+CONTROL_ROWS = [("Accelerate", "ACCELERATE"), ("Brake", "BRAKE / REVERSE"), ("SteerLeft", "STEER LEFT"),
+                ("SteerRight", "STEER RIGHT"), ("Handbrake", "HAND BRAKE"), ("Siren", "SIREN"), ("Horn", "HORN"),
+                ("Camera", "MIRROR CAMERA"), ("Pause", "PAUSE")]
+WINDOW_SIZES = ["960x540", "1280x720", "1600x900", "1920x1080"]
+
+
+def settings_pages_row():
+    """Beside the minimap switch: the buttons that open the two pages."""
+    return obj("Pages", [rect(pos=(205, -140), size=(370, 58))], [
+        button("Display", "DISPLAY", (-92, 0), (168, 52), BLUE,
+               [binding("Canvas/DisplayPage", "OpenDisplaySettings")], font=20),
+        button("Controls", "KEYS & PAD", (92, 0), (168, 52), BLUE,
+               [binding("Canvas/ControlsPage", "OpenControls")], font=20),
+    ])
+
+
+def display_page():
+    page = "Canvas/DisplayPage"
+    sizes = [option_button(f"Size{i}", s.replace("x", " x "), (-262 + i * 175, 0), (160, 54), BLUE,
+                           [binding(page, "SelectWindowSize", i)], font=19)
+             for i, s in enumerate(WINDOW_SIZES)]
+    return obj("DisplayPage", [stretch(),
+                               {"type": "DisplaySettingsHandler",
+                                "fullscreenOn": {"ref": page + "/Panel/Fullscreen/Switch/On"},
+                                "fullscreenOff": {"ref": page + "/Panel/Fullscreen/Switch/Off"},
+                                "sizeOptions": [{"ref": f"{page}/Panel/WindowSize/Options/Size{i}"}
+                                                for i in range(len(WINDOW_SIZES))],
+                                "sizes": WINDOW_SIZES}], [
+        dim_blocker(),
+        # The settings panel's size and place, so the page covers it whole.
+        panel("Panel", (800, 520), [
+            label("Title", "DISPLAY", 40, WHITE, anchor=(0.5, 1), pos=(0, -48), size=(500, 56)),
+            obj("Fullscreen", [rect(pos=(0, 100), size=(700, 64))], [
+                label("Caption", "FULL SCREEN", 22, SOFT, align="MiddleLeft", pos=(-210, 0), size=(280, 40)),
+                button("Switch", None, (120, 0), (160, 56), BLUE, [binding(page, "ToggleFullscreen")],
+                       children=[label("On", "ON", 22, GOLD) | {"active": False}, label("Off", "OFF", 22, WHITE)]),
+            ]),
+            obj("WindowSize", [rect(pos=(0, 5), size=(740, 100))], [
+                label("Caption", "WINDOW SIZE", 22, SOFT, align="MiddleLeft", pos=(-210, 30), size=(280, 36)),
+                obj("Options", [rect(pos=(0, -22), size=(740, 60))], sizes),
+            ]),
+            label("Keys", "F11 or Alt+Enter switches full screen at any time, F12 takes a screenshot.", 18, SOFT,
+                  bold=False, pos=(0, -85), size=(720, 30)),
+            button("Done", "DONE", (0, 50), (240, 66), GREEN, [binding(page, "CloseDisplaySettings")],
+                   anchor=(0.5, 0), font=30),
+        ]),
+    ], active=False)
+
+
+def controls_page():
+    page = "Canvas/ControlsPage"
+    row_h = 43
+    rows = []
+    for i, (action, caption) in enumerate(CONTROL_ROWS):
+        def cell(name, x, op, w=210):
+            return button(name, "-", (x, 0), (w, 38), "#3b4d74", [binding(page, op, action)], font=18)
+        rows.append(obj(action, [rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -i * row_h), size=(960, 40))], [
+            label("Name", caption, 19, SOFT, align="MiddleLeft", pos=(-330, 0), size=(290, 36)),
+            cell("Key1", -60, "ChangeKey"),
+            cell("Key2", 165, "ChangeSecondKey"),
+            cell("Pad", 382, "ChangePad", w=196),
+        ]))
+    heads = [("Key", "KEY", -60), ("Second", "SECOND KEY", 165), ("PadHead", "PAD", 382)]
+    return obj("ControlsPage", [stretch(),
+                                {"type": "ControlsPage", "rows": {"ref": page + "/Panel/Rows"},
+                                 "prompt": {"ref": page + "/Panel/Prompt"}}], [
+        dim_blocker(),
+        panel("Panel", (980, 600), [
+            label("Title", "KEYS & PAD", 34, WHITE, anchor=(0.5, 1), pos=(0, -36), size=(500, 48)),
+            obj("Header", [rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -68), size=(960, 26))],
+                [label(n, t, 16, GOLD, pos=(x, 0), size=(210, 26)) for n, t, x in heads]),
+            obj("Rows", [rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -96), size=(960, row_h * len(CONTROL_ROWS)))],
+                rows),
+            label("Prompt", "Choose a control to change it.", 19, WHITE, bold=False, anchor=(0.5, 0),
+                  pos=(0, 100), size=(920, 28)),
+            button("Reset", "DEFAULTS", (-130, 44), (220, 56), GREY, [binding(page, "ResetControls")],
+                   anchor=(0.5, 0), font=22),
+            button("Done", "DONE", (130, 44), (220, 62), GREEN, [binding(page, "CloseControls")],
+                   anchor=(0.5, 0), font=28),
+        ], pos=(0, -25)),
     ], active=False)
 
 
@@ -500,7 +589,8 @@ def main_menu():
         obj("BackHandler", [{"type": "MainMenuBackHandler", "exitDialogTemplate": {"template": "ExitDialog"}}]),
         obj("RateUsHandler", [{"type": "MainMenuRateUsHandler", "RateUsPrefeb": {"template": "RateUsDialog"}}]),
         obj("MenuNavigator", [{"type": "MenuNavigator"}]),
-        canvas("Canvas", [backdrop(with_bus=True), main_screen, mode_screen, env_screen, settings_dialog()]),
+        canvas("Canvas", [backdrop(with_bus=True), main_screen, mode_screen, env_screen, settings_dialog(),
+                          display_page(), controls_page()]),
     ])
 
 

@@ -9,9 +9,13 @@
 //
 // Driving input, read each physics step by every controller whose canControl
 // is set; per axis the largest magnitude among the sources wins:
-//   keyboard   W / Up throttle, S / Down reverse-or-brake, A / Left and D / Right steer, Space brake
-//   gamepad    analogs "GamepadThrottle" (0..1), "GamepadReverse" (0..1), "GamepadSteer" (-1..1),
-//              "GamepadHandbrake" (0 or 1) — fed by the window layer from its game controller
+//   bindings   the actions below (keys and pad controls, which a player may change;
+//              see InputBindings), defined with these defaults when the physics module starts:
+//                "Accelerate"  W, Up, the pad's right trigger
+//                "Brake"       S, Down, the pad's left trigger (brakes, then reverses)
+//                "SteerLeft"   A, Left, the left stick pushed left
+//                "SteerRight"  D, Right, the left stick pushed right
+//                "Handbrake"   Space, the pad's A button
 //   scenario   analogs "DriveThrottle" (-1..1), "DriveSteer" (-1..1), "DriveBrake" (0..1) — the word `drive`
 //   on screen  analogs "ScreenThrottle" (0..1), "ScreenReverse" (0..1), "ScreenSteer" (-1..1),
 //              "ScreenHandbrake" (0 or 1) — published by the controls of "VCX Car Controls C"
@@ -34,6 +38,14 @@ struct DriveInput {
   float steer = 0.0f;     // -1 left .. 1 right
   float brake = 0.0f;     // 0..1
 };
+
+inline constexpr const char* kAccelerateAction = "Accelerate";
+inline constexpr const char* kBrakeAction = "Brake";
+inline constexpr const char* kSteerLeftAction = "SteerLeft";
+inline constexpr const char* kSteerRightAction = "SteerRight";
+inline constexpr const char* kHandbrakeAction = "Handbrake";
+// Defines the five driving actions with their defaults (what a player bound stays).
+void defineDriveActions(InputBindings& bindings);
 
 // Every source above, combined.
 DriveInput readDriveInput(const Input& input);

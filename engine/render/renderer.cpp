@@ -220,7 +220,7 @@ void RenderModule::render() {
   if (!world) return;
   impl_->run(*world);
   // The overlay: on top of every camera, each rendered frame.
-  drawOverlay(*world, readout_);
+  drawOverlay(*world, readout_, notice_);
 }
 
 const RenderModule::Stats& RenderModule::lastFrameStats() const { return impl_->stats; }

@@ -48,6 +48,14 @@ std::string storePageAddress() {
   return links().storePagePrefix + id;
 }
 
+std::string rateUsAddress() {
+  return Device::platform() == RuntimePlatform::Desktop ? links().desktopPage : storePageAddress();
+}
+
+std::string moreGamesAddress() {
+  return Device::platform() == RuntimePlatform::Desktop ? links().desktopPage : links().moreApps;
+}
+
 void open(const std::string& address) {
   if (!address.empty()) {
     Device::openURL(address);

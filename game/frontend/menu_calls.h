@@ -21,8 +21,15 @@ struct Links {
   // The app's identifier is appended to this to form its store page.
   std::string storePagePrefix = "market://details?id=";
   std::string privacyPolicy = "https://sirenroute.io/privacy-policy.html";
+  // A desktop has no app store to open: "Rate us" and "More games" open the game's own page there.
+  std::string desktopPage = "https://sirenroute.io/";
 };
 Links& links();
+
+// What "Rate us" and "More games" open on the platform the game runs on:
+// the store pages on the mobile platforms, the game's page on a desktop.
+std::string rateUsAddress();
+std::string moreGamesAddress();
 
 // The store page of this app: the prefix and the identifier the device reports.
 // Empty (with a warning) when the identifier is not a plain package name, so

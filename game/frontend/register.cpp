@@ -14,6 +14,7 @@
 #include "game/frontend/MenuNavigator.h"
 #include "game/frontend/MyUtilityFunctionsHandler.h"
 #include "game/frontend/SelectionScreensManager.h"
+#include "game/frontend/SettingsPages.h"
 #include "game/frontend/SplashHandler.h"
 
 namespace sr::game {
@@ -41,6 +42,9 @@ void registerFrontendComponents(Registry& registry) {
     r.add<MenuNavigator>("MenuNavigator");
     r.add<LogFileLabel>("LogFileLabel");
     r.add<LinkNotice>("LinkNotice");
+    r.add<ControlsPage>("ControlsPage");
+    r.add<ControlsLegend>("ControlsLegend");
+    r.add<DisplaySettingsHandler>("DisplaySettingsHandler");
   });
 }
 

@@ -3,6 +3,7 @@
 #include "game/gameplay/BestTimes.h"
 #include "game/gameplay/BusAnimation.h"
 #include "game/gameplay/GameController.h"
+#include "game/gameplay/GameplayKeys.h"
 #include "game/gameplay/GameplayScreens.h"
 #include "game/gameplay/Guidance.h"
 #include "game/gameplay/HornHandler.h"
@@ -35,6 +36,7 @@ void registerGameplayComponents(Registry& registry) {
     r.add<ObjectiveScreenDisabler>("ObjectiveScreenDisabler");
     r.add<GameplayKeyDisabler>("GameplayKeyDisabler");
     r.add<GamePlayRateUsHandler>("GamePlayRateUsHandler");
+    r.add<GameplayKeys>("GameplayKeys");
     r.add<FadeInandFadeOut>("FadeInandFadeOut");
     r.add<BlackoutImageHandler>("BlackoutImageHandler");
     r.add<DemoPathShowing>("DemoPathShowing");
