@@ -70,7 +70,7 @@ TEST_F(LinkNoticeWorld, EachWayOfNotOpeningHasItsMessageAndAnOpenedLinkNone) {
   Device::setLauncher(ProcessLauncher{nullptr, nullptr, [](const std::vector<std::string>&) { return ExitPoll{}; }});
   world.find<MainMenuButtonHandler>()->rateUsButtonPressed();
   EXPECT_TRUE(shown());
-  EXPECT_EQ(detail(), "Nothing here opens links (install xdg-utils):\nmarket://details?id=io.sirenroute.game");
+  EXPECT_EQ(detail(), "Nothing here opens links (install xdg-utils):\nhttps://sirenroute.io/");
 
   DeviceSettings odd = Device::settings();
   odd.identifier = "not a package";
