@@ -91,9 +91,7 @@ void CachedPrefStore::abandonBatch() {
 
 PrefBatch::PrefBatch() : PrefBatch(Prefs::current()) {}
 
-PrefBatch::PrefBatch(PrefStore& store) : store_(store), exceptions_(std::uncaught_exceptions()) {
-  store_.beginBatch();
-}
+PrefBatch::PrefBatch(PrefStore& store) : store_(store), exceptions_(std::uncaught_exceptions()) { store_.beginBatch(); }
 
 PrefBatch::~PrefBatch() {
   if (std::uncaught_exceptions() > exceptions_) {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -235,7 +236,15 @@ struct SqlitePrefStore::Db {
   // foreign database is set aside as it was. False for a new, empty file.
   bool checkStore() {
     std::string integrity = text("PRAGMA integrity_check(1)");
-    if (integrity != "ok") throw Failure{Trouble::Damaged, "integrity check failed: " + integrity};
+    if (integrity != "ok") {
+      // A page the check could not read is reported with the reason; only
+      // a page that is there and wrong is damage.
+      Trouble trouble = Trouble::Damaged;
+      if (auto at = integrity.find("error code="); at != std::string::npos) {
+        trouble = classify(std::atoi(integrity.c_str() + at + 11), sqlite3_system_errno(handle));
+      }
+      throw Failure{trouble, "integrity check failed: " + integrity};
+    }
     const std::int64_t version = integer("PRAGMA user_version");
     const std::int64_t objects = integer("SELECT count(*) FROM sqlite_schema");
     if (version == 0 && objects == 0) return false;
@@ -325,8 +334,8 @@ void SqlitePrefStore::open() {
       return;
     }
     if (failure.trouble == Trouble::Busy) {
-      throw PrefStoreLocked("Preference store " + file_.string() + " is locked by another program (" +
-                            failure.detail + "); it was left as it is. Close that program and start again");
+      throw PrefStoreLocked("Preference store " + file_.string() + " is locked by another program (" + failure.detail +
+                            "); it was left as it is. Close that program and start again");
     }
     readWithoutWriting(failure);
   }
@@ -510,9 +519,7 @@ std::string SqlitePrefStore::describe(const Failure& failure) const {
   return "writing failed (" + failure.detail + ")";
 }
 
-PrefSaveState SqlitePrefStore::saveState() const {
-  return {unsaved_.empty() && problem_.empty(), problem_, stretch_};
-}
+PrefSaveState SqlitePrefStore::saveState() const { return {unsaved_.empty() && problem_.empty(), problem_, stretch_}; }
 
 void SqlitePrefStore::commit(std::span<const PrefChange> changes) noexcept {
   try {
@@ -590,8 +597,7 @@ bool SqlitePrefStore::write(std::span<const PrefChange> changes) noexcept {
   } catch (const std::exception& e) {
     try {
       failed(Failure{Trouble::Io, e.what()}, changes);
-    } catch (...) {
-    }
+    } catch (...) {}
     return false;
   }
   if (!problem_.empty()) {

@@ -14,9 +14,9 @@ namespace sr {
 // How long the store waits for another program's lock on its file before
 // taking the lock as a failure of the moment.
 struct PrefLockWaits {
-  int openMs = 3000;     // opening: a lock that holds this long refuses the start
-  int saveMs = 1000;     // one save
-  int blockedMs = 50;    // a save while saves are already failing on a lock
+  int openMs = 3000;   // opening: a lock that holds this long refuses the start
+  int saveMs = 1000;   // one save
+  int blockedMs = 50;  // a save while saves are already failing on a lock
 };
 
 class SqlitePrefStore final : public CachedPrefStore {
