@@ -280,11 +280,15 @@ SqlitePrefStore::SqlitePrefStore(const std::filesystem::path& dataDir, PrefLockW
 }
 
 SqlitePrefStore::~SqlitePrefStore() {
-  if (!unsaved_.empty() && !flush()) {
-    std::vector<PrefChange> lost;
-    for (const auto& [key, value] : unsaved_) lost.push_back({key, &value});
-    Log::error("Could not save " + keyList(lost) + " to " + file_.string() + " before closing: " + problem_ +
-               "; those changes are lost");
+  try {
+    if (!unsaved_.empty() && !flush()) {
+      std::vector<PrefChange> lost;
+      for (const auto& [key, value] : unsaved_) lost.push_back({key, &value});
+      Log::error("Could not save " + keyList(lost) + " to " + file_.string() + " before closing: " + problem_ +
+                 "; those changes are lost");
+    }
+  } catch (...) {
+    // Out of memory while closing: nothing more can be done.
   }
   db_.reset();
   if (lockFd_ >= 0) ::close(lockFd_);
