@@ -19,6 +19,7 @@
 #include "engine/core/random.h"
 #include "engine/core/scene_file.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/prefs/save_watch.h"
 #include "engine/prefs/sqlite_pref_store.h"
 #ifdef SR_HAS_SERVICES
 #include "engine/services/ad_behaviour.h"
@@ -43,6 +44,9 @@
 #endif
 #if defined(SR_HAS_RENDER) && defined(SR_HAS_SERVICES)
 #include "app/ad_screen.h"
+#endif
+#ifdef SR_HAS_RENDER
+#include "app/save_notice.h"
 #endif
 #ifdef SR_HAS_GAME
 #include "app/level_route.h"
@@ -145,8 +149,13 @@ void registerEverything() {
 #ifdef SR_HAS_RENDER
   registerRenderTypes(r);
 #endif
-#if defined(SR_HAS_RENDER) && defined(SR_HAS_SERVICES)
-  r.registerModule("app", [](Registry& reg) { reg.add<AdScreen>("AdScreen"); });
+#ifdef SR_HAS_RENDER
+  r.registerModule("app", [](Registry& reg) {
+#ifdef SR_HAS_SERVICES
+    reg.add<AdScreen>("AdScreen");
+#endif
+    reg.add<SaveNotice>("SaveNotice");
+  });
 #endif
 #ifdef SR_HAS_GAME
   game::registerGameTypes(r);
@@ -181,6 +190,8 @@ Game::Game(const RunOptions& options)
   registerAssets(options);
   parts_->prefs = std::make_unique<SqlitePrefStore>(options.dataDir);
   Prefs::setCurrent(parts_->prefs.get());
+  // Retries saves that failed (full disk, a lock, a read-only folder) and words the window's notice.
+  world_->addModule(std::make_shared<PrefSaveModule>(*world_, *parts_->prefs));
 #ifdef SR_HAS_SERVICES
   {
     DeviceSettings device = Device::settings();
@@ -511,6 +522,10 @@ int Game::runWindowed(const std::string& startScene, const WindowRequest& reques
   world_->keepAcrossScenes(adLayer);
   adLayer->addComponent<AdScreen>()->display = &parts_->ads->display();
 #endif
+  SceneObject* saveLayer = world_->createObject("Save Notice");
+  saveLayer->setTag(kAppOverlayTag);
+  world_->keepAcrossScenes(saveLayer);
+  saveLayer->addComponent<SaveNotice>();
 #ifdef SR_HAS_AUDIO
   // The first scene's own sounds now; everything else, the music too, on the clip worker.
   ClipLibrary::shared().start(world_->mainQueue(), stringsIn(world_->content().scene(startScene)));

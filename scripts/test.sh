@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up and runs the tests: installs what is missing, builds, runs every
 # CTest suite (drawing tests under a private Xvfb display), then the engine
-# core, scenario runner, service and game suites again under
+# core, preference store, scenario runner, service and game suites again under
 # AddressSanitizer + UndefinedBehaviorSanitizer, and the services suite (the
 # primary ad network's worker thread) under ThreadSanitizer.
 #   scripts/test.sh                  all of the above
@@ -38,12 +38,12 @@ export SDL_AUDIODRIVER=dummy
 ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"
 
 if [ $# -eq 0 ]; then
-  # The sanitizer pass: the engine core, scenario runner, threaded services and
-  # every game subsystem. The game stands on every engine module, so all the
+  # The sanitizer pass: the engine core, preference store, scenario runner,
+  # threaded services and every game subsystem. The game stands on every engine module, so all the
   # libraries are built; of the test programs only those this pass runs.
   san="$root/build/sanitize"
   labels="engine|services|game_"
-  targets=(engine_tests scenario_tests services_tests app_tests sirenroute)
+  targets=(engine_tests prefs_tests scenario_tests services_tests app_tests sirenroute)
   for dir in "$root"/tests/game/*/; do
     compgen -G "$dir*.cpp" >/dev/null && targets+=("game_$(basename "$dir")_tests")
   done

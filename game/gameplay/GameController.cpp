@@ -250,20 +250,25 @@ Sequence GameController::cameraRestart() {
 // --- outcome ---
 
 void GameController::LevelCompleted() {
-  if (BestTimeTracker::Instance && !isFreeMode) BestTimeTracker::Instance->LevelFinished(environment(), currentLevelNo);
-  keys::TotalCoins.set(keys::TotalCoins.get() + kCompletionReward);
+  {
+    // The best time, the coins and the unlock are one outcome, stored together
+    // or not at all; nothing between them reads the store, so they go first.
+    PrefBatch outcome;
+    if (BestTimeTracker::Instance && !isFreeMode)
+      BestTimeTracker::Instance->LevelFinished(environment(), currentLevelNo);
+    keys::TotalCoins.set(keys::TotalCoins.get() + kCompletionReward);
+    EnvironmentKeys k = environmentKeysOrTerrain(environment());
+    int unlocked = k.unlockCounter.get();
+    if (unlocked == currentLevelNo) {
+      int total = k.levelTotal.get();
+      k.unlockCounter.set(unlocked + 1 <= total ? unlocked + 1 : unlocked);
+    }
+  }
   if (currentVehicle) {
     if (auto* vc = currentVehicle->getComponent<VehicleController>()) vc->setSpeed(0.01f);
   }
   invoke("LevelCompletedScreen", 1.5);
   if (auto* m = managers::music()) m->PlayMissionCompleteSound();
-
-  EnvironmentKeys k = environmentKeysOrTerrain(environment());
-  int unlocked = k.unlockCounter.get();
-  if (unlocked == currentLevelNo) {
-    int total = k.levelTotal.get();
-    k.unlockCounter.set(unlocked + 1 <= total ? unlocked + 1 : unlocked);
-  }
 }
 
 void GameController::LevelCompletedScreen() {

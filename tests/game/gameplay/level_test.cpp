@@ -1,7 +1,17 @@
 // The level controller: start and set-up per environment, outcome, on-foot
 // start and the driving aids.
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "commit_log.h"
+#include "engine/prefs/sqlite_pref_store.h"
 #include "game/ads/PacingTimer.h"
+#include "game/gameplay/BestTimes.h"
 #include "gameplay_fixture.h"
+#include "tests/prefs/temp_dir.h"
+#include "tests/support/fault_vfs.h"
 
 namespace sr::test {
 namespace {
@@ -178,6 +188,72 @@ INSTANTIATE_TEST_SUITE_P(
                       UnlockCase{"terrain keys", 2, 1, 1, 3, "UnlockedLevelsTerrainCountNew", 2},
                       UnlockCase{"environment 3 counts on the other row's keys", 3, 0, 0, 3,
                                  "UnlockedLevelsTerrainCountNew", 1}));
+
+// Mended: the coins, the unlock and the best time were three writes, and a
+// kill between them paid a level without unlocking the next.
+struct CompletionStored : GameplayWorld {
+  // Level 1 of environment 0, the highest unlocked, its time kept.
+  void play(PrefStore& store) {
+    Prefs::Scope use(store);
+    keys::EnvironmentType.set(0);
+    keys::SelectedLevel.set(1);
+    keys::UnlockedLevelsCount.set(1);
+    keys::TotalLevels.set(5);
+    keys::TotalCoins.set(100);
+    start();
+    world.createObject("Best Time")->addComponent<game::BestTimeTracker>();
+    advance(2.0);
+  }
+};
+
+TEST_F(CompletionStored, TheCoinsTheUnlockAndTheBestTimeAreOneWrite) {
+  CommitLog store;
+  play(store);
+  Prefs::Scope use(store);
+  store.commits.clear();
+  gc().LevelCompleted();
+  EXPECT_EQ(store.commits, (std::vector<CommitLog::Keys>{{"BestTime0_1", "TotalCoins", "UnlockedLevelsCount"}}));
+  EXPECT_EQ(store.getInt("TotalCoins"), 600);
+  EXPECT_EQ(store.getInt("UnlockedLevelsCount"), 2);
+  EXPECT_GT(store.getFloat("BestTime0_1"), 1.5f);
+}
+
+TEST_F(CompletionStored, ACompletionCutShortAtAnyWriteIsStoredWholeOrNotAtAll) {
+  int steps = 0;
+  for (int at = 1; at <= 100; ++at) {
+    SCOPED_TRACE("the disk stops at step " + std::to_string(at));
+    TempDir dir{memoryBackedBase()};
+    {
+      SqlitePrefStore store(dir.path());
+      play(store);
+    }
+    bool fired = false;
+    {
+      FaultVfs vfs;
+      std::optional<SqlitePrefStore> store;
+      store.emplace(dir.path(), PrefLockWaits{40, 20, 5});
+      Prefs::Scope use(*store);
+      FaultPlan plan;
+      plan.ops = kFaultDiskChanges;
+      plan.at = at;
+      plan.code = SQLITE_IOERR_WRITE;
+      plan.sysErrno = EIO;
+      plan.persist = true;
+      vfs.arm(plan);
+      gc().LevelCompleted();
+      store.reset();  // quits with the disk still gone
+      fired = vfs.fired();
+    }
+    SqlitePrefStore after(dir.path());
+    const bool paid = after.getInt("TotalCoins") == 600;
+    EXPECT_TRUE(paid || after.getInt("TotalCoins") == 100);
+    EXPECT_EQ(after.getInt("UnlockedLevelsCount"), paid ? 2 : 1);
+    EXPECT_EQ(after.hasKey("BestTime0_1"), paid);
+    if (!fired) break;
+    steps = at;
+  }
+  EXPECT_GT(steps, 0);
+}
 
 TEST_F(GameplayWorld, CompletionStopsTheVehicleAndShowsTheScreenAfterOneAndAHalfSeconds) {
   start();
