@@ -244,7 +244,9 @@ TEST(StoreFaults, EveryEventDuringPlayIsStoredWholeOrNotAtAllAndNothingAcknowled
       if (!fired) break;
       steps = at;
     }
-    if (kind.inPlay) EXPECT_GT(steps, 0) << kind.name << " never fired";
+    if (kind.inPlay) {
+      EXPECT_GT(steps, 0) << kind.name << " never fired";
+    }
     EXPECT_LT(steps, kMaxSteps) << kind.name;
   }
 }
