@@ -410,9 +410,9 @@ def settings_dialog():
             label("Title", "SETTINGS", 40, WHITE, anchor=(0.5, 1), pos=(0, -48), size=(500, 56)),
             button("Close", "X", (-36, -36), (56, 56), RED, [binding("Canvas/SettingsDialog", "CloseDialogue")],
                    anchor=(1, 1), font=28),
-            row("Graphics", "GRAPHICS", 110, quality),
+            row("Graphics", "GRAPHICS", 152, quality),
             # The row opens on the stored choice; the handler's own markers take over from there.
-            obj("Controls", [rect(pos=(0, 20), size=(700, 70)),
+            obj("Controls", [rect(pos=(0, 82), size=(700, 70)),
                              {"type": "ChoiceHighlight",
                               "options": [{"ref": "Canvas/SettingsDialog/Panel/Controls/Options/Arrows"},
                                           {"ref": "Canvas/SettingsDialog/Panel/Controls/Options/Wheel"}],
@@ -423,8 +423,10 @@ def settings_dialog():
                     [control_option("Arrows", "ARROWS", "Arrow", -182, 0),
                      control_option("Wheel", "WHEEL", "SteeringWheel", 102, 1)]),
             ]),
-            row("Sound", "VOLUME", -70, sound),
+            row("Sound", "VOLUME", 12, sound),
             {"template": "MinimapSettingRow", "name": "MinimapSetting"},
+            # Below it, the ghost of the best run (a row of the same make).
+            {"template": "GhostSettingRow", "name": "GhostSetting"},
             settings_pages_row(),
             button("Done", "DONE", (0, 66), (240, 66), GREEN,
                    [binding("Canvas/SettingsDialog", "CloseSettingsDialogue")], anchor=(0.5, 0), font=30),
@@ -449,7 +451,7 @@ WINDOW_SIZES = ["960x540", "1280x720", "1600x900", "1920x1080"]
 
 def settings_pages_row():
     """Beside the minimap switch: the buttons that open the two pages."""
-    return obj("Pages", [rect(pos=(205, -140), size=(370, 58))], [
+    return obj("Pages", [rect(pos=(205, -58), size=(370, 58))], [
         button("Display", "DISPLAY", (-92, 0), (168, 52), BLUE,
                [binding("Canvas/DisplayPage", "OpenDisplaySettings")], font=20),
         button("Controls", "KEYS & PAD", (92, 0), (168, 52), BLUE,

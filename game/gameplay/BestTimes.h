@@ -36,6 +36,8 @@ class BestTimeTracker : public Component {
 
   float elapsed() const { return elapsed_; }
   bool newBest() const { return newBest_; }
+  bool finished() const { return finished_; }
+  float finishedTime() const { return finishedTime_; }
 
   static void bind(Binder<BestTimeTracker>& b);
 

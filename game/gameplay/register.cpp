@@ -5,6 +5,7 @@
 #include "game/gameplay/GameController.h"
 #include "game/gameplay/GameplayKeys.h"
 #include "game/gameplay/GameplayScreens.h"
+#include "game/gameplay/GhostRace.h"
 #include "game/gameplay/Guidance.h"
 #include "game/gameplay/HornHandler.h"
 #include "game/gameplay/LevelInfo.h"
@@ -42,6 +43,8 @@ void registerGameplayComponents(Registry& registry) {
     r.add<DemoPathShowing>("DemoPathShowing");
     r.add<BestTimeTracker>("BestTimeTracker");
     r.add<LevelBestTimeLabels>("LevelBestTimeLabels");
+    r.add<GhostRace>("GhostRace");
+    r.add<GhostSetting>("GhostSetting");
     r.add<Guidance>("Guidance");
     r.add<Minimap>("Minimap");
     r.add<MinimapSetting>("MinimapSetting");
