@@ -85,6 +85,8 @@ class GhostRace : public Component {
   const GhostTrack& recorded() const { return recorded_; }
   const std::optional<GhostTrack>& ghost() const { return ghost_; }
   SceneObject* ghostObject() const { return ghostObject_.tryGet(); }
+  float lastGap() const { return lastGap_; }
+  bool kept() const { return kept_; }
 
   static void bind(Binder<GhostRace>& b);
 
