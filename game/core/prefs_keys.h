@@ -84,6 +84,9 @@ inline constexpr IntKey Fullscreen{"Fullscreen", 0};
 inline constexpr IntKey WindowWidth{"WindowWidth", 1280};
 inline constexpr IntKey WindowHeight{"WindowHeight", 720};
 
+// An added level to play instead of the selected shipped one: its file ("" none).
+inline constexpr TextKey UserLevelFile{"UserLevelFile", ""};
+
 // Scene hand-over.
 inline constexpr TextKey SceneToLoad{"SceneToLoad", "GamePlay"};
 }  // namespace keys

@@ -17,6 +17,7 @@
 #include "game/gameplay/BestTimes.h"
 #include "game/gameplay/GameController.h"
 #include "game/gameplay/Timer.h"
+#include "game/gameplay/UserLevelRun.h"
 
 namespace sr::game {
 namespace {
@@ -275,6 +276,11 @@ void GhostRace::begin() {
   recorded_ = {};
   recorded_.environment = keys::EnvironmentType.get();
   recorded_.level = gc->levelNumber();
+  // An added level is not the shipped level whose number it borrows: no ghost of its own yet.
+  if (UserLevelRun::Instance && UserLevelRun::Instance->playing()) {
+    kept_ = true;
+    return;
+  }
   if (keys::GhostShown.get() != 0) ghost_ = loadGhost(recorded_.environment, recorded_.level);
   hasGhost_ = ghost_.has_value();
   if (ghost_) {

@@ -14,6 +14,7 @@
 #include "game/gameplay/PoliceBusAnimation.h"
 #include "game/gameplay/PoliceSiren.h"
 #include "game/gameplay/Timer.h"
+#include "game/gameplay/UserLevelRun.h"
 
 namespace sr::game {
 
@@ -45,6 +46,7 @@ void registerGameplayComponents(Registry& registry) {
     r.add<LevelBestTimeLabels>("LevelBestTimeLabels");
     r.add<GhostRace>("GhostRace");
     r.add<GhostSetting>("GhostSetting");
+    r.add<UserLevelRun>("UserLevelRun");
     r.add<Guidance>("Guidance");
     r.add<Minimap>("Minimap");
     r.add<MinimapSetting>("MinimapSetting");
