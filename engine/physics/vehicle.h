@@ -172,8 +172,8 @@ class VehicleCamera : public Component {
  private:
   bool snap_ = true;
   float yaw_ = 0.0f;
-  Vec3 offset_{0.0f};        // eased camera place relative to the vehicle, in its heading's frame
-  float reach_ = 0.0f;       // how far out from the sight point the camera may go now
+  Vec3 offset_{0.0f};         // eased camera place relative to the vehicle, in its heading's frame
+  float reach_ = 0.0f;        // how far out from the sight point the camera may go now
   float shakeAmount_ = 0.0f;  // the last jolt's sway, m
   float shakeAge_ = 0.0f;     // s since it, which also drives the wobble
   Vec3 lastPivot_{0.0f};

@@ -80,7 +80,8 @@ void VehicleCamera::onLateUpdate() {
     if (snap_ || rotationDamping <= 0) {
       yaw_ = heading;
     } else {
-      const float lag = std::remainder(heading - yaw_, 2.0f * glm::pi<float>()) * (1.0f - approach(rotationDamping, dt));
+      const float lag =
+          std::remainder(heading - yaw_, 2.0f * glm::pi<float>()) * (1.0f - approach(rotationDamping, dt));
       // A soft limit: nothing changes for small lags, big ones level off at the limit.
       const float cap = glm::radians(std::max(maxTurnLag, 0.1f));
       yaw_ = heading - cap * std::tanh(lag / cap);

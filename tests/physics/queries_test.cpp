@@ -141,7 +141,6 @@ TEST_F(PhysicsWorld, BadShapeDataIsReportedAndLeftOut) {
   EXPECT_FALSE(physics->lineCast(Vec3(0.2f, 5, 0.2f), Vec3(0.2f, -5, 0.2f)).has_value());
 }
 
-
 // The same shapes met by a ball of radius 0.5: flat tops half a metre
 // sooner than the line; the slope (1 in 2) sooner by r / cos, 0.559.
 class SphereCastShapes : public LineCastShapes {};

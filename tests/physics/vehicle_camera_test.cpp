@@ -125,7 +125,7 @@ TEST_F(ChaseCamera, WithoutARadiusItDoesNotLookForObstacles) {
 
 struct SlopeCase {
   const char* name;
-  float pitch;    // of the road, degrees: positive rises ahead of the car
+  float pitch;  // of the road, degrees: positive rises ahead of the car
 };
 
 class ChaseCameraSlope : public ChaseCamera, public ::testing::WithParamInterface<SlopeCase> {};
