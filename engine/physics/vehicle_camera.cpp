@@ -95,7 +95,8 @@ void VehicleCamera::onLateUpdate() {
   Vec3 wanted = pivot + behindOf(yaw_) * distance;
   float rise = height;
   if (followGround && physics) {
-    const float probeTop = std::max(pivot.y, wanted.y) + height + 2.0f;
+    // From high enough that a slope of up to 45 degrees behind is still below.
+    const float probeTop = pivot.y + std::abs(distance) + height + 2.0f;
     auto underVehicle = groundBelow(*physics, pivot + Vec3(0.0f, 1.0f, 0.0f), mask, t, groundTag);
     auto underCamera = groundBelow(*physics, Vec3(wanted.x, probeTop, wanted.z), mask, t, groundTag);
     if (underVehicle && underCamera) rise = *underCamera + (pivot.y - *underVehicle) + height - pivot.y;

@@ -145,15 +145,17 @@ TEST_P(ChaseCameraSlope, KeepsItsHeightOverTheRoad) {
   EXPECT_NEAR(c.y - groundUnder(c), 0.4f + 3.0f, 0.05f) << "height over the road under the camera";
   EXPECT_NEAR(std::hypot(c.x, c.z), 8.0f, 0.05f) << "still the follow distance behind, across the ground";
   EXPECT_LT(c.z, 0.0f);
-  // It looks along the road: the view's pitch follows the slope.
+  // It looks along the road: from `height` over the road behind, down (or
+  // up) the slope to the point over the car.
   const float viewPitch = glm::degrees(std::asin(cam->object().forward().y));
-  const float flatPitch = glm::degrees(std::atan2(1.5f - 3.0f, 8.0f));
-  EXPECT_NEAR(viewPitch, flatPitch + pitch, 3.0f);
+  const float expected = glm::degrees(std::atan2(1.5f - 3.0f + 8.0f * std::tan(glm::radians(pitch)), 8.0f));
+  EXPECT_NEAR(viewPitch, expected, 0.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Slopes, ChaseCameraSlope,
                          ::testing::Values(SlopeCase{"flat", 0.0f}, SlopeCase{"uphill", 15.0f},
-                                           SlopeCase{"downhill", -15.0f}, SlopeCase{"steep_downhill", -25.0f}),
+                                           SlopeCase{"downhill", -15.0f}, SlopeCase{"steep_downhill", -25.0f},
+                                           SlopeCase{"cliff_road_downhill", -38.0f}),
                          [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(ChaseCamera, OnlyTheTaggedGroundCountsAsTheRoad) {
