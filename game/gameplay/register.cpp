@@ -8,6 +8,7 @@
 #include "game/gameplay/GhostRace.h"
 #include "game/gameplay/Guidance.h"
 #include "game/gameplay/HornHandler.h"
+#include "game/gameplay/ImpactFeedback.h"
 #include "game/gameplay/LevelInfo.h"
 #include "game/gameplay/LevelTriggers.h"
 #include "game/gameplay/Minimap.h"
@@ -53,6 +54,7 @@ void registerGameplayComponents(Registry& registry) {
     // Police effects and intro animations.
     r.add<PoliceSiren>("PoliceSiren");
     r.add<HornHandler>("HornHandler");
+    r.add<ImpactFeedback>("ImpactFeedback");
     r.add<BusAnimation>("BusAnimation");
     r.add<PoliceBusAnimation>("PoliceBusAnimation");
   });
