@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-#include "engine/core/file_text.h"
 #include "engine/core/scene_file.h"
 #include "engine/render/asset_file.h"
 #include "engine/render/register.h"
@@ -19,12 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kExamples = fs::path(SR_CONTENT_DIR).parent_path() / "docs" / "examples" / "levels";
-
-std::string fileText(const fs::path& p) {
-  std::string text;
-  EXPECT_EQ(readWholeFile(p, text, game::kMaxUserLevelBytes), "") << p;
-  return text;
-}
 
 // The meshes and materials a level's objects name are the shipped ones.
 struct AddedLevels : GameWorld {
