@@ -28,6 +28,15 @@ json mesh(const char* asset, const char* material, Vec3 position, Vec3 scale, co
                                       {{"type", "MeshRenderer"}, {"materials", json::array({{{"asset", material}}})}}})}};
 }
 
+// The shipped levels' own looks: a gate arch, a coin, a rock, a cow.
+json model(const char* asset, const char* name, Vec3 scale, Vec3 position = Vec3(0.0f), Vec3 rotation = Vec3(0.0f)) {
+  return {{"name", name},
+          {"position", vec(position)},
+          {"rotation", vec(rotation)},
+          {"scale", vec(scale)},
+          {"components", json::array({{{"type", "ModelInstance"}, {"model", {{"asset", asset}}}}})}};
+}
+
 json gateFrame(const char* material, float height) {
   return json::array({mesh("Cylinder", material, Vec3(-7.0f, height / 2, 0.0f), Vec3(0.6f, height, 0.6f), "PostL"),
                       mesh("Cylinder", material, Vec3(7.0f, height / 2, 0.0f), Vec3(0.6f, height, 0.6f), "PostR"),
@@ -63,7 +72,7 @@ json userLevelObjects(const UserLevel& level) {
     o["active"] = c == 0;
     if (t.kind == UserTrigger::Kind::Checkpoint) {
       o["components"] = json::array({box(Vec3(0, 3, 0), Vec3(14, 6, 2), true), {{"type", "checkPoint"}, {"nextCheckPoint", next}}});
-      o["children"] = gateFrame("CheckpointGlow", 6.0f);
+      o["children"] = json::array({model("CheckpointGate", "Arch", Vec3(1.458f, 1.0f, 1.0f))});
     } else {
       json refs = json::array();
       for (const Vec3& p : t.stones) {
@@ -74,15 +83,13 @@ json userLevelObjects(const UserLevel& level) {
              {"tag", "GroundCollider"},
              {"active", false},
              {"position", vec(p)},
-             {"scale", vec(Vec3(2.8f))},
-             {"components", json::array({{{"type", "MeshFilter"}, {"mesh", {{"asset", "Sphere"}}}},
-                                         {{"type", "MeshRenderer"}, {"materials", json::array({{{"asset", "FallingStone"}}})}},
-                                         {{"type", "SphereCollider"}, {"radius", 0.5}},
+             {"children", json::array({model("Rock", "Rock", Vec3(1.4f, 1.82f, 1.4f), Vec3(0, -0.77f, 0))})},
+             {"components", json::array({{{"type", "SphereCollider"}, {"radius", 1.4}},
                                          {{"type", "RigidBody"}, {"mass", 800}, {"drag", 0.3}, {"angularDrag", 3.0}}})}});
       }
       o["components"] = json::array({box(Vec3(0, 3, 0), Vec3(14, 6, 2), true),
                                      {{"type", "StonesScript"}, {"stones", refs}, {"nextCP", next}}});
-      o["children"] = gateFrame("HazardStripe", 6.0f);
+      o["children"] = gateFrame("HazardRed", 6.0f);
     }
     children.push_back(o);
   }
@@ -91,20 +98,22 @@ json userLevelObjects(const UserLevel& level) {
       json o = placed("ExtraTime" + std::to_string(++timeNo), t.pose);
       o["components"] = json::array({box(Vec3(0, 1.5f, 0), Vec3(14, 3, 2), true),
                                      {{"type", "IncreaseTimer"}, {"TimetoIncrease", t.seconds}}});
-      o["children"] = gateFrame("TimeGateGlow", 3.0f);
+      o["children"] = json::array({model("TimeGate", "Arch", Vec3(1.458f, 1.0f, 1.0f))});
       children.push_back(o);
     } else if (t.kind == UserTrigger::Kind::Collectible) {
       json o = placed("Badge" + std::to_string(coinNo++), t.pose);
       o["position"] = vec(t.pose.position + Vec3(0.0f, 1.6f, 0.0f));
       o["components"] = json::array({box(Vec3(0.0f), Vec3(4, 3, 4), true), {{"type", "Collectible"}, {"total", coins}},
                                      {{"type", "ObjectsDisablerAferPlayerCollision"}}});
-      o["children"] = json::array({mesh("Cylinder", "CoinGold", Vec3(0.0f), Vec3(1.4f, 0.15f, 1.4f), "Coin")});
-      o["children"][0]["rotation"] = vec(Vec3(90.0f, 0.0f, 0.0f));
+      json coin = model("Coin", "Badge", Vec3(2.6f), Vec3(0.0f), Vec3(0.0f, 90.0f, 0.0f));
+      coin["components"].push_back({{"type", "TyreSpin"}, {"speed", 120}, {"y", 1}});
+      o["children"] = json::array({coin});
       children.push_back(o);
     } else if (t.kind == UserTrigger::Kind::Goal) {
       json o = placed("Goal", t.pose);
       o["components"] = json::array({box(Vec3(0, 4, 0), Vec3(16, 8, 10), true), {{"type", "LevelCompleteonTrigger"}}});
-      o["children"] = gateFrame("GoalGlow", 8.0f);
+      o["children"] = json::array({mesh("Cube", "GoalGlow", Vec3(0, 0.05f, 0), Vec3(16.0f, 0.1f, 10.0f), "Pad"),
+                                   model("FinishGate", "Arch", Vec3(1.667f, 1.0f, 1.0f))});
       children.push_back(o);
     }
   }
@@ -143,8 +152,7 @@ json userLevelObjects(const UserLevel& level) {
                                   box(Vec3(0, 0.3f, 0), Vec3(1.2f, 1.8f, 2.4f), false),
                                   {{"type", "WaypointFollower"}, {"waypoints", refs}, {"speed", h.speed}, {"loop", true}},
                                   {{"type", "sheepScript"}}})},
-                    {"children", json::array({mesh("Cube", "SheepWool", Vec3(0, 0.3f, 0), Vec3(1.2f, 1.2f, 2.2f), "Body"),
-                                              mesh("Cube", "SheepHead", Vec3(0, 0.8f, 1.3f), Vec3(0.6f, 0.6f, 0.7f), "Head")})}};
+                    {"children", json::array({model("Cow", "Cow", Vec3(1.0f), Vec3(0, -0.7f, 0))})}};
         points.push_back(cow);
         children.push_back({{"name", base}, {"children", points}});
         break;
