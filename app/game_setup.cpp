@@ -54,6 +54,7 @@
 #include "game/game.h"
 #include "game/gameplay/GameController.h"
 #include "game/gameplay/GhostRace.h"
+#include "game/gameplay/UserLevels.h"
 #endif
 #ifdef SR_HAS_UI
 #include "engine/render/material.h"
@@ -271,6 +272,7 @@ Game::~Game() {
 #endif
 #ifdef SR_HAS_GAME
   game::setGhostStore({}, {});
+  game::setUserLevelsFolder({});
 #endif
   Prefs::setCurrent(nullptr);
 }
@@ -297,6 +299,7 @@ void Game::openContent(const std::filesystem::path& dir) {
   // Best runs are kept beside the store; a ghost made against other content is dropped when met.
   game::setGhostStore(options_.dataDir.empty() ? std::filesystem::path() : options_.dataDir / "ghosts",
                       [dir] { return contentHash(dir); });
+  game::setUserLevelsFolder(options_.dataDir.empty() ? std::filesystem::path() : options_.dataDir / "levels");
 #endif
   registerContentAssets(dir);
   auto library = std::make_shared<SceneLibrary>();

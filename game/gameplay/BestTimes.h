@@ -19,6 +19,9 @@ std::string formatLapTime(float seconds);
 std::optional<float> storedBestTime(int environment, int level);
 // Keeps `seconds` as the level's best when there is none yet or it is lower; true when kept.
 bool offerBestTime(int environment, int level, float seconds);
+// The same under any key (the added levels keep theirs by file).
+std::optional<float> storedBestTime(const std::string& key);
+bool offerBestTime(const std::string& key, float seconds);
 
 class BestTimeTracker : public Component {
  public:
@@ -33,6 +36,7 @@ class BestTimeTracker : public Component {
 
   // Called by the level controller when the level is completed.
   void LevelFinished(int environment, int level);
+  void LevelFinishedAs(const std::string& key);
 
   float elapsed() const { return elapsed_; }
   bool newBest() const { return newBest_; }

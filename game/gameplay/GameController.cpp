@@ -15,6 +15,7 @@
 #include "game/gameplay/Managers.h"
 #include "game/gameplay/PoliceSiren.h"
 #include "game/gameplay/Timer.h"
+#include "game/gameplay/UserLevelRun.h"
 
 namespace sr::game {
 namespace {
@@ -250,7 +251,9 @@ Sequence GameController::cameraRestart() {
 // --- outcome ---
 
 void GameController::LevelCompleted() {
-  {
+  if (auto* added = UserLevelRun::Instance.tryGet(); added && added->playing() && !isFreeMode) {
+    added->LevelCompleted();
+  } else {
     // The best time, the coins and the unlock are one outcome, stored together
     // or not at all; nothing between them reads the store, so they go first.
     PrefBatch outcome;

@@ -8,8 +8,10 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/prefs/pref_store.h"
 #include "engine/ui/graphic.h"
 #include "game/core/prefs_keys.h"
+#include "game/gameplay/BestTimes.h"
 #include "game/gameplay/GameController.h"
 #include "game/gameplay/Timer.h"
 
@@ -236,11 +238,29 @@ void UserLevelRun::begin() {
   if (n < gc.levelInfo.size()) gc.levelInfo[n].levelTime = level->countdown;
   if (Timer::Instance) Timer::Instance->StartTimer(level->countdown);
   playing_ = true;
+  std::error_code ec_;
+  std::vector<std::string> others;
+  auto listed = loadUserLevels(userLevelsFolder(), level->environment, others);
+  count_ = static_cast<int>(listed.size());
+  for (std::size_t i = 0; i < listed.size(); ++i)
+    if (std::filesystem::equivalent(listed[i].file, file_, ec_)) index_ = static_cast<int>(i);
   Log::info("Added level: " + level->name + " (" + file_ + ")");
 }
 
+void UserLevelRun::LevelCompleted() {
+  // One outcome, stored together; no coins: a level anyone can write must not mint them.
+  PrefBatch outcome;
+  int environment = keys::EnvironmentType.get();
+  if (BestTimeTracker::Instance) BestTimeTracker::Instance->LevelFinishedAs(addedBestTimeKey(environment, file_));
+  if (index_ < 0) return;
+  PrefStore& store = Prefs::current();
+  std::string key = addedUnlockKey(environment);
+  int unlocked = store.getInt(key, 1);
+  if (index_ + 1 >= unlocked && index_ + 1 < count_) store.setInt(key, index_ + 2);
+}
+
 void UserLevelRun::bind(Binder<UserLevelRun>& b) {
-  b.readOnly("playing", &UserLevelRun::playing_).readOnly("file", &UserLevelRun::file_).readOnly("root", &UserLevelRun::root_);
+  b.readOnly("playing", &UserLevelRun::playing_).readOnly("index", &UserLevelRun::index_).readOnly("file", &UserLevelRun::file_).readOnly("root", &UserLevelRun::root_);
 }
 
 }  // namespace sr::game

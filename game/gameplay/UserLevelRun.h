@@ -26,6 +26,8 @@ class UserLevelRun : public Component {
   // The added level's root while one is played, else none.
   SceneObject* levelRoot() const { return root_.tryGet(); }
   bool playing() const { return playing_; }
+  // The level controller's completion, for an added level: its own best time and the next one opened.
+  void LevelCompleted();
 
   static void bind(Binder<UserLevelRun>& b);
 
@@ -34,6 +36,8 @@ class UserLevelRun : public Component {
   bool begun_ = false;
   bool playing_ = false;
   std::string file_;
+  int index_ = -1;  // among the map's added levels; -1 for a file from elsewhere
+  int count_ = 0;
   Ref<SceneObject> root_;
 };
 

@@ -265,6 +265,21 @@ void readHazards(Reader& r, const json& root, UserLevel& level) {
 
 }  // namespace
 
+namespace {
+std::filesystem::path& levelsFolder() {
+  static std::filesystem::path folder;
+  return folder;
+}
+}  // namespace
+
+void setUserLevelsFolder(std::filesystem::path folder) { levelsFolder() = std::move(folder); }
+const std::filesystem::path& userLevelsFolder() { return levelsFolder(); }
+
+std::string addedUnlockKey(int environment) { return "AddedLevelsUnlocked" + std::to_string(environment); }
+std::string addedBestTimeKey(int environment, const std::filesystem::path& file) {
+  return "BestTimeAdded" + std::to_string(environment) + "_" + file.stem().string();
+}
+
 std::optional<int> userLevelEnvironment(std::string_view folderName) {
   for (int e = 0; e < 3; ++e)
     if (folderName == kFolders[e]) return e;

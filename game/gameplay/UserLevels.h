@@ -59,6 +59,13 @@ std::optional<UserLevel> parseUserLevel(const std::string& text, const std::file
 std::vector<UserLevel> loadUserLevels(const std::filesystem::path& levelsFolder, int environment,
                                       std::vector<std::string>& problems);
 
+// <datadir>/levels, set by the app once the store is open; empty: no added levels.
+void setUserLevelsFolder(std::filesystem::path folder);
+const std::filesystem::path& userLevelsFolder();
+// The added levels' own progress: how many of a map's are open (1 at first), and each one's best time.
+std::string addedUnlockKey(int environment);
+std::string addedBestTimeKey(int environment, const std::filesystem::path& file);
+
 // The largest level file read (a hand-written level is a few kilobytes).
 inline constexpr std::size_t kMaxUserLevelBytes = 1u << 20;
 inline constexpr std::size_t kMaxUserLevelItems = 500;

@@ -1,5 +1,6 @@
 #include "game/gameplay/register.h"
 
+#include "game/gameplay/AddedLevelsPage.h"
 #include "game/gameplay/BestTimes.h"
 #include "game/gameplay/BusAnimation.h"
 #include "game/gameplay/GameController.h"
@@ -48,6 +49,7 @@ void registerGameplayComponents(Registry& registry) {
     r.add<GhostRace>("GhostRace");
     r.add<GhostSetting>("GhostSetting");
     r.add<UserLevelRun>("UserLevelRun");
+    r.add<AddedLevelsPage>("AddedLevelsPage");
     r.add<Guidance>("Guidance");
     r.add<Minimap>("Minimap");
     r.add<MinimapSetting>("MinimapSetting");
