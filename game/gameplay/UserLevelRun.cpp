@@ -192,8 +192,9 @@ void UserLevelRun::onCreated() { Instance.reset(this); }
 void UserLevelRun::onUpdate() {
   if (begun_) return;
   GameController* gc = GameController::Instance.tryGet();
-  // After the controller's set-up (the vehicle placed, the countdown started), in a level only.
-  if (!gc || !gc->vehicle() || gc->freeMode()) return;
+  // After the controller's set-up (the vehicle placed, the countdown started), in a level only; a
+  // shipped level that begins on foot is walked to its vehicle first.
+  if (!gc || !gc->vehicle() || gc->freeMode() || !Timer::Instance || !Timer::Instance->isRunning) return;
   begun_ = true;
   file_ = keys::UserLevelFile.get();
   if (!file_.empty()) begin();
