@@ -348,8 +348,24 @@ scenario::Hooks Game::scenarioHooks() {
     for (const Vec3& w : vc->wheelPositions) middle += w;
     if (!vc->wheelPositions.empty()) middle /= static_cast<float>(vc->wheelPositions.size());
     Vec3 centre = o.position() + o.rotation() * (middle * o.lossyScale());
-    return scenario::VehiclePose{centre, o.forward(), o.right(), vc->forwardSpeed(),
-                                 !vc->canControl || vc->speedLimited()};
+    scenario::VehiclePose pose{centre, o.forward(), o.right(), vc->forwardSpeed(),
+                               !vc->canControl || vc->speedLimited()};
+    // Nose to tail: its solid boxes, else about twice the wheelbase.
+    float lo = 1e9f, hi = -1e9f;
+    for (SceneObject* part : o.children()) {
+      for (BoxCollider* box : part->getComponents<BoxCollider>()) {
+        if (box->isTrigger) continue;
+        float c = part->localPosition().z + box->center.z * part->localScale().z;
+        float half = box->size.z * part->localScale().z * 0.5f;
+        lo = std::min(lo, c - half);
+        hi = std::max(hi, c + half);
+      }
+    }
+    if (hi > lo) pose.length = (hi - lo) * o.lossyScale().z;
+    else if (vc->wheelPositions.size() >= 4)
+      pose.length = 2.0f * std::abs(vc->wheelPositions[0].z - vc->wheelPositions[2].z);
+    pose.steering = vc->steering();
+    return pose;
   };
 #endif
 #ifdef SR_HAS_PHYSICS
@@ -389,6 +405,14 @@ scenario::Hooks Game::scenarioHooks() {
   };
 #endif
 #ifdef SR_HAS_PHYSICS
+  h.solidParts = [](SceneObject& gate) {
+    for (SceneObject* part : gate.children()) {
+      for (Collider* c : part->getComponents<Collider>()) {
+        if (!c->isTrigger) return true;
+      }
+    }
+    return false;
+  };
   h.falling = [this] {
     std::vector<Vec4> out;
     for (RigidBody* body : world_->findAll<RigidBody>()) {

@@ -18,6 +18,8 @@ struct VehiclePose {
   Vec3 right{1.0f, 0.0f, 0.0f};  // positive steer turns this way
   float speed = 0.0f;            // m/s along forward, negative when reversing
   bool held = false;             // the game holds it (no control, or a speed cap)
+  float length = 4.5f;           // m, nose to tail
+  float steering = 0.0f;         // the wheels' steering now, -1..1 of full lock (what a driver sees)
 };
 
 struct DriveCommand {

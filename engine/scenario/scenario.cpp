@@ -557,6 +557,9 @@ class Runner {
     return way.empty() ? planPath(from, to, hooks_.blocked, 4.0f) : way;
   }
 
+  // A gate with solid posts a vehicle can catch with its front corner.
+  bool hasPosts(SceneObject& gate) const { return hooks_.solidParts && hooks_.solidParts(gate); }
+
   // Something dropping onto the stretch ahead (a rockfall set off by a gate just passed).
   bool fallingOnto(const Vec3& from, const Vec3& to) const {
     if (!hooks_.falling) return false;
@@ -581,6 +584,8 @@ class Runner {
     bool finished = false;
     // The way to the current target round obstacles, planned again after each reversal.
     std::vector<Vec3> way;
+    // Just reached a gate with posts: straight on until the nose is through (where, heading).
+    std::optional<std::pair<Vec3, Vec3>> clearing;
     int plannedAt = -1;
     double sinceCheck = 0.0;
     bool waiting = false;
@@ -635,6 +640,10 @@ class Runner {
       if (active) a.seenActive[a.next] = true;
       // A trigger that hides or removes itself once passed counts as reached, as does driving onto a marker.
       if (gone || (a.seenActive[a.next] && !active) || a.driver.reached(*pose, o->position())) {
+        Vec3 heading = pose->forward;
+        heading.y = 0.0f;
+        if (o && !gone && pose->speed > 1.0f && glm::length(heading) > 1e-3f && hasPosts(*o))
+          a.clearing = std::make_pair(o->position(), glm::normalize(heading));
         ++a.next;
         a.driver.nextTarget();
         a.plannedAt = -1;
@@ -662,6 +671,21 @@ class Runner {
     }
     Vec3 aim = a.way.size() > 1 ? a.way.front() : target;
     if (a.way.size() > 1) after = a.way[1];
+    // A long vehicle that turns for the next target the moment its nose touches a gate drives its
+    // front corner into the gate's post: straight on until the nose is through.
+    if (a.clearing) {
+      auto [from, heading] = *a.clearing;
+      float past = glm::dot(pose->position - from, heading);
+      Vec3 to = aim - pose->position;
+      to.y = 0.0f;
+      bool turning = glm::length(to) > 1e-3f && glm::dot(glm::normalize(to), heading) < std::cos(0.45f);
+      if (past < 2.0f - pose->length * 0.5f && pose->speed > -0.5f && turning) {
+        after = aim;
+        aim = pose->position + heading * 20.0f;
+      } else {
+        a.clearing.reset();
+      }
+    }
     bool wait = false;
     if (hooks_.blocked) {
       // The stretch the vehicle covers in the next two and a half seconds, and a bus length more.

@@ -32,6 +32,8 @@ struct Hooks {
   // Something solid (or a hazard zone) between two points at the vehicle's height, the vehicle
   // itself and the ground not counted; autodrive plans round it. Empty: it drives straight.
   BlockedFn blocked;
+  // The target has solid parts of its own beside its pass-through volume (a gate's posts).
+  std::function<bool(SceneObject&)> solidParts;
   // Bodies coming down from above (x, y, z and radius): a line at the vehicle's height does not
   // see them, a driver does, and waits for them to land.
   std::function<std::vector<Vec4>()> falling;

@@ -1,5 +1,6 @@
 #include "game/gameplay/register.h"
 
+#include "game/gameplay/BackOnTheRoad.h"
 #include "game/gameplay/BestTimes.h"
 #include "game/gameplay/BusAnimation.h"
 #include "game/gameplay/GameController.h"
@@ -16,6 +17,7 @@
 namespace sr::game {
 
 void registerGameplayComponents(Registry& registry) {
+  declareGameplayKeys();
   registry.registerModule("gameplay", [](Registry& r) {
     r.defineEnum<PLAYER_VEHICLE>();
     r.add<GameController>("GameController");
@@ -41,6 +43,7 @@ void registerGameplayComponents(Registry& registry) {
     r.add<BestTimeTracker>("BestTimeTracker");
     r.add<LevelBestTimeLabels>("LevelBestTimeLabels");
     r.add<Guidance>("Guidance");
+    r.add<BackOnTheRoad>("BackOnTheRoad");
     r.add<Minimap>("Minimap");
     r.add<MinimapSetting>("MinimapSetting");
     // Police effects and intro animations.
