@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/file_text.h"
+#include "engine/core/key_bindings.h"
 #include "engine/core/log.h"
 #include "engine/core/numbers.h"
 #include "engine/core/random.h"
@@ -324,6 +325,17 @@ scenario::Hooks Game::scenarioHooks() {
     in.setAnalog("DriveThrottle", throttle);
     in.setAnalog("DriveSteer", steer);
     in.setAnalog("DriveBrake", brake);
+  };
+  h.driveKeys = [this](int throttle, int steer, bool handbrake) {
+    drive_keys::declare();
+    const char* actions[] = {drive_keys::kAccelerate, drive_keys::kBrakeReverse, drive_keys::kSteerLeft,
+                             drive_keys::kSteerRight, drive_keys::kHandbrake};
+    bool want[] = {throttle > 0, throttle < 0, steer < 0, steer > 0, handbrake};
+    Input& in = world_->input();
+    for (std::size_t i = 0; i < 5; ++i) {
+      const auto& keys = KeyBindings::instance().keys(actions[i]);
+      if (!keys.empty() && in.getKey(keys.front()) != want[i]) in.feedKey(keys.front(), want[i]);
+    }
   };
   h.teleport = [](SceneObject& o, const Vec3& p) { teleport(o, p); };
   h.vehicle = [this]() -> std::optional<scenario::VehiclePose> {

@@ -275,7 +275,10 @@ class Runner {
   }
 
   static constexpr const char* kAutodriveUsage =
-      "autodrive route [within SECONDS] | autodrive PATH... [within SECONDS] | autodrive off";
+      "autodrive [keys] route [within SECONDS] | autodrive [keys] PATH... [within SECONDS] | autodrive off";
+
+  // Where the targets start: after the word `keys` when it is given.
+  static std::size_t autodriveFirst(const Line& l) { return l.w.size() > 1 && l.w[1] == "keys" ? 2 : 1; }
 
   // The number of words before a trailing "within SECONDS", checking the seconds.
   static std::size_t autodriveEnd(const Line& l) {
@@ -295,14 +298,17 @@ class Runner {
       need(l, 2, 2, kAutodriveUsage);
       return;
     }
+    std::size_t first = autodriveFirst(l);
     std::size_t end = autodriveEnd(l);
-    if (end < 2 || l.w[end - 1] == "within") throw ScriptError{std::string("usage: ") + kAutodriveUsage};
-    if (l.w[1] == "route") {
-      if (end != 2) throw ScriptError{"autodrive route takes no paths after it"};
+    if (end <= first || l.w[end - 1] == "within" || l.w[first] == "off")
+      throw ScriptError{std::string("usage: ") + kAutodriveUsage};
+    if (first == 2) requireHook(static_cast<bool>(hooks_.driveKeys));
+    if (l.w[first] == "route") {
+      if (end != first + 1) throw ScriptError{"autodrive route takes no paths after it"};
       requireHook(static_cast<bool>(hooks_.route));
       return;
     }
-    for (std::size_t i = 1; i < end; ++i) {
+    for (std::size_t i = first; i < end; ++i) {
       if (l.w[i] == "within") throw ScriptError{std::string("usage: ") + kAutodriveUsage};
       validatePath(l.w[i]);
     }
@@ -589,19 +595,75 @@ class Runner {
     int plannedAt = -1;
     double sinceCheck = 0.0;
     bool waiting = false;
+    // By keys: what each is doing and how long ago it last changed (a finger taps, it does not buzz).
+    bool keys = false;
+    int keyThrottle = 0, keySteer = 0;
+    bool keyHandbrake = false;
+    double sinceThrottleKey = 1.0, sinceSteerKey = 1.0;
   };
 
+  // The driver's wish as a player on a keyboard gives it: the throttle, brake and steering keys
+  // pressed and let go, no finer; the vehicle ramps the steering keys itself. The wheels are
+  // watched, as a player watches the bus turn, to know when to let go.
+  void applyKeys(Autodrive& a, const VehiclePose& pose, const DriveCommand& cmd) {
+    constexpr double kTap = 0.1;    // s: the quickest press or release
+    constexpr float kSlack = 0.06;  // of full lock either side of the wheel wanted
+    double dt = 1.0 / fps_;
+    a.sinceThrottleKey += dt;
+    a.sinceSteerKey += dt;
+    int throttle = 0;
+    bool handbrake = false;
+    if (cmd.throttle > 0.25f) {
+      throttle = 1;
+    } else if (cmd.throttle < -0.25f) {
+      throttle = -1;
+    } else if (cmd.brake > 0.3f) {
+      // The brake key reverses once stopped: near a standstill the hand brake holds it instead.
+      if (pose.speed > 1.0f) throttle = -1;
+      else handbrake = true;
+    }
+    if (throttle != a.keyThrottle && a.sinceThrottleKey >= kTap) {
+      a.keyThrottle = throttle;
+      a.sinceThrottleKey = 0.0;
+    }
+    int steer = 0;
+    if (pose.steering < cmd.steer - kSlack) steer = 1;
+    else if (pose.steering > cmd.steer + kSlack) steer = -1;
+    if (steer != a.keySteer && a.sinceSteerKey >= kTap) {
+      a.keySteer = steer;
+      a.sinceSteerKey = 0.0;
+    }
+    a.keyHandbrake = handbrake;
+    hooks_.driveKeys(a.keyThrottle, a.keySteer, a.keyHandbrake);
+  }
+
+  // Sends the driver's wish: as the driving input, or as keys.
+  void send(Autodrive& a, const VehiclePose* pose, const DriveCommand& cmd) {
+    if (!a.keys) {
+      hooks_.drive(cmd.throttle, cmd.steer, cmd.brake);
+    } else if (pose) {
+      applyKeys(a, *pose, cmd);
+    } else {
+      hooks_.driveKeys(0, 0, cmd.brake > 0.3f);
+    }
+  }
+
   void startAutodrive(const Line& l) {
+    if (autodrive_ && autodrive_->keys) hooks_.driveKeys(0, 0, false);
     autodrive_.reset();
     if (l.w[1] == "off") {
       hooks_.drive(0.0f, 0.0f, 0.0f);
       return;
     }
+    std::size_t first = autodriveFirst(l);
     std::size_t end = autodriveEnd(l);
     AutodriveTuning tuning;
     if (end < l.w.size()) tuning.targetSeconds = *parseSeconds(l.w.back());
     Autodrive a{current_, {}, {}, {}, 0, Autodriver(tuning), false};
-    if (l.w[1] == "route") {
+    a.keys = first == 2;
+    // Keys alone: no driving input left over from `drive` helps them along.
+    if (a.keys) hooks_.drive(0.0f, 0.0f, 0.0f);
+    if (l.w[first] == "route") {
       std::string why;
       for (SceneObject* o : hooks_.route(why)) {
         a.targets.emplace_back(o);
@@ -612,7 +674,7 @@ class Runner {
         return;
       }
     } else {
-      for (std::size_t i = 1; i < end; ++i) {
+      for (std::size_t i = first; i < end; ++i) {
         SceneObject* o = resolve(l.w[i]);
         if (!o) {
           fail(joinWords(l.w, 0), "no object at " + l.w[i]);
@@ -653,7 +715,7 @@ class Runner {
     }
     if (a.next == a.targets.size()) {
       a.finished = true;
-      hooks_.drive(0.0f, 0.0f, 1.0f);
+      send(a, nullptr, {0.0f, 0.0f, 1.0f});
       return;
     }
     Vec3 target = a.targets[a.next]->position();
@@ -717,7 +779,7 @@ class Runner {
     DriveCommand cmd = a.driver.step(*pose, aim, after, 1.0 / fps_, wait);
     if (a.driver.gaveUp()) {
       a.finished = true;
-      hooks_.drive(0.0f, 0.0f, 1.0f);
+      send(a, nullptr, {0.0f, 0.0f, 1.0f});
       int was = current_;
       current_ = a.line;
       fail("autodrive to " + a.names[a.next] + " (target " + std::to_string(a.next + 1) + " of " +
@@ -726,7 +788,7 @@ class Runner {
       current_ = was;
       return;
     }
-    hooks_.drive(cmd.throttle, cmd.steer, cmd.brake);
+    send(a, &*pose, cmd);
   }
 
   void runUntil(const Line& l) {
@@ -1001,7 +1063,7 @@ std::string scenarioHelp() {
   click PATH | toggle PATH on|off | call TYPE.OPERATION [ARG] | set TYPE.FIELD VALUE
   key down|up KEY | pointer down|up [BUTTON] | pointer move DX DY | scroll D
   drive THROTTLE STEER [BRAKE] | teleport PATH X Y Z | teleport PATH onto PATH
-  autodrive route [within SECONDS] | autodrive PATH... [within SECONDS] | autodrive off
+  autodrive [keys] route [within SECONDS] | autodrive [keys] PATH... [within SECONDS] | autodrive off
   ads primary|second FORMAT load ok|nofill|error [after SECONDS]
   ads primary|second FORMAT show completed|skipped|failed [after SECONDS]
   app pause|resume | mark

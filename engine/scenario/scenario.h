@@ -24,6 +24,9 @@ struct Hooks {
   std::function<void(SceneObject&, bool)> toggle;
   // Physics.
   std::function<void(float throttle, float steer, float brake)> drive;
+  // The driving keys as a player holds them: throttle 1 accelerate, -1 brake or reverse, 0 neither;
+  // steer 1 right, -1 left, 0 neither; the hand brake. Only changes are fed as key presses.
+  std::function<void(int throttle, int steer, bool handbrake)> driveKeys;
   std::function<void(SceneObject&, const Vec3&)> teleport;
   // Autodrive: the player's vehicle as it stands (nullopt when there is none),
   // and the level's route in order (empty, with the reason in error, when there is none).

@@ -31,10 +31,12 @@ SCENE = os.path.join(ROOT, "content", "scenes", "GamePlay.json")
 ASSETS = os.path.join(ROOT, "content", "assets.json")
 
 KEPT = 4  # levels 0..3 stay as built by hand
-# ... all but their countdowns, timed like the rest with the police bus: the first two teach
-# (a third of the clock or more left), the next two already ask for a clean run. Level 0 and
-# level 2 each have a green gate of 20 s that starts the clock again.
-KEPT_TIMES = [40, 40, 15, 45]
+# Countdowns from tools/levels/time_levels.py: a player who reads the objective card
+# (the clock runs meanwhile) and drives cleanly finishes every stretch of the clock with a
+# fair margin, a third of it on the first three levels, which teach; autodrive, which sets
+# off at once, has a clear surplus. Level 0 and level 2 each have a green gate of 20 s that
+# starts the clock again.
+KEPT_TIMES = [45, 60, 30, 65]
 TOTAL = 10
 
 # group name in the scene, level root prefix, main loop road mesh, and where the
@@ -45,7 +47,7 @@ ENVIRONMENTS = [
     ("TerrainLevels", "TerrainLevel", "TerrainRingRoad", 40.0),
 ]
 
-# Each level: objective, countdown (seconds, measured with the police bus), and
+# Each level: objective, countdown (seconds, see KEPT_TIMES), and
 # items placed by loop distance s (metres from the level's start) and lateral
 # offset d (metres right of the driving line).
 #   cp      checkpoint route (in order; the last completes the level)
@@ -62,27 +64,27 @@ LEVELS = [
     None, None, None, None,
     {  # 4: a longer route with gates that give time back; one barrier
         "text": "Drive through the blue checkpoint gates round the block. Each green gate starts the clock again with 5 seconds more: you will need them.",
-        "time": 23,
+        "time": 35,
         "cp": [110, 230, 360, 480],
         "time_gates": [(60, 5), (220, 5)],
         "barrier": [100],
     },
     {  # 5: mud patches force the lane
         "text": "Drive through every blue checkpoint gate and keep out of the brown mud: one wheel in it ends the patrol.",
-        "time": 78,
+        "time": 95,
         "cp": [120, 250, 400, 500],
         "mud": [(70, 4.5, 3.0), (275, 4.5, 3.0), (380, 4.5, 3.0), (440, 4.5, 3.0)],
     },
     {  # 6: cows on the road
         "text": "Cows are crossing the road. Reach every blue checkpoint gate without hitting one: slow down and wait if you must.",
-        "time": 78,
+        "time": 110,
         "cp": [130, 270, 420, 520],
         "animals": [(90, 1.4), (220, 1.8), (400, 1.6, "half")],
         "barrier": [300],
     },
     {  # 7: a hunt with obstacles on the way
         "text": "Collect every gold coin: the counter shows how many are left. They sit on both sides of the road; steer round the oil drums and the mud.",
-        "time": 38,
+        "time": 45,
         "badges": [(40, -3.0), (90, -3.0), (200, 3.0), (250, -3.0), (300, 3.0), (390, -3.0), (430, -2.5), (470, 2.5)],
         "mud": [(120, 4.5, 3.0), (410, 4.5, 3.0)],
         "drums": [(270, -8.5), (450, 8.5)],
@@ -90,14 +92,14 @@ LEVELS = [
     },
     {  # 8: rockfall with drums
         "text": "Every red gate you pass sends a rock down onto the road ahead. Drive through all the red gates, steer round the rocks and do not touch the oil drums.",
-        "time": 54,
+        "time": 65,
         "stones": [40, 200, 390, 590, 680],
         "drums": [(300, 10.0), (420, 8.5), (620, -8.5)],
         "time_gates": [(250, 5)],
     },
     {  # 9: the whole patrol
         "text": "Final patrol: pass every red gate before the rockslides close the road, mind the cows and the mud, and drive through the green time gates.",
-        "time": 28,
+        "time": 50,
         "stones": [50, 220, 400, 590, 680],
         "mud": [(240, 4.5, 3.0), (490, -4.5, 3.0)],
         "animals": [(300, 1.8), (640, 1.6, "half")],
@@ -593,6 +595,7 @@ def main():
     with open(SCENE, "w", encoding="utf-8") as f:
         f.write(text)
     write_scenarios()
+    write_key_scenarios(controller["levelInfo"])
 
 
 # environment word in file names, its stored keys (level, unlocked, total)
@@ -632,6 +635,47 @@ def write_scenarios():
                 f"expect pref {unlocked} {n + 1}",
             ]
             with open(os.path.join(folder, f"{word}_level_{n}.scn"), "w", encoding="utf-8") as f:
+                f.write("\n".join(lines) + "\n")
+
+
+KEY_LEVELS = 3  # the first levels of each environment are driven on the keyboard too
+
+
+def write_key_scenarios(records):
+    folder = os.path.join(ROOT, "tests", "scenarios", "levels")
+    for e, (word, title, selected, unlocked, total) in enumerate(SCENARIO_KEYS):
+        for n in range(KEY_LEVELS):
+            record = records[n]
+            lines = [
+                "# exit 0",
+                f"# Level {n} of the {title}, driven by the police bus on the keyboard: the driving keys pressed",
+                "# and let go as a player does (the bus ramps its steering keys itself), no driving input to help.",
+                "# Written by tools/levels/make_levels.py.",
+                f"pref set EnvironmentType int {e}",
+                f"pref set {selected} int {n}",
+                f"pref set {unlocked} int {n}",
+                f"pref set {total} int {TOTAL}",
+                "pref set SelectedVehicle int 0",
+                "pref set FreeMode int 0",
+                "start GamePlay",
+                "frames 2",
+            ]
+            if record["IsCharStartheGame"]:
+                lines += [
+                    "# On foot first: the officer steps up to the parked bus and gets in; the countdown starts then.",
+                    "teleport Officer onto GetInVolume",
+                    "until active GameplayCanvas/GetInBtn true within 5s",
+                    "click GameplayCanvas/GetInBtn",
+                    'until active "VCX Car Controls C" true within 5s',
+                ]
+            lines += [
+                "autodrive keys route",
+                f"until active @GameController.gameCompleteScreen true within {int(record['levelTime']) + 80}s",
+                "expect active @GameController.gameFailedScreen false",
+                "expect pref TotalCoins 500",
+                f"expect pref {unlocked} {n + 1}",
+            ]
+            with open(os.path.join(folder, f"{word}_level_{n}_keys.scn"), "w", encoding="utf-8") as f:
                 f.write("\n".join(lines) + "\n")
 
 
