@@ -376,6 +376,11 @@ scenario::Hooks Game::scenarioHooks() {
     if (hi > lo) pose.length = (hi - lo) * o.lossyScale().z;
     else if (vc->wheelPositions.size() >= 4)
       pose.length = 2.0f * std::abs(vc->wheelPositions[0].z - vc->wheelPositions[2].z);
+    for (SceneObject* part : o.children()) {
+      for (BoxCollider* box : part->getComponents<BoxCollider>()) {
+        if (!box->isTrigger) pose.width = std::max(pose.width, box->size.x * part->localScale().x * o.lossyScale().x);
+      }
+    }
     pose.steering = vc->steering();
     return pose;
   };
@@ -424,6 +429,21 @@ scenario::Hooks Game::scenarioHooks() {
       }
     }
     return false;
+  };
+  h.walkers = [this] {
+    std::vector<scenario::Hooks::WalkerAt> out;
+    for (RigidBody* body : world_->findAll<RigidBody>()) {
+      // Moved by their own paths: kinematic, not the player's (that one is driven).
+      if (!body->isKinematic || !body->object().activeInHierarchy()) continue;
+      if (body->object().compareTag("PlayerCar")) continue;
+      float radius = 1.0f;
+      if (auto* box = body->getComponent<BoxCollider>()) {
+        Vec3 s = box->size * body->object().lossyScale();
+        radius = 0.5f * std::sqrt(s.x * s.x + s.z * s.z);
+      }
+      out.push_back({body, body->object().position(), radius});
+    }
+    return out;
   };
   h.falling = [this] {
     std::vector<Vec4> out;

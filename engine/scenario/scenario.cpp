@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <unordered_map>
 
 #include "engine/core/log.h"
 #include "engine/core/numbers.h"
@@ -563,6 +564,30 @@ class Runner {
     return way.empty() ? planPath(from, to, hooks_.blocked, 4.0f) : way;
   }
 
+  // Walkers in the way, ahead within the distance the vehicle needs to stop and a few metres more.
+  bool walkerAhead(const VehiclePose& pose) {
+    double dt = 1.0 / fps_;
+    std::unordered_map<const void*, std::pair<Vec3, Vec3>> seen;
+    bool inTheWay = false;
+    float v = std::max(pose.speed, 0.0f);
+    float stop = v * v / (2.0f * 4.0f) + 4.0f;
+    Vec3 fwd = pose.forward;
+    fwd.y = 0.0f;
+    if (glm::length(fwd) > 1e-4f) fwd = glm::normalize(fwd);
+    for (const Hooks::WalkerAt& w : hooks_.walkers()) {
+      auto last = walkers_.find(w.id);
+      Vec3 vel(0.0f);
+      if (last != walkers_.end()) vel = glm::mix(last->second.second, (w.position - last->second.first) / float(dt), 0.2f);
+      seen[w.id] = {w.position, vel};
+      float nose = glm::dot(w.position - pose.position, fwd) - w.radius - pose.length * 0.5f;
+      if (nose > stop + 30.0f) continue;
+      // Alongside already: stopping would leave the vehicle standing in its way; carry on past.
+      if (nose > 0.0f && nose < stop && walkerInTheWay(pose, Walker{w.position, vel, w.radius})) inTheWay = true;
+    }
+    walkers_ = std::move(seen);
+    return inTheWay;
+  }
+
   // A gate with solid posts a vehicle can catch with its front corner.
   bool hasPosts(SceneObject& gate) const { return hooks_.solidParts && hooks_.solidParts(gate); }
 
@@ -762,11 +787,14 @@ class Runner {
       // Stopped for a walker: it goes on once the walker is clear of a band a road wide, so
       // that it does not creep up and stop again as the walker turns back.
       bool near = false;
-      if (a.waiting && b == Blocker::None && pose->speed > -0.5f) {
+      if (a.waiting && b == Blocker::None && pose->speed > -0.5f && !hooks_.walkers) {
         Vec3 side(-fwd.z, 0.0f, fwd.x);
         for (float off : {-6.0f, -4.0f, 4.0f, 6.0f})
           near = near || hooks_.blocked(front + side * off, ahead + side * off) == Blocker::Moving;
       }
+      // A walker in the lane ahead, or walking into it before the vehicle is past: stop short of it,
+      // close enough to be past quickly once it is out of the way.
+      if (!near && hooks_.walkers) near = walkerAhead(*pose);
       wait = b == Blocker::Moving || near || fallingOnto(pose->position, ahead);
       a.waiting = wait;
       // Something new in the way (a stone came down): a fresh way round it, at most twice a second.
@@ -1043,6 +1071,7 @@ class Runner {
   double fps_ = 60.0;
   bool sawStart_ = false;
   std::optional<Autodrive> autodrive_;
+  std::unordered_map<const void*, std::pair<Vec3, Vec3>> walkers_;  // last position and velocity of each
   int current_ = 0;
   int passed_ = 0;
   int failed_ = 0;

@@ -37,6 +37,14 @@ struct Hooks {
   BlockedFn blocked;
   // The target has solid parts of its own beside its pass-through volume (a gate's posts).
   std::function<bool(SceneObject&)> solidParts;
+  // What walks its own path (animals): each one's identity (the same while it lives), where it is
+  // and how big it is across. The runner works out how it moves from one frame to the next.
+  struct WalkerAt {
+    const void* id = nullptr;
+    Vec3 position{0.0f};
+    float radius = 1.0f;
+  };
+  std::function<std::vector<WalkerAt>()> walkers;
   // Bodies coming down from above (x, y, z and radius): a line at the vehicle's height does not
   // see them, a driver does, and waits for them to land.
   std::function<std::vector<Vec4>()> falling;

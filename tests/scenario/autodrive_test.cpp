@@ -181,6 +181,33 @@ TEST(Autodriver, StopsForAWalkerAndHoldsStillWhileTheGameHoldsTheVehicle) {
   EXPECT_FALSE(driver.gaveUp());
 }
 
+// A walker is in the way when it stands in the lane or walks into it before the vehicle is past;
+// not when it walks away, stands beside the lane, or is too far off to get there in time.
+TEST(Autodriver, ReadsWhetherAWalkerWillBeInTheWay) {
+  scenario::VehiclePose bus;  // at the origin heading +z, 12 m long, 2.5 m wide
+  bus.length = 12.0f;
+  bus.width = 2.5f;
+  struct Case {
+    const char* what;
+    Vec3 at, velocity;
+    float speed;
+    bool inTheWay;
+  } cases[] = {
+      {"standing in the lane ahead", {0.5f, 0, 25}, {0, 0, 0}, 8.0f, true},
+      {"standing beside the lane", {6, 0, 25}, {0, 0, 0}, 8.0f, false},
+      {"walking into the lane, close", {5, 0, 20}, {-1.6f, 0, 0}, 8.0f, true},
+      {"walking into the lane from the left", {-5, 0, 20}, {1.6f, 0, 0}, 8.0f, true},
+      {"walking away from the lane", {5, 0, 20}, {1.6f, 0, 0}, 8.0f, false},
+      {"walking in from far off: the bus is past first", {40, 0, 15}, {-1.6f, 0, 0}, 10.0f, false},
+      {"walking in, the bus standing: it will not be past in time", {6, 0, 10}, {-1.6f, 0, 0}, 0.0f, true},
+      {"behind the bus", {0, 0, -15}, {0, 0, 0}, 8.0f, false},
+  };
+  for (const Case& c : cases) {
+    bus.speed = c.speed;
+    EXPECT_EQ(scenario::walkerInTheWay(bus, scenario::Walker{c.at, c.velocity, 1.0f}), c.inTheWay) << c.what;
+  }
+}
+
 class AutodriveScript : public ::testing::Test {
  protected:
   void SetUp() override {

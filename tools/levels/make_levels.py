@@ -36,7 +36,7 @@ KEPT = 4  # levels 0..3 stay as built by hand
 # fair margin, a third of it on the first three levels, which teach; autodrive, which sets
 # off at once, has a clear surplus. Level 0 and level 2 each have a green gate of 20 s that
 # starts the clock again.
-KEPT_TIMES = [45, 60, 30, 65]
+KEPT_TIMES = [45, 65, 30, 65]
 TOTAL = 10
 
 # group name in the scene, level root prefix, main loop road mesh, and where the
@@ -77,7 +77,7 @@ LEVELS = [
     },
     {  # 6: cows on the road
         "text": "Cows are crossing the road. Reach every blue checkpoint gate without hitting one: slow down and wait if you must.",
-        "time": 110,
+        "time": 120,
         "cp": [130, 270, 420, 520],
         "animals": [(90, 1.4), (220, 1.8), (400, 1.6, "half")],
         "barrier": [300],
@@ -648,9 +648,10 @@ def write_key_scenarios(records):
             record = records[n]
             lines = [
                 "# exit 0",
-                f"# Level {n} of the {title}, driven by the police bus on the keyboard: the driving keys pressed",
-                "# and let go as a player does (the bus ramps its steering keys itself), no driving input to help.",
-                "# Written by tools/levels/make_levels.py.",
+                f"# Level {n} of the {title}, played as a new player plays it: the objective card read (three words",
+                "# a second; the countdown runs meanwhile) and closed, then the police bus driven on the keyboard,",
+                "# the driving keys pressed and let go (the bus ramps its steering keys itself), no driving input",
+                "# to help. Written by tools/levels/make_levels.py.",
                 f"pref set EnvironmentType int {e}",
                 f"pref set {selected} int {n}",
                 f"pref set {unlocked} int {n}",
@@ -659,6 +660,9 @@ def write_key_scenarios(records):
                 "pref set FreeMode int 0",
                 "start GamePlay",
                 "frames 2",
+                "until active GameplayCanvas/ObjectiveScreen true within 10s",
+                f"advance {round(len(record['ObjectiveText'].split()) / 3.0 + 2.0, 1)}s",
+                "click GameplayCanvas/ObjectiveScreen/Panel/StartBtn",
             ]
             if record["IsCharStartheGame"]:
                 lines += [
