@@ -290,6 +290,39 @@ TEST_F(ShippedVehicles, HandlingDiffersFromOneVehicleToTheNext) {
   EXPECT_LT(jeep.turningCircle, sports.turningCircle);
 }
 
+// At 50-60 km/h a player holds the line with taps of the steering keys: a tap nudges the bus by
+// a few degrees, and a key held through a bend turns it as hard as the tyres take, no harder.
+TEST_F(ShippedVehicles, SteeringKeysNudgeTheBusAtSpeed) {
+  SceneObject* bus = spawn("GameplayPoliceBus");
+  auto* vc = bus->getComponent<VehicleController>();
+  advance(1.0);
+  drive(1.0f);
+  for (int f = 0; f < 60 * 30 && vc->speed < 55.0f; ++f) frames(1);
+  ASSERT_GE(vc->speed, 55.0f);
+  drive(0.45f);
+  auto yaw = [&] { return glm::degrees(std::atan2(bus->forward().x, bus->forward().z)); };
+  float before = yaw();
+  world.input().feedKey(Key::D, true);
+  advance(0.2);
+  world.input().feedKey(Key::D, false);
+  advance(1.5);
+  float tap = std::remainder(yaw() - before, 360.0f);
+  std::printf("a 0.2 s tap at %.0f km/h turns the bus %.1f degrees\n", static_cast<double>(vc->speed),
+              static_cast<double>(tap));
+  EXPECT_GT(tap, 0.3f);
+  EXPECT_LT(tap, 2.0f) << "all or nothing, a tap turned it 3.4 degrees";
+  // Held: the turn builds up to the tyres' limit and the bus stays on its wheels.
+  before = yaw();
+  world.input().feedKey(Key::A, true);
+  advance(3.0);
+  world.input().feedKey(Key::A, false);
+  float held = std::remainder(yaw() - before, 360.0f);
+  EXPECT_LT(held, -20.0f);
+  EXPECT_GT(bus->up().y, 0.95f);
+  drive(0.0f);
+  world.destroyImmediate(bus);
+}
+
 // "Power for the hills": the heavy two make up for part of a slope's pull, so none crawls.
 TEST_F(ShippedVehicles, ClimbTheSlopesAPlayerMeetsAtAPaceThatKeepsTheLevelGoing) {
   for (const char* name : kVehicles) {
