@@ -330,7 +330,7 @@ scenario::Hooks Game::scenarioHooks() {
     drive_keys::declare();
     const char* actions[] = {drive_keys::kAccelerate, drive_keys::kBrakeReverse, drive_keys::kSteerLeft,
                              drive_keys::kSteerRight, drive_keys::kHandbrake};
-    bool want[] = {throttle > 0, throttle < 0, steer < 0, steer > 0, handbrake};
+    bool want[] = {throttle > 0, throttle < 0, steer<0, steer> 0, handbrake};
     Input& in = world_->input();
     for (std::size_t i = 0; i < 5; ++i) {
       const auto& keys = KeyBindings::instance().keys(actions[i]);

@@ -86,15 +86,15 @@ class VehicleController : public Component {
   float maxSteerAngle = 35.0f;                 // degrees at the front wheels, standing still
   float highSpeedSteerAngle = 12.0f;           // degrees at top speed (steering narrows with speed)
   float steerSpeed = 4.0f;                     // how fast the wheels follow the input, full locks per second
-  float keySteerRate = 1.6f;   // full locks per second the steering builds up while a key is held
-  float keyCentreRate = 3.0f;  // full locks per second it returns to the middle once let go
-  float cornerGrip = 7.0f;     // m/s²: the sideways pull the lock is held to at speed; 0 leaves it to the narrowing
+  float keySteerRate = 1.6f;                   // full locks per second the steering builds up while a key is held
+  float keyCentreRate = 3.0f;                  // full locks per second it returns to the middle once let go
+  float cornerGrip = 7.0f;  // m/s²: the sideways pull the lock is held to at speed; 0 leaves it to the narrowing
   // Share of the slope's pull that the engine makes up for while driving up it
   // (as a gearbox changing down would); 0 leaves hills to engineForce alone.
   float climbAssist = 0.0f;
-  float topSpeed = 160.0f;                     // km/h
-  float reverseTopSpeed = 30.0f;               // km/h
-  float suspensionStiffness = 24.0f;           // per unit of chassis mass (Bullet's convention)
+  float topSpeed = 160.0f;            // km/h
+  float reverseTopSpeed = 30.0f;      // km/h
+  float suspensionStiffness = 24.0f;  // per unit of chassis mass (Bullet's convention)
   float suspensionCompression = 2.3f;
   float suspensionDamping = 3.4f;      // rebound
   float suspensionRestLength = 0.35f;  // m

@@ -138,7 +138,8 @@ bool walkerInTheWay(const VehiclePose& pose, const Walker& w, float accel) {
   Vec2 fwd = unitOr(flat(pose.forward), Vec2(0.0f, 1.0f));
   Vec2 side(-fwd.y, fwd.x);
   Vec2 rel = flat(w.position - pose.position), vel = flat(w.velocity);
-  float along = glm::dot(rel, fwd), lat = glm::dot(rel, side), towards = -glm::dot(vel, side) * (lat < 0 ? -1.0f : 1.0f);
+  float along = glm::dot(rel, fwd), lat = glm::dot(rel, side),
+        towards = -glm::dot(vel, side) * (lat < 0 ? -1.0f : 1.0f);
   float half = pose.length * 0.5f;
   if (along < -half - w.radius) return false;  // already behind
   float v = std::max(pose.speed, 0.0f);

@@ -577,7 +577,8 @@ class Runner {
     for (const Hooks::WalkerAt& w : hooks_.walkers()) {
       auto last = walkers_.find(w.id);
       Vec3 vel(0.0f);
-      if (last != walkers_.end()) vel = glm::mix(last->second.second, (w.position - last->second.first) / float(dt), 0.2f);
+      if (last != walkers_.end())
+        vel = glm::mix(last->second.second, (w.position - last->second.first) / float(dt), 0.2f);
       seen[w.id] = {w.position, vel};
       float nose = glm::dot(w.position - pose.position, fwd) - w.radius - pose.length * 0.5f;
       if (nose > stop + 30.0f) continue;

@@ -28,10 +28,10 @@ struct RoadLine {
 
 struct RoadPoint {
   std::size_t road = 0;
-  float along = 0.0f;         // metres from the road's first point
-  Vec3 point{0.0f};           // on the middle line
-  Vec3 direction{0, 0, 1};    // along the road, the way its points run, level
-  float distance = 0.0f;      // from the point asked about, across the ground
+  float along = 0.0f;       // metres from the road's first point
+  Vec3 point{0.0f};         // on the middle line
+  Vec3 direction{0, 0, 1};  // along the road, the way its points run, level
+  float distance = 0.0f;    // from the point asked about, across the ground
 };
 
 // Every road strip drawn in the world (meshes with a centre line), in world space.
@@ -44,8 +44,7 @@ float roadLength(const RoadLine& road);
 // Whether a vehicle put down at `here` should face the way the road's points run: towards the
 // target by the shorter way along its road (straight towards it when it lies off that road),
 // or, without a target, the way `heading` points.
-bool facesAlongRoad(const std::vector<RoadLine>& roads, const RoadPoint& here, const Vec3& heading,
-                    const Vec3* target);
+bool facesAlongRoad(const std::vector<RoadLine>& roads, const RoadPoint& here, const Vec3& heading, const Vec3* target);
 
 class BackOnTheRoad : public Component {
  public:
@@ -71,10 +70,10 @@ class BackOnTheRoad : public Component {
   std::vector<RoadLine> roads_;
   std::uint64_t roadsVersion_ = ~std::uint64_t{0};
   Vec3 anchor_{0.0f};
-  float still_ = 0.0f;     // seconds near anchor_
-  bool tried_ = false;     // the player asked it to move (or it lies on its side) meanwhile
+  float still_ = 0.0f;  // seconds near anchor_
+  bool tried_ = false;  // the player asked it to move (or it lies on its side) meanwhile
   bool offered_ = false;
-  bool watching_ = false;  // a vehicle is being watched
+  bool watching_ = false;      // a vehicle is being watched
   float roadDistance_ = 0.0f;  // the driven vehicle's middle to the nearest road's middle line
   bool onRoad_ = false;        // that is within the road's half width
   int rescues_ = 0;

@@ -181,10 +181,9 @@ TEST(MeshTest, LevelsOfDetailShrinkAndArePickedBySize) {
 
 // What a driver reads of a road: its middle line (closed loops come back to their start) and width.
 TEST(MeshTest, RoadStripKeepsItsCentreLine) {
-  auto loop = meshes::roadStrip("loop", {Vec3(0, 0, 0), Vec3(0, 0, 10), Vec3(0, 0, 10), Vec3(10, 0, 10)}, 6.0f, 0.05f,
-                                true);
-  EXPECT_EQ(loop->centreLine,
-            (std::vector<Vec3>{Vec3(0, 0, 0), Vec3(0, 0, 10), Vec3(10, 0, 10), Vec3(0, 0, 0)}));
+  auto loop =
+      meshes::roadStrip("loop", {Vec3(0, 0, 0), Vec3(0, 0, 10), Vec3(0, 0, 10), Vec3(10, 0, 10)}, 6.0f, 0.05f, true);
+  EXPECT_EQ(loop->centreLine, (std::vector<Vec3>{Vec3(0, 0, 0), Vec3(0, 0, 10), Vec3(10, 0, 10), Vec3(0, 0, 0)}));
   EXPECT_FLOAT_EQ(loop->stripWidth, 6.0f);
   EXPECT_TRUE(meshes::box("b")->centreLine.empty());
   EXPECT_TRUE(meshes::roadStrip("dot", {Vec3(1, 0, 1)}, 5)->centreLine.empty());

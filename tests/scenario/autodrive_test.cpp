@@ -298,8 +298,7 @@ TEST_F(AutodriveScript, ByKeysDrivesThroughThePathsPressingOnlyTheKeys) {
     const float dt = 1.0f / 60.0f;
     if (steer != 0 && static_cast<float>(steer) * ramp >= 0.0f)
       ramp = std::clamp(ramp + static_cast<float>(steer) * 1.5f * dt, -1.0f, 1.0f);
-    else
-      ramp = ramp > 0.0f ? std::max(ramp - 3.0f * dt, 0.0f) : std::min(ramp + 3.0f * dt, 0.0f);
+    else ramp = ramp > 0.0f ? std::max(ramp - 3.0f * dt, 0.0f) : std::min(ramp + 3.0f * dt, 0.0f);
     last = {static_cast<float>(throttle), ramp, handbrake ? 1.0f : 0.0f};
     bus.step(last, dt);
   };

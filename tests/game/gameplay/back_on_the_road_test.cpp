@@ -27,10 +27,10 @@ TEST(BackOnTheRoadGeometry, NearestPointIsOnTheMiddleLineOfTheNearestRoad) {
     float along;
     Vec3 direction;
   } cases[] = {
-      {Vec3(30, 2, -14), 0, Vec3(30, 0, 0), 30.0f, Vec3(1, 0, 0)},      // beside the first side; height ignored
-      {Vec3(112, 0, 50), 0, Vec3(100, 0, 50), 150.0f, Vec3(0, 0, 1)},   // outside the second
-      {Vec3(56, 0, 140), 1, Vec3(50, 0, 140), 40.0f, Vec3(0, 0, 1)},    // the spur, not the loop
-      {Vec3(-5, 0, -5), 0, Vec3(0, 0, 0), 0.0f, Vec3(1, 0, 0)},         // off a corner
+      {Vec3(30, 2, -14), 0, Vec3(30, 0, 0), 30.0f, Vec3(1, 0, 0)},     // beside the first side; height ignored
+      {Vec3(112, 0, 50), 0, Vec3(100, 0, 50), 150.0f, Vec3(0, 0, 1)},  // outside the second
+      {Vec3(56, 0, 140), 1, Vec3(50, 0, 140), 40.0f, Vec3(0, 0, 1)},   // the spur, not the loop
+      {Vec3(-5, 0, -5), 0, Vec3(0, 0, 0), 0.0f, Vec3(1, 0, 0)},        // off a corner
   };
   for (const Case& c : cases) {
     auto p = game::nearestRoadPoint(roads, c.from);

@@ -64,7 +64,8 @@ struct ShippedVehicles : GameWorld {
                R"(], "components": [{"type": "BoxCollider", "size": [100, 1, 100]}]})";
     }
     library->addScene("Flat", R"({"scene": "Flat", "objects": [)" + tiles + "]}");
-    for (float grade : kGrades) library->addScene("Slope" + std::to_string(std::lround(grade * 100)), slopeScene(grade));
+    for (float grade : kGrades)
+      library->addScene("Slope" + std::to_string(std::lround(grade * 100)), slopeScene(grade));
     world.setContent(library);
     EXPECT_TRUE(world.loadSceneNow("Flat"));
   }
