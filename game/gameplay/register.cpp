@@ -1,6 +1,7 @@
 #include "game/gameplay/register.h"
 
 #include "game/gameplay/AddedLevelsPage.h"
+#include "game/gameplay/BackOnTheRoad.h"
 #include "game/gameplay/BestTimes.h"
 #include "game/gameplay/BusAnimation.h"
 #include "game/gameplay/GameController.h"
@@ -51,6 +52,7 @@ void registerGameplayComponents(Registry& registry) {
     r.add<UserLevelRun>("UserLevelRun");
     r.add<AddedLevelsPage>("AddedLevelsPage");
     r.add<Guidance>("Guidance");
+    r.add<BackOnTheRoad>("BackOnTheRoad");
     r.add<Minimap>("Minimap");
     r.add<MinimapSetting>("MinimapSetting");
     // Police effects and intro animations.
