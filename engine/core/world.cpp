@@ -97,8 +97,17 @@ void World::frame(double realDelta) {
   // 11. Scene change.
   runSceneChange();
   // 12. Render.
+  lastFrameDrawn_ = false;
   if (rendering_) {
-    for (std::size_t m = 0; m < modules_.size(); ++m) modules_[m]->render();
+    bool draw = !stillFrames_ || redrawRequested_;
+    redrawRequested_ = false;
+    for (std::size_t m = 0; m < modules_.size(); ++m) {
+      if (modules_[m]->prepareRender()) draw = true;
+    }
+    if (draw) {
+      for (std::size_t m = 0; m < modules_.size(); ++m) modules_[m]->render();
+    }
+    lastFrameDrawn_ = draw;
   }
 }
 

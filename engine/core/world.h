@@ -30,6 +30,11 @@ class EngineModule {
   virtual void inputPhase() {}                // step 5, after input is latched
   virtual void motionPhase(double /*dt*/) {}  // step 8 (game-time delta)
   virtual void render() {}                    // step 12, windowed runs only
+  // Step 12, before any module's render(): gathers what render() will draw and
+  // says whether it differs from the picture last drawn. Only a module that
+  // draws and can tell overrides it; while still frames are allowed and no
+  // module answers true, nothing is drawn that frame.
+  virtual bool prepareRender() { return false; }
   virtual void sceneChanged() {}              // step 11, after a scene swap
   virtual void frameStart() {}                // step 1, after the clocks
   virtual void appPaused(bool /*paused*/) {}  // the app lost or regained the foreground
@@ -97,6 +102,13 @@ class World {
     screenHeight_ = height;
   }
   void setRendering(bool on) { rendering_ = on; }
+  // Still frames: when nothing on screen would change, step 12 draws nothing and
+  // the window shows what it shows (windowed runs switch this on).
+  void setStillFrames(bool allowed) { stillFrames_ = allowed; }
+  // The next frame draws whatever the modules say (the window was uncovered or resized).
+  void requestRedraw() { redrawRequested_ = true; }
+  // False when the last frame's step 12 drew nothing (a still frame): there is nothing to show.
+  bool lastFrameDrawn() const { return lastFrameDrawn_; }
 
   // --- time ---
   const Clock& clock() const { return clock_; }
@@ -259,6 +271,9 @@ class World {
   std::vector<std::shared_ptr<SceneLoad>> backgroundLoads_;
 
   bool rendering_ = false;
+  bool stillFrames_ = false;
+  bool redrawRequested_ = false;
+  bool lastFrameDrawn_ = false;
   int screenWidth_ = 1280;
   int screenHeight_ = 720;
   bool appPaused_ = false;

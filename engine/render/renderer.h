@@ -31,6 +31,9 @@ class RenderModule : public EngineModule {
   ~RenderModule() override;
 
   void motionPhase(double dt) override;
+  // Gathers the frame's scene and builds the overlay; true when the picture
+  // differs from the last one drawn (still frames leave it undrawn).
+  bool prepareRender() override;
   void render() override;
 
   struct Stats {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +33,10 @@ namespace sr {
 namespace {
 // Taken before main runs: the start-up time in the first-frame log line counts from here.
 const auto kProcessStart = std::chrono::steady_clock::now();
+
+// SIGUSR1 asks the frame loop to log its counters (bench/windowed_cost.sh reads them).
+volatile std::sig_atomic_t countersAsked = 0;
+extern "C" void askForCounters(int) { countersAsked = 1; }
 
 bool parseInt(const std::string& s, int& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -196,6 +202,8 @@ void Window::pollEvents(World& world) {
   while (SDL_PollEvent(&e)) {
     if (imgui_) ImGui_ImplSDL2_ProcessEvent(&e);
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat) readoutToggle_ = !readoutToggle_;
+    // Uncovered, shown again or resized: what the window showed may be gone.
+    if (e.type == SDL_WINDOWEVENT && e.window.event != SDL_WINDOWEVENT_MOVED) world.requestRedraw();
     if (!deviceInput_) {
       if (e.type == SDL_QUIT) world.requestQuit();
       continue;
@@ -268,6 +276,9 @@ int runWindowed(World& world, const WindowOptions& options) {
   if (!world.module<RenderModule>()) world.addModule(makeRenderModule());
   RenderModule* renderer = world.module<RenderModule>();
   world.setRendering(true);
+  // A screen that does not change is not drawn again; a screenshot is always of a drawn frame.
+  const bool stills = options.screenshotPath.empty();
+  world.setStillFrames(stills);
   int code = 0;
   bool shot = false;
   bool readout = options.frameReadout;
@@ -286,8 +297,16 @@ int runWindowed(World& world, const WindowOptions& options) {
   bool firstFrame = true;
   const bool scripted = static_cast<bool>(options.scriptedFrames);
   window->setDeviceInput(!scripted);
+  std::uint64_t loops = 0, drawn = 0;
+  struct sigaction was {};
+  if (sigaction(SIGUSR1, nullptr, &was) == 0 && was.sa_handler == SIG_DFL) std::signal(SIGUSR1, askForCounters);
 
   while (!world.quitRequested()) {
+    if (countersAsked) {
+      countersAsked = 0;
+      Log::info("frame counters: loops " + std::to_string(loops) + " drawn " + std::to_string(drawn));
+    }
+    ++loops;
     window->pollEvents(world);
     if (world.quitRequested()) break;
     if (window->takeReadoutToggle()) {
@@ -343,7 +362,19 @@ int runWindowed(World& world, const WindowOptions& options) {
       world.requestQuit();
       continue;
     }
+    if (!world.lastFrameDrawn()) {
+      // A still frame: the window keeps showing the last one.
+      if (limiting) {
+        const double sleep = limiter.wait(seconds(Wall::now() - kProcessStart));
+        if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
+      } else {
+        // Vsync paces presents; with none to wait for, wait out one refresh.
+        std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / window->displayHz()));
+      }
+      continue;
+    }
     window->present();
+    ++drawn;
     Wall::time_point presented = Wall::now();
     work.add(seconds(presented - begin));
     const double interval = seconds(presented - lastPresent);
@@ -375,6 +406,7 @@ int runWindowed(World& world, const WindowOptions& options) {
     }
   }
   world.setRendering(false);
+  world.setStillFrames(false);
   if (options.beforeClose) options.beforeClose();
   return code;
 }
