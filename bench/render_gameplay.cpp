@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -13,6 +14,7 @@
 
 #include "engine/audio/audio_module.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/random.h"
 #include "engine/core/scene_file.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
@@ -44,6 +46,13 @@ double peakResidentMb() {
     if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
   }
   return 0.0;
+}
+
+// CPU time of every thread of the process so far, in seconds.
+double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 void registerOnce() {
@@ -141,6 +150,7 @@ void BM_render_GameplayFrame(benchmark::State& state) {
   const int environment = static_cast<int>(state.range(0)), weather = static_cast<int>(state.range(1)),
             quality = static_cast<int>(state.range(2));
   QualitySettings::setLevel(quality, true);
+  Random::seed(7);  // the same traffic, hazards and weather every run
   GameplayWorld g(environment, quality, weather);
   if (!g.load()) {
     state.SkipWithError("the GamePlay scene did not load");
@@ -159,10 +169,14 @@ void BM_render_GameplayFrame(benchmark::State& state) {
   g.world.setTimeScale(0.0);
   for (int i = 0; i < 10; ++i) drawFrame(*window, g.world);
   glFinish();
+  const double cpuBefore = processCpuSeconds();
   for (auto _ : state) {
     drawFrame(*window, g.world);
     glFinish();
   }
+  // Every thread's time, the rasteriser's included: what a frame costs the machine, which
+  // other jobs on it change far less than the wall time.
+  state.counters["core_ms"] = (processCpuSeconds() - cpuBefore) * 1000.0 / static_cast<double>(state.iterations());
   const auto& s = g.renderer->lastFrameStats();
   state.counters["draw_calls"] = s.drawCalls;
   state.counters["canvas_draw_calls"] = g.hud->drawCalls();
@@ -176,7 +190,8 @@ BENCHMARK(BM_render_GameplayFrame)
     ->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {1, 0}})
     ->ArgNames({"env", "weather", "quality"})
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
+    ->MinTime(2.0)
+    ->UseRealTime();  // the rasteriser's threads do the drawing: the main thread's CPU time says little
 
 // Opening the content (parse), loading "GamePlay" with the village map (spawn) and its
 // first drawn frame (upload). Target: 300 ms.

@@ -8,8 +8,6 @@
 #include <imgui/backends/imgui_impl_sdl.h>
 #include <imgui/imgui.h>
 
-#include "engine/core/frame_hash.h"
-
 namespace sr::overlay {
 namespace {
 
@@ -186,25 +184,11 @@ void endFrame() {
   st.pending = true;
 }
 
-std::uint64_t pendingHash() {
+bool pendingDrawsAnything() {
   State& st = state();
-  if (!st.pending) return 0;
+  if (!st.pending) return false;
   const ImDrawData* data = ImGui::GetDrawData();
-  if (!data || !data->Valid) return 0;
-  FrameHash hash;
-  hash.add(data->DisplaySize.x);
-  hash.add(data->DisplaySize.y);
-  for (int i = 0; i < data->CmdListsCount; ++i) {
-    const ImDrawList* list = data->CmdLists[i];
-    hash.bytes(list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
-    hash.bytes(list->IdxBuffer.Data, static_cast<std::size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
-    for (const ImDrawCmd& cmd : list->CmdBuffer) {
-      hash.add(cmd.ClipRect);
-      hash.add(cmd.TextureId);
-      hash.add(cmd.ElemCount);
-    }
-  }
-  return hash.value() | 1u;
+  return data && data->Valid && data->TotalVtxCount > 0;
 }
 
 void renderPending() {

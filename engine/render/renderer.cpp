@@ -166,8 +166,8 @@ struct RenderModule::Impl {
     hash.add(world.screenWidth());
     hash.add(world.screenHeight());
     hash.add(QualitySettings::level());
-    hash.add(screen.w);
-    hash.add(screen.h);
+    hash.add(screen.vw);
+    hash.add(screen.vh);
     hash.add(frame * static_cast<std::uint64_t>(scene.particleBatches.empty() ? 0 : 1));
     for (Camera* cam : Camera::allCameras()) {
       hash.add(cam);
@@ -250,6 +250,7 @@ struct RenderModule::Impl {
 
   bool prepared = false;
   bool canDraw = false;
+  bool overlayDrew = false;
   std::uint64_t drawnHash = 0, preparedHash = 0;
 };
 
@@ -270,12 +271,12 @@ bool RenderModule::prepareRender() {
   if (!world) return false;
   Impl& m = *impl_;
   if (!m.prepare(*world)) return false;
-  // The overlay is built here (it is drawn when the window presents), so that its
-  // draw lists count in whether the frame changed.
-  drawOverlay(*world, readout_);
+  // The overlay is built after the cameras, so what it will show is not known yet: a frame
+  // after one whose overlay drew anything is never taken for a still one.
+  if (m.overlayDrew) return true;
   FrameHash hash;
   hash.add(m.sceneHash(*world));
-  hash.add(overlay::detail::pendingHash());
+  hash.text(readout_);
   m.preparedHash = hash.value();
   return m.preparedHash != m.drawnHash;
 }
@@ -286,6 +287,9 @@ void RenderModule::render() {
   if (!impl_->prepared) prepareRender();
   impl_->drawnHash = impl_->preparedHash;
   impl_->draw(*world);
+  // The overlay: on top of every camera, each rendered frame.
+  drawOverlay(*world, readout_);
+  impl_->overlayDrew = overlay::detail::pendingDrawsAnything();
 }
 
 const RenderModule::Stats& RenderModule::lastFrameStats() const { return impl_->stats; }

@@ -31,8 +31,9 @@ class RenderModule : public EngineModule {
   ~RenderModule() override;
 
   void motionPhase(double dt) override;
-  // Gathers the frame's scene and builds the overlay; true when the picture
-  // differs from the last one drawn (still frames leave it undrawn).
+  // Gathers the frame's scene; true when what the cameras would draw differs
+  // from the last frame drawn, or the last overlay drew anything (still frames
+  // leave an unchanged picture undrawn).
   bool prepareRender() override;
   void render() override;
 

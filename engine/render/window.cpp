@@ -377,6 +377,11 @@ int runWindowed(World& world, const WindowOptions& options) {
     ++drawn;
     Wall::time_point presented = Wall::now();
     work.add(seconds(presented - begin));
+    // A screenshot is of the preset's own scale, whatever the machine's load.
+    if (!screenshotRun && !firstFrame) {
+      const double budget = limiting && options.maxFps > 0 ? 1.0 / options.maxFps : 1.0 / window->displayHz();
+      DynamicResolution::addFrame(seconds(presented - begin), budget);
+    }
     const double interval = seconds(presented - lastPresent);
     lastPresent = presented;
     if (firstFrame) {
