@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <SDL2/SDL.h>
@@ -20,6 +21,7 @@
 #include "engine/render/overlay.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/camera.h"
+#include "engine/render/material.h"
 #include "engine/render/particles.h"
 #include "engine/render/renderer/camera_view.h"
 #include "engine/render/renderer/draw_batch.h"
@@ -184,12 +186,20 @@ struct RenderModule::Impl {
       hash.add(cam->fog);
       hash.add(cam->particles);
     }
+    const Material* lastMaterial = nullptr;
     for (const DrawItem& item : scene.items) {
       if (item.reflective) hash.add(frame);
       hash.add(item.mesh);
       hash.add(item.mesh->version());
       hash.add(item.material);
       hash.add(item.material->version());
+      if (item.material != lastMaterial) {
+        // Pictures edited in place (their pixels, not the material, change).
+        lastMaterial = item.material;
+        for (const Material::Property& p : item.material->properties()) {
+          if (const auto* t = std::get_if<Ref<Texture>>(&p.value); t && t->tryGet()) hash.add(t->tryGet()->version());
+        }
+      }
       hash.add(item.program);
       hash.add(item.model);
       hash.add(item.layer);

@@ -402,6 +402,8 @@ TEST_F(RenderWindowTest, StillFramesDrawOnlyWhatChanged) {
   box->addComponent<MeshFilter>()->mesh = Assets::find<Mesh>("Cube");
   auto red = std::make_shared<Material>("StillRed", Shader::find("Unlit"));
   red->setColor("_Color", Color(1, 0, 0, 1));
+  std::shared_ptr<Texture> picture = Texture::solid("StillPicture", Color(1, 1, 1, 1));
+  red->setTexture("_MainTex", picture.get());
   box->addComponent<MeshRenderer>()->setSharedMaterial(red.get());
   world->setStillFrames(true);
   auto step = [&] {
@@ -420,6 +422,10 @@ TEST_F(RenderWindowTest, StillFramesDrawOnlyWhatChanged) {
   const std::vector<Change> changes = {
       {"object moved", [&] { box->setPosition(Vec3(0.5f, 0, 0)); }},
       {"material colour", [&] { red->setColor("_Color", Color(0, 1, 0, 1)); }},
+      {"picture edited", [&] {
+         picture->pixels.assign(picture->pixels.size(), 128);
+         picture->changed();
+       }},
       {"camera turned", [&] { cam->object().setEulerAngles(Vec3(31, 0, 0)); }},
       {"camera's field of view", [&] { cam->fieldOfView = 50.0f; }},
       {"background", [&] { cam->backgroundColor = Color(0, 0, 0.2f, 1); }},
