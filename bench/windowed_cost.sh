@@ -48,7 +48,7 @@ if [ "$scene" = GamePlay ]; then
   {
     echo "pref set EnvironmentType int $env"
     echo "pref set WeatherType int $weather"
-    echo "pref set QualitySetting int $quality"
+    echo "pref set QualitySetting int $(( 3 - quality ))"
     echo "pref set FreeMode int 1"
     echo "pref set SelectedVehicle int 0"
     echo "start GamePlay"
@@ -69,14 +69,15 @@ if [ "$scene" = GamePlay ]; then
     > "$work/record.log" 2>&1 || { echo "recording the run failed:" >&2; tail -5 "$work/record.log" >&2; exit 1; }
   set -- --replay "$work/run.rec"
 else
-  printf 'pref set QualitySetting int %s\nstart\n' "$quality" > "$work/setup.scn"
+  # The settings screen stores its choice 1 (best) to 3 (fastest) and applies it in the menus.
+  printf 'pref set QualitySetting int %s\nstart\n' "$(( 3 - quality ))" > "$work/setup.scn"
   "$game" --headless --scenario "$work/setup.scn" --data-dir "$work/data" > "$work/setup.log" 2>&1 ||
     { echo "setting up the store failed:" >&2; tail -5 "$work/setup.log" >&2; exit 1; }
   set -- --data-dir "$work/data" --scene "$scene" --max-fps 60
 fi
 # shellcheck disable=SC2086
 LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy \
-  "$game" "$@" --size 1280x720 --mute $ads > "$work/game.log" 2>&1 &
+  "$game" "$@" --size 1280x720 --quality "$quality" --mute $ads > "$work/game.log" 2>&1 &
 pid=$!
 
 ticks=$(getconf CLK_TCK)
