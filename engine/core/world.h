@@ -105,6 +105,7 @@ class World {
   // Still frames: when nothing on screen would change, step 12 draws nothing and
   // the window shows what it shows (windowed runs switch this on).
   void setStillFrames(bool allowed) { stillFrames_ = allowed; }
+  bool stillFrames() const { return stillFrames_; }
   // The next frame draws whatever the modules say (the window was uncovered or resized).
   void requestRedraw() { redrawRequested_ = true; }
   // False when the last frame's step 12 drew nothing (a still frame): there is nothing to show.

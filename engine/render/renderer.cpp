@@ -260,7 +260,8 @@ struct RenderModule::Impl {
 
   bool prepared = false;
   bool canDraw = false;
-  bool overlayDrew = false;
+  bool overlayBuilt = false;          // this frame's overlay was built while preparing
+  std::uint64_t drawnOverlay = 0;     // what the last drawn overlay drew
   std::uint64_t drawnHash = 0, preparedHash = 0;
 };
 
@@ -280,26 +281,31 @@ bool RenderModule::prepareRender() {
   World* world = World::current();
   if (!world) return false;
   Impl& m = *impl_;
+  m.overlayBuilt = false;
   if (!m.prepare(*world)) return false;
-  // The overlay is built after the cameras, so what it will show is not known yet: a frame
-  // after one whose overlay drew anything is never taken for a still one.
-  if (m.overlayDrew) return true;
   FrameHash hash;
   hash.add(m.sceneHash(*world));
   hash.text(readout_);
   m.preparedHash = hash.value();
-  return m.preparedHash != m.drawnHash;
+  if (m.preparedHash != m.drawnHash || !world->stillFrames()) return m.preparedHash != m.drawnHash;
+  // The cameras would draw what they drew. Whether the overlay (banners, readouts) would
+  // too is only known once it is built, so it is built now, before the cameras, this once.
+  drawOverlay(*world, readout_);
+  m.overlayBuilt = true;
+  return overlay::detail::pendingHash() != m.drawnOverlay;
 }
 
 void RenderModule::render() {
   World* world = World::current();
   if (!world) return;
-  if (!impl_->prepared) prepareRender();
-  impl_->drawnHash = impl_->preparedHash;
-  impl_->draw(*world);
+  Impl& m = *impl_;
+  if (!m.prepared) prepareRender();
+  m.drawnHash = m.preparedHash;
+  m.draw(*world);
   // The overlay: on top of every camera, each rendered frame.
-  drawOverlay(*world, readout_);
-  impl_->overlayDrew = overlay::detail::pendingDrawsAnything();
+  if (!m.overlayBuilt) drawOverlay(*world, readout_);
+  m.overlayBuilt = false;
+  m.drawnOverlay = overlay::detail::pendingHash();
 }
 
 const RenderModule::Stats& RenderModule::lastFrameStats() const { return impl_->stats; }

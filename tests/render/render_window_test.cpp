@@ -61,13 +61,14 @@ class HookProbe : public Component {
   }
   void onOverlay() override {
     journal().push_back(label + (overlay::isOpen() ? ".overlay" : ".overlay-closed"));
-    overlay::label({10, 10, 300, 40}, "frame:", overlay::TextStyle{25, Color(1, 1, 1, 1)});
+    overlay::label({10, 10, 300, 40}, "frame:" + caption, overlay::TextStyle{25, Color(1, 1, 1, 1)});
     slider = overlay::hscrollbar({10, 50, 200, 20}, slider, 0.1f, 0, 1);
     flag = overlay::toggle({10, 80, 200, 20}, flag, "Mirror reflection");
     overlay::layoutLabel("press w,s,a,d to move.");
   }
   float slider = 0.4f;
   bool flag = true;
+  std::string caption;
 };
 
 class RenderWindowTest : public ::testing::Test {
@@ -432,6 +433,9 @@ TEST_F(RenderWindowTest, StillFramesDrawOnlyWhatChanged) {
       {"fog", [&] { RenderSettings::current().fog = true; }},
       {"object hidden", [&] { box->setActive(false); }},
       {"redraw asked for", [&] { world->requestRedraw(); }},
+      {"overlay shown", [&] { cam->object().addComponent<HookProbe>()->label = "still"; }},
+      {"overlay's text", [&] { cam->object().getComponent<HookProbe>()->caption = "2"; }},
+      {"overlay gone", [&] { cam->object().getComponent<HookProbe>()->setEnabled(false); }},
   };
   for (const Change& c : changes) {
     c.apply();
