@@ -2,6 +2,7 @@
 
 #include "app/recording.h"
 #include "app/settings.h"
+#include "app/user_dirs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,15 +15,18 @@
 #include "engine/core/file_text.h"
 #include "engine/core/log.h"
 #include "engine/core/numbers.h"
+#include "engine/core/quote.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_file.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/prefs/save_watch.h"
 #include "engine/prefs/sqlite_pref_store.h"
 #ifdef SR_HAS_SERVICES
 #include "engine/services/ad_behaviour.h"
 #include "engine/services/ad_module.h"
 #include "engine/services/ad_services.h"
 #include "engine/services/device.h"
+#include "engine/services/device_module.h"
 #include "engine/services/notifications.h"
 #include "engine/services/process.h"
 #endif
@@ -32,6 +36,7 @@
 #endif
 #ifdef SR_HAS_RENDER
 #include "engine/render/asset_file.h"
+#include "engine/render/display_settings.h"
 #include "engine/render/register.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
@@ -39,6 +44,9 @@
 #endif
 #if defined(SR_HAS_RENDER) && defined(SR_HAS_SERVICES)
 #include "app/ad_screen.h"
+#endif
+#ifdef SR_HAS_RENDER
+#include "app/save_notice.h"
 #endif
 #ifdef SR_HAS_GAME
 #include "app/level_route.h"
@@ -77,8 +85,6 @@ struct Game::Parts {
 };
 
 namespace {
-// Rebuildable data (the synthesized clips) for runs whose data directory is a
-// throw-away one: the user's cache folder, so a scenario run starts fast.
 // Every text value of a scene's objects: among them the names of the clips it plays.
 [[maybe_unused]] std::vector<std::string> stringsIn(const std::shared_ptr<SceneDocument>& scene) {
   std::vector<std::string> out;
@@ -95,14 +101,36 @@ namespace {
   return out;
 }
 
-std::filesystem::path userCacheDir() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && *xdg == '/') return std::filesystem::path(xdg) / "sirenroute";
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::filesystem::path(home) / ".cache" / "sirenroute";
-  return {};
+#ifdef SR_HAS_SERVICES
+// The modules' NAME=VALUE flags over what they hold; why the first one is refused, if one is.
+std::optional<std::string> applyModuleFlags(const std::vector<std::string>& flags, AdBehaviourTable& table,
+                                            DeviceSettings& device, NotificationOptions& notify) {
+  for (const std::string& flag : flags) {
+    FlagParse results[] = {applyAdFlag(flag, table), applyDeviceFlag(flag, device),
+                           applyNotificationFlag(flag, notify)};
+    bool mine = false;
+    for (const FlagParse& r : results) {
+      if (r.status == FlagParse::Status::Invalid) return r.message;
+      mine = mine || r.status == FlagParse::Status::Applied;
+    }
+    if (!mine) return "unknown setting " + excerpt(flag) + " (see --help)";
+  }
+  return std::nullopt;
 }
+#endif
 }  // namespace
+
+std::optional<std::string> checkModuleFlags(const std::vector<std::string>& flags) {
+#ifdef SR_HAS_SERVICES
+  AdBehaviourTable table;
+  DeviceSettings device;
+  NotificationOptions notify;
+  return applyModuleFlags(flags, table, device, notify);
+#else
+  if (!flags.empty()) return "unknown setting " + excerpt(flags.front()) + " (see --help)";
+  return std::nullopt;
+#endif
+}
 
 void registerEverything() {
   static bool done = false;
@@ -121,8 +149,13 @@ void registerEverything() {
 #ifdef SR_HAS_RENDER
   registerRenderTypes(r);
 #endif
-#if defined(SR_HAS_RENDER) && defined(SR_HAS_SERVICES)
-  r.registerModule("app", [](Registry& reg) { reg.add<AdScreen>("AdScreen"); });
+#ifdef SR_HAS_RENDER
+  r.registerModule("app", [](Registry& reg) {
+#ifdef SR_HAS_SERVICES
+    reg.add<AdScreen>("AdScreen");
+#endif
+    reg.add<SaveNotice>("SaveNotice");
+  });
 #endif
 #ifdef SR_HAS_GAME
   game::registerGameTypes(r);
@@ -136,8 +169,11 @@ void registerAssets(const RunOptions& options) {
   done = true;
 #ifdef SR_HAS_AUDIO
   // Only names here: the clips are made when a run starts (Game::runWindowed, the scenario start).
-  std::filesystem::path cache = options.temporaryDataDir ? userCacheDir() : options.dataDir;
+  const std::filesystem::path& cache = options.cacheDir;
   ClipLibrary::shared().setCacheDir(cache.empty() ? cache : cache / "audio");
+  // Older versions kept the sounds in the player's data folder: gone once the cache lives elsewhere.
+  if (!options.temporaryDataDir && !options.dataDir.empty() && cache != options.dataDir)
+    ClipLibrary::removeCacheFolder(options.dataDir / "audio");
 #ifdef SR_HAS_GAME
   ClipLibrary::shared().add(game::gameClips());
 #endif
@@ -154,6 +190,8 @@ Game::Game(const RunOptions& options)
   registerAssets(options);
   parts_->prefs = std::make_unique<SqlitePrefStore>(options.dataDir);
   Prefs::setCurrent(parts_->prefs.get());
+  // Retries saves that failed (full disk, a lock, a read-only folder) and words the window's notice.
+  world_->addModule(std::make_shared<PrefSaveModule>(*world_, *parts_->prefs));
 #ifdef SR_HAS_SERVICES
   {
     DeviceSettings device = Device::settings();
@@ -164,22 +202,21 @@ Game::Game(const RunOptions& options)
     parts_->ads = std::make_shared<AdServices>(world_->mainQueue());
     parts_->ads->loadSettings(options.dataDir);
     AdBehaviourTable table = parts_->ads->behaviour().snapshot();
-    for (const std::string& flag : options.moduleFlags) {
-      FlagParse results[] = {applyAdFlag(flag, table), applyDeviceFlag(flag, device),
-                             applyNotificationFlag(flag, notify)};
-      bool mine = false;
-      for (const FlagParse& r : results) {
-        if (r.status == FlagParse::Status::Invalid) throw std::invalid_argument(r.message);
-        mine = mine || r.status == FlagParse::Status::Applied;
-      }
-      if (!mine) throw std::invalid_argument("unknown setting " + flag + " (see --help)");
-    }
+    if (auto refused = applyModuleFlags(options.moduleFlags, table, device, notify))
+      throw std::invalid_argument(*refused);
     parts_->ads->behaviour().replace(std::move(table));
     parts_->ads->install();
     world_->addModule(std::make_shared<AdServicesModule>(*world_, parts_->ads));
     Device::configure(device);
+    world_->addModule(std::make_shared<DeviceModule>());
     notify.appIdentifier = device.identifier;
     notify.appName = device.productName;
+    {
+      // A reminder carries the game's own icon, not a stock one.
+      std::error_code ec;
+      notify.iconPath =
+          notificationIcon(std::filesystem::read_symlink("/proc/self/exe", ec), device.identifier, SR_ICON_FILE);
+    }
     World* world = world_.get();
     Device::setQuitHook([world] { world->requestQuit(); });
     if (options.headless) {
@@ -207,8 +244,12 @@ Game::Game(const RunOptions& options)
   world_->addModule(makeUiEventModule(*world_));
 #endif
 #ifdef SR_HAS_AUDIO
-  AudioModule& audio = AudioModule::install(*world_, options.headless);
-  if (options.mute) AudioSystem::setVolume(0.0f);
+  // Muted, the sound device stays closed: the null output keeps the clock and counts clips all the same.
+  AudioModule& audio = AudioModule::install(*world_, options.headless || options.mute);
+  if (options.mute) {
+    AudioSystem::setVolume(0.0f);
+    if (!options.headless) Log::info("audio: muted, no sound device opened");
+  }
   (void)audio;
 #endif
 }
@@ -225,6 +266,7 @@ Game::~Game() {
 #ifdef SR_HAS_SERVICES
   Notifications::uninstall();
   Device::setQuitHook({});
+  Device::setOpenFailedHook({});
 #endif
   Prefs::setCurrent(nullptr);
 }
@@ -432,6 +474,7 @@ int Game::runWindowed(const std::string& startScene, const WindowRequest& reques
 #else
   window.title = options_.identity.productName;
 #endif
+  window.appId = options_.identity.identifier;  // the desktop entry's name: its StartupWMClass
   window.width = request.width;
   window.height = request.height;
   window.fullscreen = request.fullscreen;
@@ -440,6 +483,19 @@ int Game::runWindowed(const std::string& startScene, const WindowRequest& reques
   if (request.quality >= 0) QualitySettings::setLevel(request.quality, true);
   // Kept with the graphics settings in the store: a cap given once lasts.
   PrefStore* store = parts_->prefs.get();
+#ifdef SR_HAS_GAME
+  // The settings screen's display choices, unless this run's settings say otherwise; a replay keeps its own.
+  if (!request.scriptedFrames) {
+    if (!request.fullscreen) window.fullscreen = game::keys::Fullscreen.get() != 0;
+    if (!request.sizeGiven) {
+      window.width = std::clamp(game::keys::WindowWidth.get(), kMinWindowSide, kMaxWindowSide);
+      window.height = std::clamp(game::keys::WindowHeight.get(), kMinWindowSide, kMaxWindowSide);
+      window.fitDesktop = true;
+    }
+  }
+  window.fullscreenToggled = [](bool on) { game::keys::Fullscreen.set(on ? 1 : 0); };
+#endif
+  window.screenshotFolder = screenshotFolder(processEnvironment(), window.title, options_.dataDir);
   if (request.maxFps >= 0) store->setInt(kMaxFpsKey, request.maxFps);
   window.maxFps = std::clamp(store->getInt(kMaxFpsKey, kDefaultMaxFps), 0, kMaxMaxFps);
 #ifdef SR_HAS_GAME
@@ -473,6 +529,10 @@ int Game::runWindowed(const std::string& startScene, const WindowRequest& reques
   world_->keepAcrossScenes(adLayer);
   adLayer->addComponent<AdScreen>()->display = &parts_->ads->display();
 #endif
+  SceneObject* saveLayer = world_->createObject("Save Notice");
+  saveLayer->setTag(kAppOverlayTag);
+  world_->keepAcrossScenes(saveLayer);
+  saveLayer->addComponent<SaveNotice>();
 #ifdef SR_HAS_AUDIO
   // The first scene's own sounds now; everything else, the music too, on the clip worker.
   ClipLibrary::shared().start(world_->mainQueue(), stringsIn(world_->content().scene(startScene)));

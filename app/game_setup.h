@@ -19,6 +19,7 @@ struct RunOptions {
   bool headless = true;
   std::filesystem::path dataDir;
   bool temporaryDataDir = false;         // a fresh folder for this run only
+  std::filesystem::path cacheDir;        // its audio/ keeps the synthesized sounds; empty: not kept
   std::vector<std::string> moduleFlags;  // --ads-... settings
   bool mute = false;
   AppIdentity identity;
@@ -57,6 +58,9 @@ class Game {
   std::filesystem::path contentDir_;
 };
 
+// Why one of the modules' NAME=VALUE settings is refused, if one is: checked
+// before anything is opened, so a mistyped flag leaves no store behind.
+std::optional<std::string> checkModuleFlags(const std::vector<std::string>& flags);
 // Lists the modules' own NAME=VALUE settings in --help.
 void declareModuleSettings(Settings& settings, const AppIdentity& identity = {});
 
@@ -66,6 +70,7 @@ inline constexpr int kMaxMaxFps = 1000;
 struct WindowRequest {
   int width = 1280;
   int height = 720;
+  bool sizeGiven = false;  // --size: else the stored window size
   bool fullscreen = false;
   std::string screenshot;
   double screenshotAfter = 3.0;

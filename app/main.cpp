@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "app/game_setup.h"
@@ -23,29 +24,45 @@ namespace {
 constexpr int kExitStoreUnusable = 3;  // the data directory is in use by another instance, or cannot be used
 // A script is text a person wrote; anything larger is the wrong file.
 constexpr std::size_t kMaxScriptBytes = 8 * sr::kMiB;
-// A recording holds a line or two a frame: hours of play.
-constexpr std::size_t kMaxRecordingBytes = 512 * sr::kMiB;
+// A recording holds about 25 MB an hour of play: this is ten hours. A replay
+// holds the file and little more, so this is also what a replay costs at most.
+constexpr std::size_t kMaxRecordingBytes = 256 * sr::kMiB;
 constexpr int kMinWindowSide = 64;
 constexpr int kMaxWindowSide = 8192;
 constexpr double kMaxScreenshotAfter = 86400.0;
+// The log of this run and of the three before it (sirenroute.log, .1 to .3).
+constexpr const char* kLogFileName = "sirenroute.log";
+constexpr int kKeptLogs = 3;
 
 int fail(int code, const std::string& message) {
   std::fprintf(stderr, "sirenroute: %s\n", message.c_str());
   return code;
 }
 
-// An installed game keeps its content beside the binary's prefix
-// (<prefix>/share/sirenroute/content); a build runs on the source tree's.
-std::filesystem::path contentDir(const sr::app::Settings& s) {
+// Where the game's content is: --content, else an installed game's (the
+// configured data folder, relative to the binary), else the source tree's for
+// the binary built in the build tree. A copy of the binary anywhere else finds
+// none; `lookedIn` then says where it searched.
+struct ContentLookup {
+  std::filesystem::path dir;
+  std::string lookedIn;
+};
+
+ContentLookup contentDir(const sr::app::Settings& s) {
   std::string given = s.get("--content");
-  if (!given.empty()) return given;
+  if (!given.empty()) return {given, {}};
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    auto installed = exe.parent_path().parent_path() / "share" / "sirenroute" / "content";
-    if (std::filesystem::is_regular_file(installed / "content.json", ec)) return installed;
-  }
-  return std::filesystem::path(SR_CONTENT_DIR);
+  if (ec) return {SR_CONTENT_DIR, {}};  // no /proc: nothing to tell copies from the built binary
+  auto installed = (exe.parent_path() / SR_CONTENT_FROM_BINARY).lexically_normal();
+  if (std::filesystem::is_regular_file(installed / "content.json", ec)) return {installed, {}};
+  if (std::filesystem::equivalent(exe.parent_path(), SR_BUILD_BINARY_DIR, ec)) return {SR_CONTENT_DIR, {}};
+  return {{}, installed.string()};
+}
+
+int noContent(const ContentLookup& found) {
+  return fail(2, "no game content found: looked in " + found.lookedIn +
+                     " (where an installed game keeps it); name a content folder with --content DIR");
 }
 
 int checkContent(const sr::app::Settings& s) {
@@ -54,7 +71,12 @@ int checkContent(const sr::app::Settings& s) {
   options.temporaryDataDir = true;
   sr::app::registerAssets(options);
   std::string dir = s.get("--check-content");
-  std::filesystem::path path = dir.empty() ? contentDir(s) : std::filesystem::path(dir);
+  std::filesystem::path path = dir;
+  if (dir.empty()) {
+    ContentLookup found = contentDir(s);
+    if (found.dir.empty()) return noContent(found);
+    path = found.dir;
+  }
   auto assetProblems = sr::app::registerContentAssets(path);
   auto issues = sr::checkContent(path);
   for (const auto& problem : assetProblems) std::fprintf(stderr, "%s\n", problem.c_str());
@@ -83,6 +105,7 @@ Numbers readNumbers(const sr::app::Settings& s) {
     auto [w, h] = s.size("--size", kMinWindowSide, kMaxWindowSide);
     n.window.width = w;
     n.window.height = h;
+    n.window.sizeGiven = true;
   }
   if (s.has("--after")) n.window.screenshotAfter = s.number("--after", 0, kMaxScreenshotAfter);
   if (s.has("--quality")) n.window.quality = static_cast<int>(s.wholeNumber("--quality", 0, 2));
@@ -120,6 +143,41 @@ int chooseDataDir(const sr::app::Settings& s, bool headless, sr::app::RunOptions
   return 0;
 }
 
+// Where a run keeps its log and its synthesized sounds. A named data folder
+// holds both, so such a run (a test's, a second profile's) writes nothing into
+// the player's home; the player's own store puts them in the XDG state and
+// cache folders; a run on a throw-away store keeps no log and shares the
+// user's cache (sounds are made again when missing, and a scenario starts fast).
+struct RunFiles {
+  std::filesystem::path logFile;
+  std::filesystem::path cacheDir;
+};
+
+RunFiles runFiles(const sr::app::Settings& s, const sr::app::RunOptions& options, bool keepsLog) {
+  if (s.has("--data-dir")) return {keepsLog ? options.dataDir / kLogFileName : std::filesystem::path(), options.dataDir};
+  if (options.temporaryDataDir) return {{}, sr::userCacheDir()};
+  std::filesystem::path state = sr::userStateDir();
+  return {keepsLog && !state.empty() ? state / kLogFileName : std::filesystem::path(), sr::userCacheDir()};
+}
+
+// Opens the run's log file with what was logged before it could be chosen,
+// and says where it is. A log that cannot be written costs a warning, not the run.
+int startLogFile(const std::filesystem::path& file, const sr::LogCapture& early) {
+  try {
+    sr::ensureDataDir(file.parent_path());
+  } catch (const std::exception& e) {
+    sr::Log::warning(std::string("no log file: ") + e.what());
+    return -1;
+  }
+  std::vector<sr::LogLine> earlier{{sr::LogLevel::Info, "sirenroute " SR_VERSION}};
+  for (const auto& line : early.lines()) earlier.push_back(line);
+  std::string error;
+  int id = sr::Log::addFileSink(file, kKeptLogs, earlier, &error);
+  if (id < 0) sr::Log::warning("no log file: " + error);
+  else sr::Log::info("log file: " + file.string());
+  return id;
+}
+
 int runScenario(sr::app::Game& game, const sr::app::Settings& s, double fps, sr::scenario::Hooks hooks) {
   const std::string file = s.get("--scenario");
   std::string script;
@@ -137,8 +195,10 @@ int main(int argc, char** argv) {
   sr::app::AppIdentity identity;
   sr::app::declareModuleSettings(settings, identity);
   if (auto error = settings.parse(argc, argv)) return fail(2, *error);
+  if (auto error = sr::app::checkModuleFlags(settings.passthrough())) return fail(2, *error);
   if (settings.has("--help")) {
-    std::printf("%s\n%s", settings.help().c_str(), sr::scenario::scenarioHelp().c_str());
+    std::printf("%s\n%s\n%s", settings.help().c_str(), sr::scenario::scenarioHelp().c_str(),
+                sr::app::Settings::filesHelp().c_str());
     return 0;
   }
   if (settings.has("--version")) {
@@ -163,7 +223,9 @@ int main(int argc, char** argv) {
   } catch (const sr::app::SettingError& e) {
     return fail(2, e.what());
   }
-  std::filesystem::path content = contentDir(settings);
+  ContentLookup found = contentDir(settings);
+  if (!listOnly && found.dir.empty()) return noContent(found);
+  std::filesystem::path content = found.dir;
   std::error_code ec;
   if (!listOnly && !std::filesystem::is_directory(content, ec))
     return fail(2, "--content: " + content.string() + " is not a folder");
@@ -185,10 +247,19 @@ int main(int argc, char** argv) {
   // A recording starts from a fresh store, as its replay does.
   if (int code = chooseDataDir(settings, headless || recording || replaying, options, temp)) return code;
 
+  // Listing reminders is a query, not a run worth a log of its own.
+  RunFiles files = runFiles(settings, options, !listOnly);
+  options.cacheDir = files.cacheDir;
+
   int stdoutSink = sr::Log::addStdoutSink();
+  int logFileSink = -1;
   int code = 0;
   try {
+    // The log file opens once the store is ours: a second instance, refused, must not rotate the first one's log away.
+    std::optional<sr::LogCapture> early(std::in_place);
     sr::app::Game game(options);
+    if (!files.logFile.empty()) logFileSink = startLogFile(files.logFile, *early);
+    early.reset();
     if (listOnly) {
       auto lines = game.pendingNotifications();
       if (lines.empty()) std::printf("no pending notifications\n");
@@ -250,5 +321,6 @@ int main(int argc, char** argv) {
     code = fail(2, e.what());
   }
   sr::Log::removeSink(stdoutSink);
+  if (logFileSink >= 0) sr::Log::removeSink(logFileSink);
   return code;
 }

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "engine/core/file_text.h"
 #include "engine/core/numbers.h"
+#include "engine/core/quote.h"
 #include "engine/core/random.h"
 
 namespace sr::app {
@@ -52,12 +52,6 @@ std::string prefLine(const CachedPrefStore& store, const std::string& key) {
   return {};
 }
 
-// The first word and the rest of a line.
-std::pair<std::string, std::string> split(const std::string& line) {
-  auto space = line.find(' ');
-  if (space == std::string::npos) return {line, ""};
-  return {line.substr(0, space), line.substr(space + 1)};
-}
 }  // namespace
 
 std::string contentHash(const std::filesystem::path& dir) {
@@ -77,18 +71,6 @@ std::string contentHash(const std::filesystem::path& dir) {
     while (in.read(buf, sizeof buf) || in.gcount() > 0) mix(h, buf, static_cast<std::size_t>(in.gcount()));
   }
   return hex(h);
-}
-
-std::optional<std::pair<int, int>> recordedScreen(const std::string& text) {
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) {
-    if (l.rfind("screen ", 0) != 0) continue;
-    std::istringstream t(l.substr(7));
-    int w = 0, h = 0;
-    if (t >> w >> h && w > 0 && h > 0) return std::pair<int, int>{w, h};
-    return std::nullopt;
-  }
-  return std::nullopt;
 }
 
 std::vector<std::string> outcomeLines(World& world, const CachedPrefStore& store) {
@@ -186,133 +168,268 @@ std::string Recorder::finish(const std::filesystem::path& file, const CachedPref
 }
 
 namespace {
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(l);
+// The line that starts at pos, without its ending (a "\r" before the "\n"
+// too), moving pos to the next one; none after the last. Replays read their
+// text in place: no copy of it and nothing kept per line, so a recording of
+// millions of lines costs no more than its bytes.
+std::optional<std::string_view> takeLine(std::string_view text, std::size_t& pos) {
+  if (pos >= text.size()) return std::nullopt;
+  std::size_t nl = text.find('\n', pos);
+  std::size_t end = nl == std::string_view::npos ? text.size() : nl;
+  std::string_view line = text.substr(pos, end - pos);
+  pos = nl == std::string_view::npos ? text.size() : nl + 1;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+class LineReader {
+ public:
+  explicit LineReader(std::string_view text) : text_(text) {}
+  std::optional<std::string_view> next() {
+    auto line = takeLine(text_, pos_);
+    if (line) ++number_;
+    return line;
   }
-  return lines;
+  // The number of the line next() gave last, from 1.
+  std::size_t number() const { return number_; }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::size_t number_ = 0;
+};
+
+std::pair<std::string_view, std::string_view> split(std::string_view line) {
+  auto space = line.find(' ');
+  if (space == std::string_view::npos) return {line, {}};
+  return {line.substr(0, space), line.substr(space + 1)};
 }
 
 ReplayResult refusal(std::size_t line, const std::string& why) {
   return ReplayResult{2, line ? "line " + std::to_string(line) + ": " + why : why};
 }
+
+std::optional<double> frameDelta(std::string_view rest) {
+  auto dt = readExact(std::string(rest));
+  if (!dt || *dt < 0 || *dt > 3600) return std::nullopt;
+  return dt;
+}
+
+std::optional<std::pair<int, int>> screenSize(std::string_view rest) {
+  auto [w, h] = split(rest);
+  auto width = parseWholeInteger(w), height = parseWholeInteger(h);
+  if (!width || !height || *width < 1 || *height < 1 || *width > 65536 || *height > 65536) return std::nullopt;
+  return std::pair<int, int>{static_cast<int>(*width), static_cast<int>(*height)};
+}
+
+struct StoredValue {
+  std::string_view kind, key, value;
+};
+
+// A "set KIND KEY VALUE" line whose value the store can hold as it is (an
+// int within 32 bits, a float within float range); else why not.
+std::optional<std::string> storedValueProblem(const StoredValue& v) {
+  if (v.key.empty() || (v.kind != "int" && v.kind != "float" && v.kind != "text"))
+    return "a stored value needs a kind (int, float or text), a key and a value";
+  if (v.kind == "int") {
+    auto n = parseWholeInteger(v.value);
+    if (!n) return "the int value " + quote(v.value) + " is not a whole number";
+    if (!narrowInteger<std::int32_t>(*n))
+      return "the int value " + quote(v.value) + " is out of range (" + rangeText<std::int32_t>() + ")";
+  } else if (v.kind == "float") {
+    auto d = parseFiniteNumber(v.value);
+    if (!d) return "the float value " + quote(v.value) + " is not a number";
+    if (!floatInRange(*d)) return "the float value " + quote(v.value) + " is beyond the range of a float";
+  }
+  return std::nullopt;
+}
+
+StoredValue storedValue(std::string_view rest) {
+  auto [kind, more] = split(rest);
+  auto [key, value] = split(more);
+  return {kind, key, value};
+}
+
+struct Teleport {
+  Vec3 position{0.0f};
+  std::string_view path;
+};
+
+std::optional<Teleport> teleportOf(std::string_view rest) {
+  auto [x, more] = split(rest);
+  auto [y, more2] = split(more);
+  auto [z, path] = split(more2);
+  auto px = readExact(std::string(x)), py = readExact(std::string(y)), pz = readExact(std::string(z));
+  if (!px || !py || !pz || !floatInRange(*px) || !floatInRange(*py) || !floatInRange(*pz)) return std::nullopt;
+  while (!path.empty() && path.front() == ' ') path.remove_prefix(1);
+  return Teleport{Vec3(static_cast<float>(*px), static_cast<float>(*py), static_cast<float>(*pz)), path};
+}
+
+// Why a line before "end" cannot be played, judged by its form alone; what
+// it names (a scene, an object, an input) is found out when it plays.
+std::optional<std::string> lineProblem(std::string_view line) {
+  auto [word, rest] = split(line);
+  if (word == "frame") {
+    if (!frameDelta(rest)) return "a frame needs its delta in seconds";
+  } else if (word == "screen") {
+    if (!screenSize(rest)) return "a screen size needs a width and a height";
+  } else if (word == "set") {
+    return storedValueProblem(storedValue(rest));
+  } else if (word == "toggle") {
+    auto state = split(rest).first;
+    if (state != "on" && state != "off") return "toggle takes on or off";
+  } else if (word == "teleport") {
+    if (!teleportOf(rest)) return "a teleport needs three coordinates and a path";
+  } else if (word != "pause" && word != "resume" && word != "in" && word != "start" && word != "press") {
+    return "unknown line " + quote(line);
+  }
+  return std::nullopt;
+}
+
+// What the replay reports of a different ending: enough lines to see what went otherwise.
+constexpr std::size_t kMaxDifferencesShown = 20;
 }  // namespace
 
+std::optional<std::pair<int, int>> recordedScreen(const std::string& text) {
+  LineReader in(text);
+  while (auto line = in.next()) {
+    auto [word, rest] = split(*line);
+    if (word == "screen") return screenSize(rest);
+  }
+  return std::nullopt;
+}
+
 std::optional<ReplayResult> ReplayPlayer::check(const std::string& text, const std::string& hash) {
-  std::vector<std::string> lines = linesOf(text);
-  if (lines.empty() || lines[0] != kMagic)
+  LineReader in(text);
+  auto magic = in.next();
+  if (!magic || *magic != kMagic)
     return refusal(0, "not a recording of this game (no \"" + std::string(kMagic) + "\" line)");
-  if (lines.size() < 3 || split(lines[1]).first != "content" || split(lines[2]).first != "seed")
+  auto content = in.next();
+  auto seedLine = in.next();
+  if (!content || !seedLine || split(*content).first != "content" || split(*seedLine).first != "seed")
     return refusal(0, "the recording has no content hash and seed");
-  if (split(lines[1]).second != hash)
-    return refusal(0, "recorded against other content (" + split(lines[1]).second + "; this content is " + hash +
-                          "): it cannot replay the same run");
-  auto seed = parseWholeInteger(split(lines[2]).second);
+  if (split(*content).second != hash)
+    return refusal(0, "recorded against other content (" + excerpt(split(*content).second) + "; this content is " +
+                          hash + "): it cannot replay the same run");
+  auto seed = parseWholeInteger(split(*seedLine).second);
   if (!seed || *seed < 0) return refusal(3, "the seed is not a whole number");
-  if (std::find(lines.begin(), lines.end(), "end") == lines.end())
-    return refusal(0, "the recording stops before its \"end\" line (cut short?)");
+  // Every line is checked for its form before the first frame, so a bad one
+  // further on refuses the recording before anything plays.
+  bool ended = false;
+  while (auto line = in.next()) {
+    if (*line == "end") {
+      ended = true;
+      break;
+    }
+    if (auto why = lineProblem(*line)) return refusal(in.number(), *why);
+  }
+  if (!ended) return refusal(0, "the recording stops before its \"end\" line (cut short?)");
+  while (auto line = in.next()) {
+    if (!line->empty() && split(*line).first != "outcome")
+      return refusal(in.number(), "only outcome lines may follow \"end\"");
+  }
   Random::seed(static_cast<std::uint64_t>(*seed));
   return std::nullopt;
 }
 
-ReplayPlayer::ReplayPlayer(World& world, const std::string& text, scenario::Hooks hooks)
-    : world_(world), hooks_(std::move(hooks)), lines_(linesOf(text)) {}
+ReplayPlayer::ReplayPlayer(World& world, std::string_view text, scenario::Hooks hooks)
+    : world_(world), hooks_(std::move(hooks)), text_(text) {
+  // Past the name, the content hash and the seed.
+  for (int i = 0; i < 3 && readLine(); ++i) {}
+}
 
 std::optional<double> ReplayPlayer::next() {
   if (stopped_) return std::nullopt;
-  for (; at_ < lines_.size(); ++at_) {
-    const std::size_t n = at_ + 1;
-    auto [word, rest] = split(lines_[at_]);
-    auto stop = [&](ReplayResult r) -> std::optional<double> {
-      stopped_ = std::move(r);
-      return std::nullopt;
-    };
-    if (word == "end") return stop(ReplayResult{0, ""});
-    if (word == "frame") {
-      auto dt = readExact(rest);
-      if (!dt || *dt < 0 || *dt > 3600) return stop(refusal(n, "a frame needs its delta in seconds"));
-      ++at_;
-      return *dt;
-    }
+  auto stop = [&](ReplayResult r) -> std::optional<double> {
+    stopped_ = std::move(r);
+    return std::nullopt;
+  };
+  auto otherwise = [&](std::size_t n, std::string_view path) {
+    return stop(
+        ReplayResult{1, "line " + std::to_string(n) + ": no object at " + excerpt(path) + " (the run went otherwise)"});
+  };
+  while (auto line = readLine()) {
+    const std::size_t n = at_;
+    if (*line == "end") return stop(ReplayResult{0, ""});
+    if (auto why = lineProblem(*line)) return stop(refusal(n, *why));
+    auto [word, rest] = split(*line);
+    if (word == "frame") return frameDelta(rest);
     if (word == "pause" || word == "resume") {
       world_.setAppPaused(word == "pause");
     } else if (word == "screen") {
-      std::istringstream t(rest);
-      long long w = 0, h = 0;
-      std::string more;
-      if (!(t >> w >> h) || (t >> more) || w < 1 || h < 1 || w > 65536 || h > 65536)
-        return stop(refusal(n, "a screen size needs a width and a height"));
-      world_.setScreenSize(static_cast<int>(w), static_cast<int>(h));
+      auto size = screenSize(rest);
+      world_.setScreenSize(size->first, size->second);
     } else if (word == "in") {
-      if (!world_.input().replay(rest)) return stop(refusal(n, "unknown input \"" + rest + "\""));
+      if (!world_.input().replay(rest)) return stop(refusal(n, "unknown input " + quote(rest)));
     } else if (word == "start") {
-      if (!hooks_.start(rest)) return stop(refusal(n, "the scene \"" + rest + "\" could not be loaded"));
+      if (!hooks_.start(std::string(rest)))
+        return stop(refusal(n, "the scene " + quote(rest) + " could not be loaded"));
     } else if (word == "set") {
-      auto [kind, more] = split(rest);
-      auto [key, value] = split(more);
-      bool ok = kind == "text" || (kind == "int" && parseWholeInteger(value)) ||
-                (kind == "float" && parseFiniteNumber(value));
-      if (!ok || key.empty()) return stop(refusal(n, "a stored value needs a kind, a key and a value"));
-      hooks_.prefSet(key, kind, value);
+      StoredValue v = storedValue(rest);
+      hooks_.prefSet(std::string(v.key), std::string(v.kind), std::string(v.value));
     } else if (word == "press" || word == "toggle") {
       bool on = false;
-      std::string path = rest;
+      std::string_view path = rest;
       if (word == "toggle") {
         auto [state, p] = split(rest);
-        if (state != "on" && state != "off") return stop(refusal(n, "toggle takes on or off"));
         on = state == "on";
         path = p;
       }
       SceneObject* o = world_.findByPath(path);
-      if (!o)
-        return stop(
-            ReplayResult{1, "line " + std::to_string(n) + ": no object at " + path + " (the run went otherwise)"});
+      if (!o) return otherwise(n, path);
       if (word == "press" && hooks_.click) hooks_.click(*o);
       else if (word == "toggle" && hooks_.toggle) hooks_.toggle(*o, on);
     } else if (word == "teleport") {
-      std::istringstream t(rest);
-      std::string x, y, z, path;
-      t >> x >> y >> z;
-      std::getline(t >> std::ws, path);
-      auto px = readExact(x), py = readExact(y), pz = readExact(z);
-      if (!px || !py || !pz) return stop(refusal(n, "a teleport needs three coordinates and a path"));
-      SceneObject* o = world_.findByPath(path);
-      if (!o)
-        return stop(
-            ReplayResult{1, "line " + std::to_string(n) + ": no object at " + path + " (the run went otherwise)"});
-      if (hooks_.teleport)
-        hooks_.teleport(*o, Vec3(static_cast<float>(*px), static_cast<float>(*py), static_cast<float>(*pz)));
-    } else {
-      return stop(refusal(n, "unknown line \"" + lines_[at_] + "\""));
+      Teleport t = *teleportOf(rest);
+      SceneObject* o = world_.findByPath(t.path);
+      if (!o) return otherwise(n, t.path);
+      if (hooks_.teleport) hooks_.teleport(*o, t.position);
     }
   }
-  stopped_ = refusal(0, "the recording stops before its \"end\" line (cut short?)");
-  return std::nullopt;
+  return stop(refusal(0, "the recording stops before its \"end\" line (cut short?)"));
+}
+
+std::optional<std::string_view> ReplayPlayer::readLine() {
+  auto line = takeLine(text_, pos_);
+  if (line) ++at_;
+  return line;
 }
 
 ReplayResult ReplayPlayer::result(const CachedPrefStore& store) {
   if (!stopped_) return ReplayResult{1, "the replay was stopped before the recording's end (window closed?)"};
   if (stopped_->exitCode != 0) return *stopped_;
-  std::vector<std::string> expected;
-  for (std::size_t i = at_ + 1; i < lines_.size(); ++i) {
-    if (lines_[i].empty()) continue;
-    auto [word, rest] = split(lines_[i]);
-    if (word != "outcome") return refusal(i + 1, "only outcome lines may follow \"end\"");
-    expected.push_back(rest);
-  }
   std::vector<std::string> got = outcomeLines(world_, store);
+  // The replayed lines sorted, each found by halving; the recorded ones are read where they stand.
+  std::vector<std::size_t> order(got.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return got[a] < got[b]; });
+  std::vector<bool> matched(got.size(), false);
   std::string diff;
-  for (const auto& e : expected) {
-    if (std::find(got.begin(), got.end(), e) == got.end()) diff += "\n  recorded: " + e;
+  std::size_t differences = 0, expected = 0;
+  auto differ = [&](const char* side, std::string_view line) {
+    if (++differences <= kMaxDifferencesShown) diff += std::string("\n  ") + side + ": " + excerpt(line);
+  };
+  while (auto line = readLine()) {
+    if (line->empty()) continue;
+    auto [word, rest] = split(*line);
+    if (word != "outcome") return refusal(at_, "only outcome lines may follow \"end\"");
+    ++expected;
+    auto it = std::lower_bound(order.begin(), order.end(), rest,
+                               [&](std::size_t i, std::string_view v) { return std::string_view(got[i]) < v; });
+    if (it != order.end() && got[*it] == rest) {
+      // Every replayed line equal to it is matched.
+      for (auto same = it; same != order.end() && got[*same] == rest; ++same) matched[*same] = true;
+    } else {
+      differ("recorded", rest);
+    }
   }
-  for (const auto& g : got) {
-    if (std::find(expected.begin(), expected.end(), g) == expected.end()) diff += "\n  replayed: " + g;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    if (!matched[i]) differ("replayed", got[i]);
   }
-  if (!diff.empty()) return ReplayResult{1, "the replay ended otherwise than the recording:" + diff};
-  return ReplayResult{0, "the replay ended as recorded (" + std::to_string(expected.size()) + " outcome lines)"};
+  if (differences > kMaxDifferencesShown)
+    diff += "\n  ... and " + std::to_string(differences - kMaxDifferencesShown) + " more";
+  if (differences > 0) return ReplayResult{1, "the replay ended otherwise than the recording:" + diff};
+  return ReplayResult{0, "the replay ended as recorded (" + std::to_string(expected) + " outcome lines)"};
 }
 
 ReplayResult replay(World& world, const CachedPrefStore& store, const std::string& text, const std::string& hash,

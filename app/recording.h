@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -55,7 +56,8 @@ class ReplayPlayer {
   // Reads the recording; a refusal (exit 2) when it is not one, is cut short or
   // was made against other content. Seeds the shared generator.
   static std::optional<ReplayResult> check(const std::string& text, const std::string& contentHash);
-  ReplayPlayer(World& world, const std::string& text, scenario::Hooks hooks);
+  // Reads the text where it stands: it must outlive the player.
+  ReplayPlayer(World& world, std::string_view text, scenario::Hooks hooks);
   // Runs the lines up to the next frame and answers its delta; none when the
   // recording is over or went wrong (result() says which).
   std::optional<double> next();
@@ -64,10 +66,14 @@ class ReplayPlayer {
   bool finished() const { return stopped_.has_value(); }
 
  private:
+  // The next line, counted in at_; none after the last.
+  std::optional<std::string_view> readLine();
+
   World& world_;
   scenario::Hooks hooks_;
-  std::vector<std::string> lines_;
-  std::size_t at_ = 3;
+  std::string_view text_;
+  std::size_t pos_ = 0;  // where the next line starts
+  std::size_t at_ = 0;   // the number of the line read last
   std::optional<ReplayResult> stopped_;
 };
 

@@ -32,7 +32,15 @@ struct Setting {
   bool optionalArgument = false;  // "--check-content [DIR]"
   std::optional<std::string> value;
   bool given = false;
+  std::string shortName;  // "-h"; empty for none (Settings::alias)
 };
+
+// Columns of --help: a terminal's width.
+inline constexpr std::size_t kHelpWidth = 80;
+// Words of `text` in lines of at most `width` columns, for a caller that has
+// already written up to column `indent`: each line after the first is indented
+// by as many spaces.
+std::string wrapText(const std::string& text, std::size_t indent, std::size_t width);
 
 class Settings {
  public:
@@ -48,7 +56,12 @@ class Settings {
   std::int64_t wholeNumber(const std::string& name, std::int64_t min, std::int64_t max) const;
   // "WxH", both whole numbers within [min, max].
   std::pair<int, int> size(const std::string& name, int min, int max) const;
+  // Wrapped to kHelpWidth columns.
   std::string help() const;
+  // The files the game keeps, for the end of --help (a man page's FILES).
+  static std::string filesHelp();
+  // A short form of a declared setting ("-h" for "--help").
+  void alias(const std::string& shortName, const std::string& name);
   void declare(Setting s);
   // A module's own NAME=VALUE flags: listed in --help, passed through to the module.
   void declareModuleFlag(const std::string& pattern, const std::string& help);

@@ -197,8 +197,8 @@ def dim_blocker(name="Blocker", alpha=0.62):
     return obj(name, [stretch(), image([0.0, 0.02, 0.06, alpha], sprite=None, raycast=True)])
 
 
-def panel(name, size, children, pos=(0, 0), color=PANEL):
-    return obj(name, [rect(pos=pos, size=size), image(color)], [
+def panel(name, size, children, pos=(0, 0), color=PANEL, anchor=(0.5, 0.5), pivot=(0.5, 0.5)):
+    return obj(name, [rect(anchor=anchor, pivot=pivot, pos=pos, size=size), image(color)], [
         obj("Edge", [rect(anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1), pos=(0, 0), size=(0, 8)),
                      image(GOLD, raycast=False)]),
     ] + children)
@@ -274,6 +274,27 @@ def env_card(index, caption, blurb, pos, sky):
 # ---------------------------------------------------------------------------
 # Scenes.
 
+def link_notice():
+    """Kept across scenes: says for a few seconds that a link did not open. Above the dialogs and
+    ad cards, not a raycast target, so it never stands between a press and its button."""
+    root = "LinkNotice"
+    notice = canvas(root, [
+        # Along the bottom: clear of the menus' buttons and dialogs; in a level, of nothing a
+        # link is pressed from.
+        obj("Panel", [rect(anchor=(0.5, 0), pos=(0, 10), size=(800, 112), pivot=(0.5, 0)),
+                      image([0.06, 0.1, 0.2, 1.0], raycast=False)], [
+            obj("Edge", [rect(anchor=(0, 0), anchor_max=(0, 1), pivot=(0, 0.5), size=(10, 0)),
+                         image(RED, raycast=False)]),
+            label("Title", "", 26, WHITE, anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -10), size=(760, 34)),
+            label("Detail", "", 19, SOFT, bold=False, anchor=(0.5, 0), pivot=(0.5, 0), pos=(0, 10), size=(760, 56)),
+        ], active=False),
+    ], sort=70)
+    notice["components"].append({"type": "LinkNotice", "panel": {"ref": f"{root}/Panel"},
+                                  "title": {"ref": f"{root}/Panel/Title"},
+                                  "detail": {"ref": f"{root}/Panel/Detail"}})
+    return notice
+
+
 def splash():
     menu_tracks = [{"asset": f"menu_track_{i}"} for i in (1, 2, 3)]
     drive_tracks = [{"asset": f"gameplay_track_{i}"} for i in (1, 2, 3)]
@@ -304,6 +325,7 @@ def splash():
         obj("SoundManager", [{"type": "AudioSource", "clip": {"asset": "click"}, "playOnAwake": False},
                              {"type": "SoundManager"}]),
         obj("SplashHandler", [{"type": "SplashHandler"}]),
+        link_notice(),
         canvas("Canvas", [
             backdrop(with_bus=True),
             title_block(pos=(0, -230), font=80),
@@ -384,7 +406,7 @@ def settings_dialog():
                                    "LoudBtnSprite": {"ref": "Canvas/SettingsDialog/Panel/Sound/Options/Mute/Loud"},
                                    "Soundfiller": {"ref": "Canvas/SettingsDialog/Panel/Sound/Options/Bar/Fill"}}], [
         dim_blocker(),
-        panel("Panel", (800, 520), [
+        panel("Panel", (800, 556), [
             label("Title", "SETTINGS", 40, WHITE, anchor=(0.5, 1), pos=(0, -48), size=(500, 56)),
             button("Close", "X", (-36, -36), (56, 56), RED, [binding("Canvas/SettingsDialog", "CloseDialogue")],
                    anchor=(1, 1), font=28),
@@ -403,9 +425,102 @@ def settings_dialog():
             ]),
             row("Sound", "VOLUME", -70, sound),
             {"template": "MinimapSettingRow", "name": "MinimapSetting"},
-            button("Done", "DONE", (0, 50), (240, 66), GREEN,
+            settings_pages_row(),
+            button("Done", "DONE", (0, 66), (240, 66), GREEN,
                    [binding("Canvas/SettingsDialog", "CloseSettingsDialogue")], anchor=(0.5, 0), font=30),
+            # Where this run's log is, for a bug report.
+            obj("LogFile", [rect(anchor=(0.5, 0), pos=(0, 16), size=(760, 22)),
+                            text("", 15, SOFT, bold=False),
+                            {"type": "LogFileLabel", "label": {"ref": "Canvas/SettingsDialog/Panel/LogFile"}}]),
         ]),
+    ], active=False)
+
+
+# ---------------------------------------------------------------------------
+# The settings screen's own pages: display (full screen, window size) and
+# controls (rebinding), each a dialog over the settings panel.
+
+# The actions of the controls page, in the order the player reads them (their names are the game's).
+CONTROL_ROWS = [("Accelerate", "ACCELERATE"), ("Brake", "BRAKE / REVERSE"), ("SteerLeft", "STEER LEFT"),
+                ("SteerRight", "STEER RIGHT"), ("Handbrake", "HAND BRAKE"), ("Siren", "SIREN"), ("Horn", "HORN"),
+                ("Camera", "MIRROR CAMERA"), ("Pause", "PAUSE")]
+WINDOW_SIZES = ["960x540", "1280x720", "1600x900", "1920x1080"]
+
+
+def settings_pages_row():
+    """Beside the minimap switch: the buttons that open the two pages."""
+    return obj("Pages", [rect(pos=(205, -140), size=(370, 58))], [
+        button("Display", "DISPLAY", (-92, 0), (168, 52), BLUE,
+               [binding("Canvas/DisplayPage", "OpenDisplaySettings")], font=20),
+        button("Controls", "KEYS & PAD", (92, 0), (168, 52), BLUE,
+               [binding("Canvas/ControlsPage", "OpenControls")], font=20),
+    ])
+
+
+def display_page():
+    page = "Canvas/DisplayPage"
+    sizes = [option_button(f"Size{i}", s.replace("x", " x "), (-262 + i * 175, 0), (160, 54), BLUE,
+                           [binding(page, "SelectWindowSize", i)], font=19)
+             for i, s in enumerate(WINDOW_SIZES)]
+    return obj("DisplayPage", [stretch(),
+                               {"type": "DisplaySettingsHandler",
+                                "fullscreenOn": {"ref": page + "/Panel/Fullscreen/Switch/On"},
+                                "fullscreenOff": {"ref": page + "/Panel/Fullscreen/Switch/Off"},
+                                "sizeOptions": [{"ref": f"{page}/Panel/WindowSize/Options/Size{i}"}
+                                                for i in range(len(WINDOW_SIZES))],
+                                "sizes": WINDOW_SIZES}], [
+        dim_blocker(),
+        # The settings panel's size and place, so the page covers it whole.
+        panel("Panel", (800, 520), [
+            label("Title", "DISPLAY", 40, WHITE, anchor=(0.5, 1), pos=(0, -48), size=(500, 56)),
+            obj("Fullscreen", [rect(pos=(0, 100), size=(700, 64))], [
+                label("Caption", "FULL SCREEN", 22, SOFT, align="MiddleLeft", pos=(-210, 0), size=(280, 40)),
+                button("Switch", None, (120, 0), (160, 56), BLUE, [binding(page, "ToggleFullscreen")],
+                       children=[label("On", "ON", 22, GOLD) | {"active": False}, label("Off", "OFF", 22, WHITE)]),
+            ]),
+            obj("WindowSize", [rect(pos=(0, 5), size=(740, 100))], [
+                label("Caption", "WINDOW SIZE", 22, SOFT, align="MiddleLeft", pos=(-210, 30), size=(280, 36)),
+                obj("Options", [rect(pos=(0, -22), size=(740, 60))], sizes),
+            ]),
+            label("Keys", "F11 or Alt+Enter switches full screen at any time, F12 takes a screenshot.", 18, SOFT,
+                  bold=False, pos=(0, -85), size=(720, 30)),
+            button("Done", "DONE", (0, 50), (240, 66), GREEN, [binding(page, "CloseDisplaySettings")],
+                   anchor=(0.5, 0), font=30),
+        ]),
+    ], active=False)
+
+
+def controls_page():
+    page = "Canvas/ControlsPage"
+    row_h = 43
+    rows = []
+    for i, (action, caption) in enumerate(CONTROL_ROWS):
+        def cell(name, x, op, w=210):
+            return button(name, "-", (x, 0), (w, 38), "#3b4d74", [binding(page, op, action)], font=18)
+        rows.append(obj(action, [rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -i * row_h), size=(960, 40))], [
+            label("Name", caption, 19, SOFT, align="MiddleLeft", pos=(-330, 0), size=(290, 36)),
+            cell("Key1", -60, "ChangeKey"),
+            cell("Key2", 165, "ChangeSecondKey"),
+            cell("Pad", 382, "ChangePad", w=196),
+        ]))
+    heads = [("Key", "KEY", -60), ("Second", "SECOND KEY", 165), ("PadHead", "PAD", 382)]
+    return obj("ControlsPage", [stretch(),
+                                {"type": "ControlsPage", "rows": {"ref": page + "/Panel/Rows"},
+                                 "prompt": {"ref": page + "/Panel/Prompt"}}], [
+        dim_blocker(),
+        panel("Panel", (980, 600), [
+            label("Title", "KEYS & PAD", 34, WHITE, anchor=(0.5, 1), pos=(0, -36), size=(500, 48)),
+            obj("Header", [rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -68), size=(960, 26))],
+                [label(n, t, 16, GOLD, pos=(x, 0), size=(210, 26)) for n, t, x in heads]),
+            obj("Rows", [rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -96), size=(960, row_h * len(CONTROL_ROWS)))],
+                rows),
+            label("Prompt", "Choose a control to change it.", 19, WHITE, bold=False, anchor=(0.5, 0),
+                  pos=(0, 100), size=(920, 28)),
+            button("Reset", "DEFAULTS", (-130, 44), (220, 56), GREY, [binding(page, "ResetControls")],
+                   anchor=(0.5, 0), font=22),
+            button("Done", "DONE", (130, 44), (220, 62), GREEN, [binding(page, "CloseControls")],
+                   anchor=(0.5, 0), font=28),
+        ], pos=(0, -25)),
     ], active=False)
 
 
@@ -474,7 +589,8 @@ def main_menu():
         obj("BackHandler", [{"type": "MainMenuBackHandler", "exitDialogTemplate": {"template": "ExitDialog"}}]),
         obj("RateUsHandler", [{"type": "MainMenuRateUsHandler", "RateUsPrefeb": {"template": "RateUsDialog"}}]),
         obj("MenuNavigator", [{"type": "MenuNavigator"}]),
-        canvas("Canvas", [backdrop(with_bus=True), main_screen, mode_screen, env_screen, settings_dialog()]),
+        canvas("Canvas", [backdrop(with_bus=True), main_screen, mode_screen, env_screen, settings_dialog(),
+                          display_page(), controls_page()]),
     ])
 
 
@@ -505,11 +621,11 @@ def mode_card(name, caption, blurb, pos, color, clicks, icon="Arrow"):
     ])
 
 
-def dialog_template(name, title, body, yes, no, sort=20, extra=()):
+def dialog_template(name, title, body, yes, no, sort=20, extra=(), color=PANEL, anchor=(0.5, 0.5), pivot=(0.5, 0.5)):
     root = "" + name
     return canvas(name, [
         dim_blocker(alpha=0.7),
-        panel("Panel", (680, 380), [
+        panel("Panel", (680, 380), color=color, anchor=anchor, pivot=pivot, children=[
             label("Title", title, 38, WHITE, anchor=(0.5, 1), pos=(0, -56), size=(640, 56)),
             label("Body", body, 24, SOFT, bold=False, pos=(0, 20), size=(600, 90)),
         ] + list(extra) + [
@@ -528,17 +644,24 @@ def exit_dialog():
     write("ExitDialog", [d], kind="template")
 
 
-def rate_us_dialog():
+def rate_us_dialog(name="RateUsDialog", color=PANEL, anchor=(0.5, 0.5), pivot=(0.5, 0.5)):
     stars = [obj(f"Star{i}", [rect(pos=(-120 + i * 60, -40), size=(34, 34)) | {},
                               image(GOLD, sprite=None, raycast=False)], rotation=[0, 0, 45]) for i in range(5)]
     # Above the ad cards (sort 50): the dialog slows game time a thousandfold, so an app-open card
     # raised on the same menu start waits on the answer, and the player must be able to give it.
-    d = dialog_template("RateUsDialog", "ENJOYING SIREN ROUTE?",
+    d = dialog_template(name, "ENJOYING SIREN ROUTE?",
                         "", ("RATE NOW", GREEN, "RateUsYesPressed", (270, 76)), ("LATER", GREY, "RateUsNoPressed", (230, 66)),
-                        sort=60, extra=[label("Ask", "Tell us with five stars!", 24, SOFT, bold=False, pos=(0, 30),
+                        sort=60, color=color, anchor=anchor, pivot=pivot,
+                        extra=[label("Ask", "Tell us with five stars!", 24, SOFT, bold=False, pos=(0, 30),
                                      size=(600, 40))] + stars)
     d["components"].append({"type": "RateUsButtonsHandler"})
-    write("RateUsDialog", [d], kind="template")
+    write(name, [d], kind="template")
+
+
+def gameplay_rate_us_dialog():
+    # The same dialog over the completion screen, whose texts must not show through its panel.
+    # It hangs from just under the large corner banner that the completion screen brings.
+    rate_us_dialog("GameplayRateUsDialog", color=PANEL[:3] + [1.0], anchor=(0.5, 0.64), pivot=(0.5, 1))
 
 
 def level_selection():
@@ -629,7 +752,7 @@ def level_selection():
 
 
 SCENES = {"Splash": splash, "Loading": loading, "MainMenu": main_menu, "LevelSelection": level_selection,
-          "ExitDialog": exit_dialog, "RateUsDialog": rate_us_dialog}
+          "ExitDialog": exit_dialog, "RateUsDialog": rate_us_dialog, "GameplayRateUsDialog": gameplay_rate_us_dialog}
 
 if __name__ == "__main__":
     for name in sys.argv[1:] or SCENES:

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up and runs the tests: installs what is missing, builds, runs every
 # CTest suite (drawing tests under a private Xvfb display), then the engine
-# core, scenario runner, service and game suites again under
+# core, preference store, scenario runner, service and game suites again under
 # AddressSanitizer + UndefinedBehaviorSanitizer, and the services suite (the
 # primary ad network's worker thread) under ThreadSanitizer.
 #   scripts/test.sh                  all of the above
@@ -28,6 +28,9 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   export DISPLAY="$display"
   sleep 1
 fi
+# Nothing the tests run writes into the tester's home: stores, logs and caches
+# (the game's sounds, Mesa's shaders) go to the build tree, kept for the next run.
+export XDG_DATA_HOME="$build/home/data" XDG_STATE_HOME="$build/home/state" XDG_CACHE_HOME="$build/home/cache"
 export LIBGL_ALWAYS_SOFTWARE=1
 export ALSOFT_DRIVERS=null
 export SDL_AUDIODRIVER=dummy
@@ -35,18 +38,20 @@ export SDL_AUDIODRIVER=dummy
 ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"
 
 if [ $# -eq 0 ]; then
-  # The sanitizer pass: the engine core, scenario runner, threaded services and
-  # every game subsystem. The game stands on every engine module, so all the
+  # The sanitizer pass: the engine core, preference store, scenario runner,
+  # threaded services and every game subsystem. The game stands on every engine module, so all the
   # libraries are built; of the test programs only those this pass runs.
   san="$root/build/sanitize"
   labels="engine|services|game_"
-  targets=(engine_tests scenario_tests services_tests sirenroute)
+  targets=(engine_tests prefs_tests scenario_tests services_tests app_tests sirenroute)
   for dir in "$root"/tests/game/*/; do
     compgen -G "$dir*.cpp" >/dev/null && targets+=("game_$(basename "$dir")_tests")
   done
   if [ -n "${SR_SANITIZE_ALL:-}" ]; then labels=""; targets=(all); fi
+  # Installed with Debian's layout for games (binary in games, data in share/games): the
+  # install test checks a non-default layout here and the default one in the first build.
   cmake -S "$root" -B "$san" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DSR_SANITIZE=ON \
-    -DSR_BUILD_BENCH=OFF -DSR_PCH=ON >/dev/null
+    -DSR_BUILD_BENCH=OFF -DSR_PCH=ON -DCMAKE_INSTALL_BINDIR=games -DCMAKE_INSTALL_DATADIR=share/games >/dev/null
   cmake --build "$san" -j"$jobs" --target "${targets[@]}"
   # Leak checking is on by default; suites that open a window turn it off for
   # themselves (the GL driver and D-Bus keep allocations until exit).

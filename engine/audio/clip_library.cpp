@@ -291,6 +291,16 @@ void ClipLibrary::stop() {
   remaining_ = 0;
 }
 
+void ClipLibrary::removeCacheFolder(const std::filesystem::path& dir) {
+  std::error_code ec;
+  if (dir.empty() || !std::filesystem::is_directory(dir, ec)) return;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    std::error_code ignored;
+    if (entry.path().extension() == kExtension && entry.is_regular_file(ignored)) std::filesystem::remove(entry.path(), ignored);
+  }
+  std::filesystem::remove(dir, ec);  // only succeeds when empty
+}
+
 void ClipLibrary::removeStaleCacheFiles() const {
   // Files of clips that are no longer cached (older versions kept the songs
   // there too) would keep the folder large for nothing.

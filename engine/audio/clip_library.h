@@ -73,6 +73,9 @@ class ClipLibrary {
   void add(std::vector<ClipRecipe> recipes);
   // Where cached clips live; empty: no cache. Set before start().
   void setCacheDir(const std::filesystem::path& dir) { cacheDir_ = dir; }
+  // Removes the clip files a former cache folder holds, then the folder if
+  // nothing else is left in it (a cache that moved: no stale megabytes).
+  static void removeCacheFolder(const std::filesystem::path& dir);
   const std::vector<ClipRecipe>& recipes() const { return recipes_; }
 
   // Builds the named short clips now (unknown names are ignored), then starts

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include <algorithm>
+#include <utility>
 
 namespace sr {
 namespace {
@@ -32,6 +33,37 @@ constexpr KeyNameEntry kNamed[] = {
     {Key::Right, "Right"},
     {Key::KeypadPlus, "KeypadPlus"},
     {Key::KeypadMinus, "KeypadMinus"},
+    {Key::Pause, "Pause"},
+    {Key::Insert, "Insert"},
+    {Key::Delete, "Delete"},
+    {Key::Home, "Home"},
+    {Key::End, "End"},
+    {Key::PageUp, "PageUp"},
+    {Key::PageDown, "PageDown"},
+    {Key::Minus, "Minus"},
+    {Key::Equals, "Equals"},
+    {Key::LeftBracket, "LeftBracket"},
+    {Key::RightBracket, "RightBracket"},
+    {Key::Backslash, "Backslash"},
+    {Key::Semicolon, "Semicolon"},
+    {Key::Apostrophe, "Apostrophe"},
+    {Key::Grave, "Grave"},
+    {Key::Comma, "Comma"},
+    {Key::Period, "Period"},
+    {Key::Slash, "Slash"},
+    {Key::Keypad0, "Keypad0"},
+    {Key::Keypad1, "Keypad1"},
+    {Key::Keypad2, "Keypad2"},
+    {Key::Keypad3, "Keypad3"},
+    {Key::Keypad4, "Keypad4"},
+    {Key::Keypad5, "Keypad5"},
+    {Key::Keypad6, "Keypad6"},
+    {Key::Keypad7, "Keypad7"},
+    {Key::Keypad8, "Keypad8"},
+    {Key::Keypad9, "Keypad9"},
+    {Key::KeypadMultiply, "KeypadMultiply"},
+    {Key::KeypadDivide, "KeypadDivide"},
+    {Key::KeypadPeriod, "KeypadPeriod"},
 };
 }  // namespace
 
@@ -58,6 +90,141 @@ std::string keyName(Key key) {
   if (k >= static_cast<int>(Key::Digit0) && k <= static_cast<int>(Key::Digit9))
     return std::string(1, static_cast<char>('0' + (k - static_cast<int>(Key::Digit0))));
   return "Unknown";
+}
+
+std::optional<PadControl> padControlFromName(std::string_view name) {
+  static const std::vector<std::string> names = enumNames<PadControl>();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == name) return static_cast<PadControl>(i);
+  }
+  return std::nullopt;
+}
+
+std::string padControlName(PadControl control) {
+  static const std::vector<std::string> names = enumNames<PadControl>();
+  auto i = static_cast<std::size_t>(control);
+  return i < names.size() ? names[i] : std::string("Unknown");
+}
+
+// ---------------------------------------------------------------------------
+
+const InputBindings::Entry* InputBindings::find(std::string_view action) const {
+  for (const Entry& e : entries_) {
+    if (e.name == action) return &e;
+  }
+  return nullptr;
+}
+
+InputBindings::Entry* InputBindings::find(std::string_view action) {
+  return const_cast<Entry*>(std::as_const(*this).find(action));
+}
+
+void InputBindings::define(std::string_view action, const ActionBinding& defaults) {
+  if (Entry* e = find(action)) {
+    e->defaults = defaults;
+    return;
+  }
+  entries_.push_back({std::string(action), defaults, defaults});
+}
+
+ActionBinding InputBindings::binding(std::string_view action) const {
+  const Entry* e = find(action);
+  return e ? e->current : ActionBinding{};
+}
+
+ActionBinding InputBindings::defaults(std::string_view action) const {
+  const Entry* e = find(action);
+  return e ? e->defaults : ActionBinding{};
+}
+
+bool InputBindings::set(std::string_view action, const ActionBinding& binding) {
+  Entry* target = find(action);
+  if (!target) return false;
+  ActionBinding b = binding;
+  if (b.keys[0] == b.keys[1]) b.keys[1] = Key::Unknown;
+  for (Entry& e : entries_) {
+    if (&e == target) continue;
+    for (Key& k : e.current.keys) {
+      if (k != Key::Unknown && (k == b.keys[0] || k == b.keys[1])) k = Key::Unknown;
+    }
+    if (e.current.pad && e.current.pad == b.pad) e.current.pad.reset();
+  }
+  target->current = b;
+  return true;
+}
+
+void InputBindings::resetAll() {
+  for (Entry& e : entries_) e.current = e.defaults;
+}
+
+std::vector<std::string> InputBindings::actions() const {
+  std::vector<std::string> out;
+  for (const Entry& e : entries_) out.push_back(e.name);
+  return out;
+}
+
+std::optional<std::string> InputBindings::actionFor(Key key) const {
+  if (key == Key::Unknown) return std::nullopt;
+  for (const Entry& e : entries_) {
+    if (e.current.keys[0] == key || e.current.keys[1] == key) return e.name;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> InputBindings::actionFor(PadControl control) const {
+  for (const Entry& e : entries_) {
+    if (e.current.pad == control) return e.name;
+  }
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+
+std::optional<Key> Input::firstKeyDown() const {
+  for (std::size_t k = 1; k < kKeys; ++k) {
+    if (downNow_[k]) return static_cast<Key>(k);
+  }
+  return std::nullopt;
+}
+
+std::optional<PadControl> Input::firstPadDown() const {
+  for (std::size_t c = 0; c < kPadControls; ++c) {
+    if (padDown_[c]) return static_cast<PadControl>(c);
+  }
+  return std::nullopt;
+}
+
+float Input::actionLevel(std::string_view action) const {
+  const ActionBinding b = bindings_.binding(action);
+  float level = b.pad ? padLevel(*b.pad) : 0.0f;
+  for (Key k : b.keys) {
+    if (k != Key::Unknown && getKey(k)) level = 1.0f;
+  }
+  return level;
+}
+
+bool Input::actionDown(std::string_view action) const {
+  const ActionBinding b = bindings_.binding(action);
+  bool pressed = false, heldBefore = false;
+  if (b.pad) {
+    pressed = getPadDown(*b.pad);
+    heldBefore = getPad(*b.pad) && !pressed;
+  }
+  for (Key k : b.keys) {
+    if (k == Key::Unknown) continue;
+    pressed = pressed || getKeyDown(k);
+    heldBefore = heldBefore || (getKey(k) && !getKeyDown(k));
+  }
+  // A second control pressed while the first still holds the action is no new press.
+  return pressed && !heldBefore;
+}
+
+bool Input::actionUp(std::string_view action) const {
+  const ActionBinding b = bindings_.binding(action);
+  bool released = b.pad && getPadUp(*b.pad);
+  for (Key k : b.keys) released = released || (k != Key::Unknown && getKeyUp(k));
+  // Let go only once nothing else bound to it is still held.
+  return released && !this->action(action);
 }
 
 bool Input::anyKeyDown() const {
@@ -119,6 +286,14 @@ void Input::feedTouch(const Touch& touch) {
   pending_.push_back({Event::Type::Touch, 0, false, {}, touch});
 }
 
+void Input::feedPad(PadControl control, float level) {
+  const auto c = padIndex(control);
+  if (c >= kPadControls) return;
+  level = std::isfinite(level) ? std::clamp(level, 0.0f, 1.0f) : 0.0f;
+  note("pad %d %a", static_cast<int>(c), static_cast<double>(level));
+  pending_.push_back({Event::Type::Pad, static_cast<int>(c), false, {level, 0.0f}, {}});
+}
+
 void Input::setAnalog(std::string_view name, float value) {
   // Analog names are the backends' own identifiers, never spaced.
   note("analog %.*s %a", static_cast<int>(name.size()), name.data(), static_cast<double>(value));
@@ -146,6 +321,9 @@ void Input::releaseAll() {
   }
   for (int b = 0; b < 3; ++b) {
     if (buttonHeld_[b]) feedPointerButton(b, false);
+  }
+  for (std::size_t c = 0; c < kPadControls; ++c) {
+    if (padLevel_[c] != 0.0f) feedPad(static_cast<PadControl>(c), 0.0f);
   }
   analog_.clear();
   tapMuted_ = false;
@@ -175,6 +353,8 @@ bool Input::replay(std::string_view line) {
   else if (word == "touch" && (in >> a) && real(x) && real(y) && (in >> b) && b >= 0 && b <= 3)
     feedTouch(Touch{a, Vec2(x, y), static_cast<Touch::Phase>(b)});
   else if (word == "analog" && (in >> word) && real(x)) setAnalog(word, x);
+  else if (word == "pad" && (in >> a) && a >= 0 && a < static_cast<int>(kPadControls) && real(x))
+    feedPad(static_cast<PadControl>(a), x);
   else if (word == "release") releaseAll();
   else return false;
   std::string rest;
@@ -186,6 +366,8 @@ void Input::latch() {
   upNow_.fill(false);
   buttonDown_.fill(false);
   buttonUp_.fill(false);
+  padDown_.fill(false);
+  padUp_.fill(false);
   mouseDelta_ = Vec2(0.0f);
   scroll_ = 0.0f;
   std::erase_if(touches_, [](const Touch& t) { return t.phase == Touch::Phase::Ended; });
@@ -216,6 +398,14 @@ void Input::latch() {
         mousePosition_ = e.v;
         break;
       case Event::Type::Scroll: scroll_ += e.v.x; break;
+      case Event::Type::Pad: {
+        auto c = static_cast<std::size_t>(e.code);
+        const bool was = padLevel_[c] >= kPadPressed, now = e.v.x >= kPadPressed;
+        if (now && !was) padDown_[c] = true;
+        if (!now && was) padUp_[c] = true;
+        padLevel_[c] = e.v.x;
+        break;
+      }
       case Event::Type::Touch: {
         auto it = std::find_if(touches_.begin(), touches_.end(),
                                [&](const Touch& t) { return t.fingerId == e.touch.fingerId; });

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/enum.h"
 #include "engine/core/math.h"
 
 namespace sr {
@@ -69,12 +70,93 @@ enum class Key {
   Digit7,
   Digit8,
   Digit9,
+  // Added after the first set: recordings name keys by number, so new ones go last.
+  Pause,
+  Insert,
+  Delete,
+  Home,
+  End,
+  PageUp,
+  PageDown,
+  Minus,
+  Equals,
+  LeftBracket,
+  RightBracket,
+  Backslash,
+  Semicolon,
+  Apostrophe,
+  Grave,
+  Comma,
+  Period,
+  Slash,
+  Keypad0,
+  Keypad1,
+  Keypad2,
+  Keypad3,
+  Keypad4,
+  Keypad5,
+  Keypad6,
+  Keypad7,
+  Keypad8,
+  Keypad9,
+  KeypadMultiply,
+  KeypadDivide,
+  KeypadPeriod,
   Count
 };
 
 // "Escape", "P", "LeftAlt", "KeypadPlus", "Up", "7", ...; Key::Unknown for anything else.
 Key keyFromName(std::string_view name);
 std::string keyName(Key key);
+
+// The controls of a game controller, each read as a level from 0 to 1: the
+// buttons 0 or 1, the triggers and each half of a stick's axes in between
+// (past the dead zone). The Back button is not here: it is the Escape key.
+SR_ENUM(PadControl, A, B, X, Y, Start, LeftShoulder, RightShoulder, LeftStickPress, RightStickPress, DpadUp, DpadDown,
+        DpadLeft, DpadRight, LeftTrigger, RightTrigger, LeftStickLeft, LeftStickRight, LeftStickUp, LeftStickDown,
+        RightStickLeft, RightStickRight, RightStickUp, RightStickDown);
+inline constexpr std::size_t kPadControls = static_cast<std::size_t>(PadControl::RightStickDown) + 1;
+// A level at or past this counts as pressed.
+inline constexpr float kPadPressed = 0.5f;
+// "A", "LeftTrigger", ...; nothing for other names.
+std::optional<PadControl> padControlFromName(std::string_view name);
+std::string padControlName(PadControl control);
+
+// What a named action listens to: up to two keys and one pad control.
+struct ActionBinding {
+  std::array<Key, 2> keys{Key::Unknown, Key::Unknown};
+  std::optional<PadControl> pad;
+  bool operator==(const ActionBinding&) const = default;
+};
+
+// The actions a game reads instead of fixed keys, so a player can change
+// them. Each is defined once with its defaults (defining it again keeps what
+// it is bound to now); the order of definition is the order they are listed in.
+class InputBindings {
+ public:
+  void define(std::string_view action, const ActionBinding& defaults);
+  bool defined(std::string_view action) const { return find(action) != nullptr; }
+  // What the action is bound to now; unbound for an unknown action.
+  ActionBinding binding(std::string_view action) const;
+  ActionBinding defaults(std::string_view action) const;
+  // Binds the action (false for an unknown one). A key or pad control another
+  // action had is taken from it, so one press never means two things.
+  bool set(std::string_view action, const ActionBinding& binding);
+  void resetAll();
+  std::vector<std::string> actions() const;
+  // The action a key / pad control is bound to, if any.
+  std::optional<std::string> actionFor(Key key) const;
+  std::optional<std::string> actionFor(PadControl control) const;
+
+ private:
+  struct Entry {
+    std::string name;
+    ActionBinding defaults, current;
+  };
+  const Entry* find(std::string_view action) const;
+  Entry* find(std::string_view action);
+  std::vector<Entry> entries_;
+};
 
 struct Touch {
   int fingerId = 0;
@@ -98,6 +180,23 @@ class Input {
   // "Mouse X", "Mouse Y" (movement this frame), "Mouse ScrollWheel"; "Horizontal"/"Vertical" from keys; 0 for others.
   float getAxis(std::string_view name) const;
   const std::vector<Touch>& touches() const { return touches_; }
+  // A pad control's level (0..1), whether it is pressed, and its press and release this frame.
+  float padLevel(PadControl c) const { return padLevel_[padIndex(c)]; }
+  bool getPad(PadControl c) const { return padLevel_[padIndex(c)] >= kPadPressed; }
+  bool getPadDown(PadControl c) const { return padDown_[padIndex(c)]; }
+  bool getPadUp(PadControl c) const { return padUp_[padIndex(c)]; }
+  // The first key / pad control pressed this frame (for a rebinding that waits for one).
+  std::optional<Key> firstKeyDown() const;
+  std::optional<PadControl> firstPadDown() const;
+
+  // Actions through the bindings: the level (1 for a held key, else the pad
+  // control's level), held, and pressed or released this frame.
+  InputBindings& bindings() { return bindings_; }
+  const InputBindings& bindings() const { return bindings_; }
+  float actionLevel(std::string_view action) const;
+  bool action(std::string_view action) const { return actionLevel(action) >= kPadPressed; }
+  bool actionDown(std::string_view action) const;
+  bool actionUp(std::string_view action) const;
 
   // --- fed by backends ---
   void feedKey(Key k, bool down);
@@ -108,6 +207,8 @@ class Input {
   void feedPointerPosition(const Vec2& position);
   void feedScroll(float delta);
   void feedTouch(const Touch& touch);
+  // A pad control's new level, clamped to 0..1; latched like a key.
+  void feedPad(PadControl control, float level);
   // Levels rather than events (gamepad axes, the driving input a scenario sets):
   // they hold from the call on, without waiting for the latch.
   void setAnalog(std::string_view name, float value);
@@ -126,8 +227,9 @@ class Input {
  private:
   static std::size_t index(Key k) { return static_cast<std::size_t>(k); }
   static bool valid(int b) { return b >= 0 && b < 3; }
+  static std::size_t padIndex(PadControl c) { return static_cast<std::size_t>(c); }
   struct Event {
-    enum class Type { Key, Button, Move, Position, Scroll, Touch } type;
+    enum class Type { Key, Button, Move, Position, Scroll, Touch, Pad } type;
     int code = 0;
     bool down = false;
     Vec2 v{0.0f};
@@ -141,6 +243,9 @@ class Input {
   float scroll_ = 0.0f;
   std::vector<Touch> touches_;
   std::vector<std::pair<std::string, float>> analog_;
+  std::array<float, kPadControls> padLevel_{};
+  std::array<bool, kPadControls> padDown_{}, padUp_{};
+  InputBindings bindings_;
   std::function<void(const std::string&)> tap_;
   bool tapMuted_ = false;
   void note(const char* format, ...);

@@ -1,6 +1,7 @@
 #pragma once
 // One log line per event at one of three levels. The captured text is the
 // caller's text alone; sinks may decorate what they print.
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -33,6 +34,16 @@ class Log {
   static void removeSink(int id);
   // Prints "[info] TEXT" lines to stdout (the headless runner's format).
   static int addStdoutSink();
+  // Keeps the log in `file` for a player to attach to a report: one
+  // "YYYY-MM-DD HH:MM:SS [level] TEXT" line per event (local time), written
+  // through at once so a crash loses nothing. The previous runs' files move
+  // to FILE.1 (the newest) up to FILE.keep; older ones go. `earlier` lines
+  // (logged before the file could be chosen) come first. The folder must
+  // exist. Returns the sink id, or -1 with *error saying why.
+  static int addFileSink(const std::filesystem::path& file, int keep, const std::vector<LogLine>& earlier,
+                         std::string* error);
+  // The file the last added file sink writes; empty when there is none.
+  static std::filesystem::path filePath();
 };
 
 // A sink that keeps every line, for tests and scenario `expect log`.

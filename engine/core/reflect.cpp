@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "engine/core/concat.h"
+#include "engine/core/quote.h"
 #include "engine/core/scene_file.h"
 #include "engine/core/world.h"
 
@@ -176,7 +178,7 @@ const TypeInfo* findTypeInfo(std::type_index type) { return Registry::instance()
 void Binding::invoke(const Value* eventValue) const {
   SceneObject* o = target.get();
   const TypeInfo* wanted = component.empty() ? nullptr : Registry::instance().find(component);
-  if (!component.empty() && !wanted) throw EngineError("unknown component type \"" + component + "\" in a binding");
+  if (!component.empty() && !wanted) throw EngineError("unknown component type " + quote(component) + " in a binding");
   for (const auto& c : o->components()) {
     if (c->isDestroyed()) continue;
     const TypeInfo* info = Registry::instance().find(typeid(*c));
@@ -188,7 +190,7 @@ void Binding::invoke(const Value* eventValue) const {
       return;
     }
   }
-  throw EngineError("no operation \"" + operation + "\" on " + o->toString());
+  throw EngineError("no operation " + quote(operation) + " on " + o->toString());
 }
 
 Value ValueTraits<Binding>::to(const Binding& b) {
@@ -266,12 +268,12 @@ std::vector<PathStep> parseFieldPath(std::string_view path) {
     }
     if (path[i] == '[') {
       auto close = path.find(']', i);
-      if (close == std::string_view::npos) throw EngineError("unclosed [ in \"" + std::string(path) + "\"");
+      if (close == std::string_view::npos) throw EngineError("unclosed [ in " + quote(path));
       std::size_t n = 0;
       auto sv = path.substr(i + 1, close - i - 1);
       auto [ptr, ec] = std::from_chars(sv.data(), sv.data() + sv.size(), n);
       if (ec != std::errc() || ptr != sv.data() + sv.size())
-        throw EngineError("bad index \"" + std::string(sv) + "\" in \"" + std::string(path) + "\"");
+        throw EngineError("bad index " + quote(sv) + " in " + quote(path));
       steps.push_back({"", n});
       i = close + 1;
       continue;
@@ -306,7 +308,7 @@ TypeDesc describeFieldPath(const TypeInfo& type, std::string_view path) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const PathStep& s = steps[i];
     if (s.isIndex()) {
-      if (i == 0 || desc.kind != Kind::List) throw EngineError("\"" + joinSteps(steps, i) + "\" is not a list");
+      if (i == 0 || desc.kind != Kind::List) throw EngineError(quote(joinSteps(steps, i)) + " is not a list");
       desc = *desc.element;
       continue;
     }
@@ -314,10 +316,10 @@ TypeDesc describeFieldPath(const TypeInfo& type, std::string_view path) {
       if (desc.kind == Kind::Record && desc.record) current = desc.record;
       else if (desc.kind == Kind::Component) current = findTypeInfo(desc.target);
       else current = nullptr;
-      if (!current) throw EngineError("\"" + joinSteps(steps, i) + "\" has no fields");
+      if (!current) throw EngineError(quote(joinSteps(steps, i)) + " has no fields");
     }
     const FieldInfo* f = current->findField(s.name);
-    if (!f) throw EngineError((i == 0 ? type.name : current->name) + " has no field \"" + s.name + "\"");
+    if (!f) throw EngineError((i == 0 ? type.name : current->name) + " has no field " + quote(s.name));
     desc = f->type;
   }
   return desc;
@@ -327,7 +329,7 @@ namespace {
 
 const FieldInfo& fieldOf(Component& c, const std::string& name) {
   const FieldInfo* f = c.typeInfo().findField(name);
-  if (!f) throw EngineError(c.typeName() + " has no field \"" + name + "\"");
+  if (!f) throw EngineError(c.typeName() + " has no field " + quote(name));
   return *f;
 }
 
@@ -341,14 +343,14 @@ Value step(const Value& v, const PathStep& s, const std::string& where) {
   }
   if (v.isRecord()) {
     const Value* f = v.record().find(s.name);
-    if (!f) throw EngineError(where + " has no field \"" + s.name + "\"");
+    if (!f) throw EngineError(where + " has no field " + quote(s.name));
     return *f;
   }
   if (auto* c = dynamic_cast<Component*>(v.object())) {
     return fieldOf(*c, s.name).get(c->typeInfo().cast(c));
   }
   if (v.isRef() && !v.object()) throw EngineError(where + " is empty");
-  throw EngineError(where + " has no field \"" + s.name + "\"");
+  throw EngineError(where + " has no field " + quote(s.name));
 }
 
 // Writes value at steps[from..] inside container, returning the updated container.
@@ -368,11 +370,11 @@ Value writeInside(Value container, const std::vector<PathStep>& steps, std::size
   if (container.isRecord()) {
     auto& rec = std::get<Value::Record>(container.data);
     Value* f = rec.find(s.name);
-    if (!f) throw EngineError(where + " has no field \"" + s.name + "\"");
+    if (!f) throw EngineError(where + " has no field " + quote(s.name));
     *f = writeInside(*f, steps, from + 1, value, where + "." + s.name);
     return container;
   }
-  throw EngineError(where + " has no field \"" + s.name + "\"");
+  throw EngineError(where + " has no field " + quote(s.name));
 }
 
 }  // namespace
@@ -384,7 +386,7 @@ Value readPath(Component& component, std::string_view path) {
   std::string where = steps.front().name;
   for (std::size_t i = 1; i < steps.size(); ++i) {
     v = step(v, steps[i], where);
-    where += steps[i].name.empty() ? "[" + std::to_string(steps[i].index) + "]" : "." + steps[i].name;
+    where += steps[i].name.empty() ? concat({"[", std::to_string(steps[i].index), "]"}) : concat({".", steps[i].name});
   }
   return v;
 }
@@ -413,7 +415,7 @@ void writePath(Component& component, std::string_view path, const Value& value) 
 
 void callOperation(Component& component, std::string_view operation, const Value* argument) {
   const OpInfo* op = component.typeInfo().findOp(operation);
-  if (!op) throw EngineError(component.typeName() + " has no operation \"" + std::string(operation) + "\"");
+  if (!op) throw EngineError(component.typeName() + " has no operation " + quote(operation));
   if (op->argument && !argument)
     throw EngineError(std::string(operation) + " needs an argument (" + op->argument->describe() + ")");
   op->call(component.typeInfo().cast(&component), op->argument ? argument : nullptr);

@@ -24,9 +24,11 @@
 
 #include "engine/core/asset.h"
 #include "engine/core/component.h"
+#include "engine/core/concat.h"
 #include "engine/core/enum.h"
 #include "engine/core/error.h"
 #include "engine/core/numbers.h"
+#include "engine/core/quote.h"
 #include "engine/core/value.h"
 
 namespace sr {
@@ -236,7 +238,7 @@ struct ValueTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     const EnumInfo* info = findEnumInfo(typeid(E));
     if (v.isText()) {
       auto n = info ? info->valueOf(v.text()) : std::nullopt;
-      if (!n) return "unknown value \"" + v.text() + "\" of " + (info ? info->name : std::string("enumeration"));
+      if (!n) return "unknown value " + quote(v.text()) + " of " + (info ? info->name : std::string("enumeration"));
       out = static_cast<E>(*n);
       return {};
     }
@@ -255,7 +257,7 @@ template <int N>
 struct VecTraits {
   static TypeDesc desc() { return {N == 2 ? Kind::Vector2 : N == 3 ? Kind::Vector3 : Kind::Vector4}; }
   static std::string check(const Value& v) {
-    if (!v.isVec()) return "expected a vector of " + std::to_string(N) + " numbers, got " + v.kindName();
+    if (!v.isVec()) return concat({"expected a vector of ", std::to_string(N), " numbers, got ", v.kindName()});
     return {};
   }
 };
@@ -352,7 +354,7 @@ struct ValueTraits<Ref<T>> {
           out.reset(t);
           return {};
         }
-        return "object \"" + so->name() + "\" has no component of the referenced type";
+        return "object " + quote(so->name()) + " has no component of the referenced type";
       }
       if (auto* c = dynamic_cast<Component*>(o)) {
         if (auto* t = c->object().getComponent<T>()) {
@@ -405,7 +407,7 @@ struct ValueTraits<std::vector<E>> {
     for (std::size_t i = 0; i < v.list().size(); ++i) {
       E e{};
       std::string err = ValueTraits<E>::from(v.list()[i], e);
-      if (!err.empty()) return "[" + std::to_string(i) + "]: " + err;
+      if (!err.empty()) return concat({"[", std::to_string(i), "]: ", err});
       result.push_back(std::move(e));
     }
     out = std::move(result);
@@ -519,7 +521,7 @@ class Binder {
   template <class B>
   requires std::is_base_of_v<B, T> Binder& base() {
     const TypeInfo* b = findTypeInfo(typeid(B));
-    if (!b) throw EngineError(std::string("base type registered after its derived type: ") + typeid(B).name());
+    if (!b) throw EngineError(concat({"base type registered after its derived type: ", typeid(B).name()}));
     info_.bases.push_back(b);
     for (const FieldInfo& bf : b->fields) {
       FieldInfo f = bf;
@@ -662,7 +664,7 @@ ValueTraits<R, std::enable_if_t<std::is_class_v<R> && HasBind<R> && !std::is_bas
   const Value::Record& rec = v.record();
   for (std::size_t i = 0; i < rec.names.size(); ++i) {
     const FieldInfo* f = info.findField(rec.names[i]);
-    if (!f) return "unknown field \"" + rec.names[i] + "\"";
+    if (!f) return "unknown field " + quote(rec.names[i]);
     std::string err = f->set(&out, rec.values[i]);
     if (!err.empty()) return rec.names[i] + ": " + err;
   }

@@ -11,6 +11,7 @@
 #include "engine/core/json_values.h"
 #include "engine/core/log.h"
 #include "engine/core/numbers.h"
+#include "engine/core/quote.h"
 #include "engine/core/reflect.h"
 #include "engine/core/scene_access.h"
 
@@ -24,7 +25,7 @@ std::string LoadIssue::text() const {
   auto add = [&](const char* label, const std::string& v) {
     if (v.empty()) return;
     if (!where.empty()) where += ", ";
-    where += std::string(label) + " \"" + v + "\"";
+    where += std::string(label) + " " + quote(v);
   };
   add("object", object);
   add("component", component);
@@ -97,7 +98,7 @@ bool outOfRange(const json& v, std::string& err) {
   if (!v.is_string()) return false;
   const auto& s = v.get_ref<const std::string&>();
   if (s.rfind(kOutOfRangeMark, 0) != 0) return false;
-  err = "the number " + s.substr(kOutOfRangeMark.size()) + " is out of range";
+  err = "the number " + excerpt(std::string_view(s).substr(kOutOfRangeMark.size())) + " is out of range";
   return true;
 }
 
@@ -256,14 +257,14 @@ class Builder {
     const std::string& wanted = ref.get_ref<const std::string&>();
     Template* t = Assets::find<Template>(wanted);
     if (!t) {
-      issue(path, "", "template", "no template named \"" + wanted + "\"");
+      issue(path, "", "template", "no template named " + quote(wanted));
       return nullptr;
     }
     const auto& chain = expansion_.chain;
     if (auto at = std::find(chain.begin(), chain.end(), t); at != chain.end()) {
       std::string cycle;
-      for (auto it = at; it != chain.end(); ++it) cycle += (*it)->name() + " -> ";
-      issue(path, "", "template", "template \"" + t->name() + "\" contains itself: " + cycle + t->name());
+      for (auto it = at; it != chain.end(); ++it) cycle += excerpt((*it)->name()) + " -> ";
+      issue(path, "", "template", "template " + quote(t->name()) + " contains itself: " + cycle + excerpt(t->name()));
       return nullptr;
     }
     Expansion inner{chain, expansion_.depth + depth, expansion_.objects};
@@ -327,7 +328,7 @@ class Builder {
     auto path = ref.get<std::string>();
     auto it = paths_.find(path);
     if (it == paths_.end()) {
-      err = "dangling reference: no object at \"" + path + "\" in this file";
+      err = "dangling reference: no object at " + quote(path) + " in this file";
       return nullptr;
     }
     return it->second;
@@ -422,7 +423,7 @@ class Builder {
         for (Asset* a : Assets::findByName(name)) {
           if (!type.accepts || type.accepts(a)) return Ref<Object>(a);
         }
-        err = "no asset named \"" + name + "\" of the referenced kind";
+        err = "no asset named " + quote(name) + " of the referenced kind";
         return {};
       }
       case Kind::Template: {
@@ -430,7 +431,7 @@ class Builder {
         if (v.is_object() && v.size() == 1 && v.contains("template") && v["template"].is_string()) {
           auto name = v["template"].get<std::string>();
           if (Template* t = Assets::find<Template>(name)) return Ref<Object>(t);
-          err = "no template named \"" + name + "\"";
+          err = "no template named " + quote(name);
           return {};
         }
         if (v.is_object() && v.size() == 1 && v.contains("ref")) {
@@ -465,13 +466,13 @@ class Builder {
         for (auto it = v.begin(); it != v.end(); ++it) {
           const FieldInfo* f = type.record ? type.record->findField(it.key()) : nullptr;
           if (!f) {
-            err = "unknown field \"" + it.key() + "\" of the record";
+            err = "unknown field " + quote(it.key()) + " of the record";
             return {};
           }
           rec.names.push_back(it.key());
           rec.values.push_back(toValue(f->type, it.value(), err, depth + 1));
           if (!err.empty()) {
-            err = it.key() + ": " + err;
+            err = excerpt(it.key()) + ": " + err;
             return {};
           }
         }
@@ -492,7 +493,7 @@ class Builder {
     }
     for (auto it = v.begin(); it != v.end(); ++it) {
       if (it.key() != "ref" && it.key() != "component") {
-        err = "unknown key \"" + it.key() + "\" in a reference";
+        err = "unknown key " + quote(it.key()) + " in a reference";
         return {};
       }
     }
@@ -511,7 +512,7 @@ class Builder {
       if (!type.accepts || type.accepts(comp.get())) return Ref<Object>(comp.get());
     }
     const TypeInfo* target = Registry::instance().find(type.target);
-    err = "object \"" + v["ref"].get<std::string>() + "\" has no " +
+    err = "object " + quote(v["ref"].get<std::string>()) + " has no " +
           (wanted   ? wanted->name
            : target ? target->name
                     : std::string("such")) +
@@ -527,7 +528,7 @@ class Builder {
     for (auto it = v.begin(); it != v.end(); ++it) {
       const auto& k = it.key();
       if (k != "target" && k != "op" && k != "arg" && k != "component") {
-        err = "unknown key \"" + k + "\" in a binding";
+        err = "unknown key " + quote(k) + " in a binding";
         return {};
       }
     }
@@ -559,8 +560,8 @@ class Builder {
       }
     }
     if (!found) {
-      err = "no operation \"" + op + "\" on " + (componentName.empty() ? "any component" : componentName) + " of \"" +
-            v["target"].get<std::string>() + "\"";
+      err = "no operation " + quote(op) + " on " + (componentName.empty() ? "any component" : excerpt(componentName)) +
+            " of " + quote(v["target"].get<std::string>());
       return {};
     }
     Value::Record rec;
@@ -569,7 +570,7 @@ class Builder {
     rec.set("operation", op);
     bool hasArg = v.contains("arg");
     if (hasArg && !found->argument) {
-      err = "operation \"" + op + "\" takes no argument";
+      err = "operation " + quote(op) + " takes no argument";
       return {};
     }
     // An operation with an argument and no "arg" receives the control's value when it fires.
@@ -770,8 +771,10 @@ std::shared_ptr<SceneDocument> readDocument(const std::filesystem::path& file, s
 }
 
 bool isPlainSceneName(std::string_view name) {
-  return !name.empty() && name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
-         name.find("..") == std::string_view::npos;
+  // Longer than a file name can be: no scene file has it.
+  constexpr std::size_t kMaxFileName = 250;
+  return !name.empty() && name.size() <= kMaxFileName && name.find('/') == std::string_view::npos &&
+         name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos;
 }
 
 }  // namespace
@@ -792,7 +795,7 @@ std::vector<LoadIssue> SceneLibrary::open(const std::filesystem::path& dir) {
     }
     if (auto it = declaredIn.find(doc->name); it != declaredIn.end()) {
       issues.push_back({shown, "", "", "template",
-                        "template \"" + doc->name + "\" is declared again; the one in " + it->second + " is kept"});
+                        "template " + quote(doc->name) + " is declared again; the one in " + it->second + " is kept"});
       continue;
     }
     declaredIn[doc->name] = shown;
@@ -810,7 +813,7 @@ std::shared_ptr<SceneDocument> SceneLibrary::scene(std::string_view name, std::s
   if (auto it = scenes_.find(name); it != scenes_.end()) return it->second;
   if (dir_.empty()) return fail("there is no such scene (no content folder is open)");
   // Scene names are plain names; anything that could leave the folder is refused.
-  if (!isPlainSceneName(name)) return fail("\"" + std::string(name) + "\" is not a scene name");
+  if (!isPlainSceneName(name)) return fail(quote(name) + " is not a scene name");
   auto file = dir_ / "scenes" / (std::string(name) + ".json");
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
@@ -877,7 +880,7 @@ std::vector<LoadIssue> checkContent(const std::filesystem::path& dir) {
     if (!doc) continue;
     if (auto it = declaredIn.find(doc->name); it != declaredIn.end()) {
       issues.push_back({file.string(), "", "", "scene",
-                        "scene \"" + doc->name + "\" is declared again; " + it->second + " declares it too"});
+                        "scene " + quote(doc->name) + " is declared again; " + it->second + " declares it too"});
     } else {
       declaredIn[doc->name] = file.string();
     }

@@ -1,6 +1,7 @@
 #include "engine/core/value.h"
 
 #include "engine/core/asset.h"
+#include "engine/core/concat.h"
 #include "engine/core/numbers.h"
 #include "engine/core/scene_object.h"
 
@@ -58,8 +59,7 @@ std::string Value::describe() const {
     std::string operator()(double d) const { return formatNumber(d); }
     std::string operator()(const std::string& s) const { return s; }
     std::string operator()(const Vec4& v) const {
-      return "(" + formatNumber(v.x) + ", " + formatNumber(v.y) + ", " + formatNumber(v.z) + ", " + formatNumber(v.w) +
-             ")";
+      return concat({"(", formatNumber(v.x), ", ", formatNumber(v.y), ", ", formatNumber(v.z), ", ", formatNumber(v.w), ")"});
     }
     std::string operator()(const Ref<Object>& r) const {
       Object* o = r.tryGet();

@@ -7,6 +7,7 @@
 
 #include "engine/core/invocation.h"
 #include "engine/core/log.h"
+#include "engine/core/quote.h"
 #include "engine/core/scene_file.h"
 
 namespace sr {
@@ -95,10 +96,13 @@ void World::frame(double realDelta) {
   // 10. Deferred destruction.
   runDeferredDestruction();
   // 11. Scene change.
-  runSceneChange();
-  // 12. Render.
-  lastFrameDrawn_ = false;
-  if (rendering_) {
+  const bool swapped = runSceneChange();
+  // 12. Render, except in the frame that swapped scenes: the new scene has
+  // not had its start phase, so it would show its objects as the file has
+  // them (every screen and effect at once, no spawned world). With still
+  // frames allowed, nothing is drawn when no module's picture changed.
+  frameDrawn_ = false;
+  if (rendering_ && !swapped) {
     bool draw = !stillFrames_ || redrawRequested_;
     redrawRequested_ = false;
     for (std::size_t m = 0; m < modules_.size(); ++m) {
@@ -107,7 +111,7 @@ void World::frame(double realDelta) {
     if (draw) {
       for (std::size_t m = 0; m < modules_.size(); ++m) modules_[m]->render();
     }
-    lastFrameDrawn_ = draw;
+    frameDrawn_ = draw;
   }
 }
 
@@ -254,7 +258,7 @@ bool World::InvocationOrder::operator()(const std::shared_ptr<Invocation>& a,
 void World::schedule(Component& owner, std::string_view operation, double delay, double interval) {
   const OpInfo* op = owner.typeInfo().findOp(operation);
   if (!op) {
-    Log::error(owner.toString() + ": invoke: no operation named \"" + std::string(operation) + "\"");
+    Log::error(owner.toString() + ": invoke: no operation named " + quote(operation));
     return;
   }
   if (owner.isDestroyed() || (owner.owner_ && owner.owner_->pendingDestroy_)) return;
@@ -292,6 +296,35 @@ void World::cancelAllScheduled(Component& owner) {
   if (n) noteCancelled(n);
 }
 
+// The earliest call, except that calls due within kTimeEpsilon of it are a
+// tie with it and go in the order they were scheduled. Due times reached by
+// different sums (a repeating call's interval added up, "now" plus a delay)
+// differ in their last bits; without this, a call made 5 s after a tick of a
+// 1 s repeating call would run before that tick or after it by chance.
+std::shared_ptr<Invocation> World::popNextDue() {
+  auto pop = [this] {
+    std::pop_heap(invocationHeap_.begin(), invocationHeap_.end(), InvocationOrder{});
+    std::shared_ptr<Invocation> inv = std::move(invocationHeap_.back());
+    invocationHeap_.pop_back();
+    return inv;
+  };
+  std::shared_ptr<Invocation> next = pop();
+  if (invocationHeap_.empty() || invocationHeap_.front()->due > std::min(next->due, clock_.gameTime) + kTimeEpsilon)
+    return next;
+  std::vector<std::shared_ptr<Invocation>> tied;
+  const double until = std::min(next->due, clock_.gameTime) + kTimeEpsilon;
+  while (!invocationHeap_.empty() && invocationHeap_.front()->due <= until) {
+    std::shared_ptr<Invocation> other = pop();
+    if (other->seq < next->seq) std::swap(other, next);
+    tied.push_back(std::move(other));
+  }
+  for (auto& inv : tied) {
+    invocationHeap_.push_back(std::move(inv));
+    std::push_heap(invocationHeap_.begin(), invocationHeap_.end(), InvocationOrder{});
+  }
+  return next;
+}
+
 void World::runSequencesAndCalls() {
   ++pass_;
   inStep7_ = true;
@@ -324,9 +357,7 @@ void World::runSequencesAndCalls() {
   while (!invocationHeap_.empty()) {
     const auto& top = invocationHeap_.front();
     if (top->due > clock_.gameTime + kTimeEpsilon) break;
-    std::pop_heap(invocationHeap_.begin(), invocationHeap_.end(), InvocationOrder{});
-    std::shared_ptr<Invocation> inv = std::move(invocationHeap_.back());
-    invocationHeap_.pop_back();
+    std::shared_ptr<Invocation> inv = popNextDue();
     if (inv->cancelled) {
       if (cancelledInHeap_ > 0) --cancelledInHeap_;
       continue;
@@ -748,7 +779,7 @@ std::shared_ptr<SceneLoad> World::loadSceneAsync(std::string_view name) {
   if (!op->document) {
     op->failed_ = true;
     op->done_ = true;
-    Log::error("Scene '" + std::string(name) + "' couldn't be loaded: " + why);
+    Log::error("Scene '" + excerpt(name) + "' couldn't be loaded: " + why);
     return op;
   }
   op->progress_ = 0.9f;
@@ -760,20 +791,20 @@ bool World::loadSceneNow(std::string_view name) {
   std::string why;
   auto doc = content().scene(name, &why);
   if (!doc) {
-    Log::error("Scene '" + std::string(name) + "' couldn't be loaded: " + why);
+    Log::error("Scene '" + excerpt(name) + "' couldn't be loaded: " + why);
     return false;
   }
   swapScene(doc);
   return true;
 }
 
-void World::runSceneChange() {
+bool World::runSceneChange() {
   std::shared_ptr<SceneDocument> doc;
   if (sceneChangeRequested_) {
     sceneChangeRequested_ = false;
     std::string why;
     doc = content().scene(pendingScene_, &why);
-    if (!doc) Log::error("Scene '" + pendingScene_ + "' couldn't be loaded: " + why);
+    if (!doc) Log::error("Scene '" + excerpt(pendingScene_) + "' couldn't be loaded: " + why);
   }
   if (!doc) {
     for (auto& op : backgroundLoads_) {
@@ -786,7 +817,9 @@ void World::runSceneChange() {
     }
   }
   std::erase_if(backgroundLoads_, [](const auto& op) { return op->done_; });
-  if (doc) swapScene(doc);
+  if (!doc) return false;
+  swapScene(doc);
+  return true;
 }
 
 void World::swapScene(const std::shared_ptr<SceneDocument>& doc) {

@@ -94,6 +94,10 @@ class World {
   // Hears each change of the app's paused state (a run's recording); empty stops it.
   void setPauseTap(std::function<void(bool)> tap) { pauseTap_ = std::move(tap); }
   bool rendering() const { return rendering_; }
+  // Whether the last frame drew (step 12): not when rendering is off, nor in
+  // a frame that swapped scenes, nor in a still frame. The window presents only
+  // frames that drew.
+  bool frameDrawn() const { return frameDrawn_; }
   // The screen size the game reads: the window's drawable size in pixels (1280x720 headless).
   int screenWidth() const { return screenWidth_; }
   int screenHeight() const { return screenHeight_; }
@@ -108,8 +112,6 @@ class World {
   bool stillFrames() const { return stillFrames_; }
   // The next frame draws whatever the modules say (the window was uncovered or resized).
   void requestRedraw() { redrawRequested_ = true; }
-  // False when the last frame's step 12 drew nothing (a still frame): there is nothing to show.
-  bool lastFrameDrawn() const { return lastFrameDrawn_; }
 
   // --- time ---
   const Clock& clock() const { return clock_; }
@@ -212,7 +214,7 @@ class World {
   void runFixedSteps();
   void runSequencesAndCalls();
   void runDeferredDestruction();
-  void runSceneChange();
+  bool runSceneChange();  // true when the scene was swapped
   void resumeSequence(std::size_t index);
   void destroyNow(SceneObject* object);
   void destroyComponentNow(Component* component);
@@ -260,6 +262,7 @@ class World {
     bool operator()(const std::shared_ptr<Invocation>& a, const std::shared_ptr<Invocation>& b) const;
   };
   std::vector<std::shared_ptr<Invocation>> invocationHeap_;
+  std::shared_ptr<Invocation> popNextDue();
   std::size_t cancelledInHeap_ = 0;
   void noteCancelled(std::size_t n);
   std::uint64_t nextInvocationSeq_ = 1;
@@ -272,9 +275,9 @@ class World {
   std::vector<std::shared_ptr<SceneLoad>> backgroundLoads_;
 
   bool rendering_ = false;
+  bool frameDrawn_ = false;
   bool stillFrames_ = false;
   bool redrawRequested_ = false;
-  bool lastFrameDrawn_ = false;
   int screenWidth_ = 1280;
   int screenHeight_ = 720;
   bool appPaused_ = false;

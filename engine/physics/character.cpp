@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/physics/bullet_world.h"
+#include "engine/physics/vehicle.h"
 
 namespace sr {
 
@@ -17,10 +18,6 @@ float largest(std::initializer_list<float> values) {
     if (std::abs(v) > std::abs(best)) best = v;
   }
   return std::clamp(best, -1.0f, 1.0f);
-}
-
-float keyAxis(const Input& in, Key plusA, Key plusB, Key minusA, Key minusB) {
-  return (in.getKey(plusA) || in.getKey(plusB) ? 1.0f : 0.0f) - (in.getKey(minusA) || in.getKey(minusB) ? 1.0f : 0.0f);
 }
 
 // Closest solid surface met by a sweep, ignoring the character itself,
@@ -106,9 +103,10 @@ void stepCharacter(PhysicsModule::Impl& impl, CharacterController& c, double dtd
 
   float walk = 0.0f, turn = 0.0f;
   if (c.canControl) {
-    walk = largest({keyAxis(in, Key::W, Key::Up, Key::S, Key::Down), in.analog("GamepadMoveY"),
+    // On foot the driving actions walk and turn, so a key the player chose works here too.
+    walk = largest({in.actionLevel(kAccelerateAction) - in.actionLevel(kBrakeAction), in.analog("GamepadMoveY"),
                     in.analog("ScreenMoveY"), in.analog("DriveThrottle")});
-    turn = largest({keyAxis(in, Key::D, Key::Right, Key::A, Key::Left), in.analog("GamepadMoveX"),
+    turn = largest({in.actionLevel(kSteerRightAction) - in.actionLevel(kSteerLeftAction), in.analog("GamepadMoveX"),
                     in.analog("ScreenMoveX"), in.analog("DriveSteer")});
   }
   // Upright: only the yaw of the object is kept.

@@ -6,8 +6,8 @@
 // see) and counts as a body, so static trigger volumes notice it.
 //
 // Input, largest magnitude wins per axis (each -1..1):
-//   walk: keys W/S or Up/Down; analogs "GamepadMoveY", "ScreenMoveY", "DriveThrottle"
-//   turn: keys A/D or Left/Right; analogs "GamepadMoveX", "ScreenMoveX", "DriveSteer"
+//   walk: the actions "Accelerate" minus "Brake" (vehicle.h); analogs "GamepadMoveY", "ScreenMoveY", "DriveThrottle"
+//   turn: "SteerRight" minus "SteerLeft"; analogs "GamepadMoveX", "ScreenMoveX", "DriveSteer"
 // ("Drive..." are the scenario's `drive` values, so a scenario walks with them.)
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"

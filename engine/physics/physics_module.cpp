@@ -825,7 +825,9 @@ std::optional<RaycastHit> PhysicsModule::Impl::cast(const Vec3& from, const Vec3
 
 // ---------------------------------------------------------------------------
 
-PhysicsModule::PhysicsModule(World& world) : world_(world), impl_(std::make_unique<Impl>(*this)) {}
+PhysicsModule::PhysicsModule(World& world) : world_(world), impl_(std::make_unique<Impl>(*this)) {
+  defineDriveActions(world.input().bindings());
+}
 
 PhysicsModule::~PhysicsModule() = default;
 

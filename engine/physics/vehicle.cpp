@@ -21,8 +21,6 @@ float largest(std::initializer_list<float> values) {
   return best;
 }
 
-float key(const Input& in, Key a, Key b) { return in.getKey(a) || in.getKey(b) ? 1.0f : 0.0f; }
-
 // Wheel rays that skip the vehicle itself, trigger volumes and layers the
 // chassis does not collide with.
 struct VehicleRaycaster : btVehicleRaycaster {
@@ -88,15 +86,21 @@ struct VehicleRig {
   }
 };
 
+void defineDriveActions(InputBindings& bindings) {
+  bindings.define(kAccelerateAction, {{Key::W, Key::Up}, PadControl::RightTrigger});
+  bindings.define(kBrakeAction, {{Key::S, Key::Down}, PadControl::LeftTrigger});
+  bindings.define(kSteerLeftAction, {{Key::A, Key::Left}, PadControl::LeftStickLeft});
+  bindings.define(kSteerRightAction, {{Key::D, Key::Right}, PadControl::LeftStickRight});
+  bindings.define(kHandbrakeAction, {{Key::Space, Key::Unknown}, PadControl::A});
+}
+
 DriveInput readDriveInput(const Input& in) {
   DriveInput d;
-  float keyThrottle = key(in, Key::W, Key::Up) - key(in, Key::S, Key::Down);
-  float keySteer = key(in, Key::D, Key::Right) - key(in, Key::A, Key::Left);
-  d.throttle = largest({keyThrottle, in.analog("GamepadThrottle") - in.analog("GamepadReverse"),
-                        in.analog("DriveThrottle"), in.analog("ScreenThrottle") - in.analog("ScreenReverse")});
-  d.steer = largest({keySteer, in.analog("GamepadSteer"), in.analog("DriveSteer"), in.analog("ScreenSteer")});
-  d.brake = std::max({in.getKey(Key::Space) ? 1.0f : 0.0f, in.analog("GamepadHandbrake"), in.analog("DriveBrake"),
-                      in.analog("ScreenHandbrake")});
+  const float bound = in.actionLevel(kAccelerateAction) - in.actionLevel(kBrakeAction);
+  const float boundSteer = in.actionLevel(kSteerRightAction) - in.actionLevel(kSteerLeftAction);
+  d.throttle = largest({bound, in.analog("DriveThrottle"), in.analog("ScreenThrottle") - in.analog("ScreenReverse")});
+  d.steer = largest({boundSteer, in.analog("DriveSteer"), in.analog("ScreenSteer")});
+  d.brake = std::max({in.actionLevel(kHandbrakeAction), in.analog("DriveBrake"), in.analog("ScreenHandbrake")});
   d.throttle = std::clamp(d.throttle, -1.0f, 1.0f);
   d.steer = std::clamp(d.steer, -1.0f, 1.0f);
   d.brake = std::clamp(d.brake, 0.0f, 1.0f);
@@ -327,51 +331,6 @@ void afterStepVehicle(PhysicsModule::Impl& impl, VehicleController& v) {
     }
   }
   (void)impl;
-}
-
-// ---------------------------------------------------------------------------
-
-SceneObject* VehicleCamera::followed() const {
-  if (SceneObject* t = target.tryGet()) return t;
-  if (!objectPtr() || !objectPtr()->world()) return nullptr;
-  PhysicsModule* m = PhysicsModule::of(world());
-  if (!m) return nullptr;
-  for (auto& [id, v] : m->impl().vehicles) {
-    if (v->canControl && v->isActiveAndEnabled() && !v->object().pendingDestroy()) return v->objectPtr();
-  }
-  return nullptr;
-}
-
-void VehicleCamera::onLateUpdate() {
-  SceneObject* t = followed();
-  if (!t) return;
-  SceneObject& cam = object();
-  float dt = static_cast<float>(world().clock().deltaTime);
-  // Swing round behind the vehicle's heading, ignoring its pitch and roll.
-  Vec3 f = t->forward();
-  float targetYaw = std::atan2(f.x, f.z);
-  if (snap_ || rotationDamping <= 0) {
-    yaw_ = targetYaw;
-  } else {
-    float d = std::remainder(targetYaw - yaw_, 2.0f * glm::pi<float>());
-    yaw_ += d * (1.0f - std::exp(-rotationDamping * dt));
-  }
-  Vec3 behind(-std::sin(yaw_), 0.0f, -std::cos(yaw_));
-  Vec3 wanted = t->position() + behind * distance + Vec3(0.0f, height, 0.0f);
-  if (snap_ || positionDamping <= 0) {
-    cam.setPosition(wanted);
-  } else {
-    cam.setPosition(glm::mix(cam.position(), wanted, 1.0f - std::exp(-positionDamping * dt)));
-  }
-  snap_ = false;
-  Vec3 look = t->position() + Vec3(0.0f, lookHeight, 0.0f);
-  if (glm::length(look - cam.position()) > 1e-4f) cam.lookAt(look);
-}
-
-void VehicleCamera::bind(Binder<VehicleCamera>& b) {
-  b.field("target", &VehicleCamera::target).field("distance", &VehicleCamera::distance);
-  b.field("height", &VehicleCamera::height).field("lookHeight", &VehicleCamera::lookHeight);
-  b.field("positionDamping", &VehicleCamera::positionDamping).field("rotationDamping", &VehicleCamera::rotationDamping);
 }
 
 }  // namespace sr

@@ -73,6 +73,18 @@ std::filesystem::path resolveDataDir(std::string_view flag) {
   return dir;
 }
 
+std::filesystem::path chooseBaseDir(std::string_view xdgValue, std::string_view home, std::string_view homeFallback) {
+  if (!xdgValue.empty() && xdgValue.front() == '/') return std::filesystem::path(xdgValue) / kAppDirName;
+  if (!home.empty()) return std::filesystem::path(home) / homeFallback / kAppDirName;
+  return {};
+}
+
+std::filesystem::path userStateDir() {
+  return chooseBaseDir(envOrEmpty("XDG_STATE_HOME"), homeDir(), ".local/state");
+}
+
+std::filesystem::path userCacheDir() { return chooseBaseDir(envOrEmpty("XDG_CACHE_HOME"), homeDir(), ".cache"); }
+
 std::filesystem::path makeTempDataDir() {
   std::error_code ec;
   std::filesystem::path base = std::filesystem::temp_directory_path(ec);

@@ -22,6 +22,16 @@ std::filesystem::path resolveDataDir(std::string_view flag = {});
 // directory.
 void ensureDataDir(const std::filesystem::path& dir);
 
+// The app's folder under an XDG base directory, by the same rule without
+// touching the disk: `xdgValue/sirenroute` when that is an absolute path, else
+// `home/homeFallback/sirenroute`; empty when neither gives one.
+std::filesystem::path chooseBaseDir(std::string_view xdgValue, std::string_view home, std::string_view homeFallback);
+// With the process environment: state kept between runs that is not the
+// player's data, such as logs (XDG_STATE_HOME, ~/.local/state), and data that
+// can be made again (XDG_CACHE_HOME, ~/.cache). Empty when there is no home.
+std::filesystem::path userStateDir();
+std::filesystem::path userCacheDir();
+
 // A new, empty, private directory under the system temp dir, for runs that
 // must start from a fresh install. The caller removes it.
 std::filesystem::path makeTempDataDir();

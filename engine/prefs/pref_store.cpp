@@ -1,5 +1,7 @@
 #include "engine/prefs/pref_store.h"
 
+#include <exception>
+#include <unordered_set>
 #include <utility>
 
 namespace sr {
@@ -36,12 +38,66 @@ const PrefValue* CachedPrefStore::find(std::string_view key) const {
 }
 
 void CachedPrefStore::set(std::string_view key, PrefValue value) {
-  persist(key, value);
   auto it = values_.find(key);
+  if (!batchStarts_.empty()) {
+    undo_.push_back({std::string(key), it == values_.end() ? std::nullopt : std::optional<PrefValue>(it->second)});
+  }
   if (it != values_.end()) {
     it->second = std::move(value);
   } else {
-    values_.emplace(std::string(key), std::move(value));
+    it = values_.emplace(std::string(key), std::move(value)).first;
+  }
+  if (batchStarts_.empty()) {
+    const PrefChange change{it->first, &it->second};
+    commit(std::span<const PrefChange>(&change, 1));
+  }
+}
+
+void CachedPrefStore::beginBatch() { batchStarts_.push_back(undo_.size()); }
+
+void CachedPrefStore::endBatch() {
+  if (batchStarts_.empty()) return;
+  batchStarts_.pop_back();
+  if (!batchStarts_.empty()) return;
+  // Every key the batch touched, once, with the value it holds now; a key a
+  // nested abandon took back out of the map has nothing to write.
+  std::vector<PrefChange> changes;
+  std::unordered_set<std::string_view> seen;
+  for (const Undo& entry : undo_) {
+    if (!seen.insert(entry.key).second) continue;
+    auto it = values_.find(entry.key);
+    if (it != values_.end()) changes.push_back({it->first, &it->second});
+  }
+  if (!changes.empty()) commit(changes);
+  undo_.clear();
+}
+
+void CachedPrefStore::abandonBatch() {
+  if (batchStarts_.empty()) return;
+  const std::size_t start = batchStarts_.back();
+  batchStarts_.pop_back();
+  while (undo_.size() > start) {
+    Undo& entry = undo_.back();
+    if (entry.previous) {
+      values_.insert_or_assign(entry.key, std::move(*entry.previous));
+    } else if (auto it = values_.find(entry.key); it != values_.end()) {
+      values_.erase(it);
+    }
+    undo_.pop_back();
+  }
+  // What an outer batch set before this one stays and is written when it ends.
+  if (batchStarts_.empty()) undo_.clear();
+}
+
+PrefBatch::PrefBatch() : PrefBatch(Prefs::current()) {}
+
+PrefBatch::PrefBatch(PrefStore& store) : store_(store), exceptions_(std::uncaught_exceptions()) { store_.beginBatch(); }
+
+PrefBatch::~PrefBatch() {
+  if (std::uncaught_exceptions() > exceptions_) {
+    store_.abandonBatch();
+  } else {
+    store_.endBatch();
   }
 }
 

@@ -3,14 +3,14 @@
 #include "engine/render/model.h"
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/file_text.h"
 #include "engine/core/json_values.h"
+#include "engine/core/quote.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 
@@ -19,6 +19,9 @@ namespace sr {
 namespace {
 
 using nlohmann::json;
+
+// A list of a content's assets is text a tool or a person wrote; anything larger is the wrong file.
+constexpr std::size_t kMaxAssetFileBytes = 8 * kMiB;
 
 std::optional<Color> colorOf(const json& v) { return jsonColor(v); }
 std::optional<Vec3> vec3Of(const json& v) { return jsonVec3(v); }
@@ -37,7 +40,7 @@ class Loader {
     if (!root.is_object()) return problem("", "the file must hold one JSON object");
     for (auto it = root.begin(); it != root.end(); ++it) {
       if (it.key() != "textures" && it.key() != "materials" && it.key() != "meshes" && it.key() != "models")
-        problem("", "unknown key \"" + it.key() + "\"");
+        problem("", "unknown key " + quote(it.key()));
     }
     each(root, "textures", [&](const json& e, const std::string& name) { texture(e, name); });
     each(root, "materials", [&](const json& e, const std::string& name) { material(e, name); });
@@ -49,7 +52,10 @@ class Loader {
 
  private:
   void problem(const std::string& entry, const std::string& what) {
-    issues.push_back(where_ + (entry.empty() ? "" : ": \"" + entry + "\"") + ": " + what);
+    issues.push_back(where_ + (entry.empty() ? "" : ": " + quote(entry)) + ": " + what);
+  }
+  void problem(const std::string& entry, const std::string& property, const std::string& what) {
+    issues.push_back(where_ + ": " + quote(entry) + ", property " + quote(property) + ": " + what);
   }
 
   template <class Fn>
@@ -110,7 +116,7 @@ class Loader {
     std::string shaderName =
         e.contains("shader") && e["shader"].is_string() ? e["shader"].get<std::string>() : "Standard";
     Shader* shader = Shader::find(shaderName);
-    if (!shader) return problem(name, "no shader named \"" + shaderName + "\"");
+    if (!shader) return problem(name, "no shader named " + quote(shaderName));
     auto m = std::make_shared<Material>(name, shader);
     if (auto props = e.find("properties"); props != e.end()) {
       if (!props->is_object()) return problem(name, "\"properties\" must be an object");
@@ -124,28 +130,27 @@ class Loader {
   }
 
   void property(Material& m, const std::string& key, const json& v) {
-    const std::string where = m.name() + "\", property \"" + key;
     if (v.is_number()) {
       m.setFloat(key, v.get<float>());
     } else if (v.is_object() && v.size() == 1 && v.contains("texture") && v["texture"].is_string()) {
       Texture* t = Assets::findAny<Texture>(v["texture"].get<std::string>());
-      if (!t) return problem(where, "no texture named \"" + v["texture"].get<std::string>() + "\"");
+      if (!t) return problem(m.name(), key, "no texture named " + quote(v["texture"].get<std::string>()));
       m.setTexture(key, t);
     } else if (v.is_object() && v.size() == 1 && v.contains("vector")) {
       auto c = colorOf(v["vector"]);
-      if (!c || v["vector"].size() != 4) return problem(where, "\"vector\" must be four numbers");
+      if (!c || v["vector"].size() != 4) return problem(m.name(), key, "\"vector\" must be four numbers");
       m.setVector(key, c->toVec4());
     } else if (v.is_array() && v.size() == 16) {
       Mat4 mat(1.0f);
       for (std::size_t i = 0; i < 16; ++i) {
-        if (!v[i].is_number()) return problem(where, "a matrix is sixteen numbers");
+        if (!v[i].is_number()) return problem(m.name(), key, "a matrix is sixteen numbers");
         mat[static_cast<int>(i / 4)][static_cast<int>(i % 4)] = v[i].get<float>();
       }
       m.setMatrix(key, mat);
     } else if (auto c = colorOf(v)) {
       m.setColor(key, *c);
     } else {
-      problem(where, "expected a number, a colour, {\"vector\": [...]}, 16 numbers or {\"texture\": NAME}");
+      problem(m.name(), key, "expected a number, a colour, {\"vector\": [...]}, 16 numbers or {\"texture\": NAME}");
     }
   }
 
@@ -198,8 +203,8 @@ class Loader {
       bool closed = e.contains("closed") && e["closed"].is_boolean() && e["closed"].get<bool>();
       m = meshes::roadStrip(name, path, numberOr(e, "width", 6), numberOr(e, "lift", 0.02f), closed);
     } else {
-      return problem(name,
-                     "unknown mesh kind \"" + kind + "\" (box, plane, cylinder, sphere, capsule, heightField, road)");
+      return problem(
+          name, "unknown mesh kind " + quote(kind) + " (box, plane, cylinder, sphere, capsule, heightField, road)");
     }
     Assets::add<Mesh>(m);
     added_.push_back(name);
@@ -227,11 +232,11 @@ class Loader {
       float px = pixels->get<float>();
       Mesh* level = Assets::find<Mesh>(other);
       if (!level) {
-        problem(name, "level mesh \"" + other + "\" does not exist");
+        problem(name, "level mesh " + quote(other) + " does not exist");
       } else if (level == m) {
         problem(name, "a mesh cannot be its own level of detail");
       } else if (!(px > 0.0f) || !(px < last)) {
-        problem(name, "level \"" + other + "\": \"pixels\" must be above 0 and below the level before it");
+        problem(name, "level " + quote(other) + ": \"pixels\" must be above 0 and below the level before it");
       } else {
         m->lods.push_back({std::static_pointer_cast<Mesh>(level->shared_from_this()), px});
         last = px;
@@ -252,7 +257,8 @@ std::vector<std::string> loadRenderAssetsText(const std::string& text, const std
   try {
     root = json::parse(text);
   } catch (const json::parse_error& e) {
-    return {where + ": not valid JSON (" + e.what() + ")"};
+    // The parser's message quotes the last token it read, which may be most of the file.
+    return {where + ": not valid JSON (" + excerpt(e.what(), 300) + ")"};
   }
   Loader loader(where, baseDir);
   loader.load(root);
@@ -260,11 +266,10 @@ std::vector<std::string> loadRenderAssetsText(const std::string& text, const std
 }
 
 std::vector<std::string> loadRenderAssets(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {file.string() + ": cannot be read"};
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return loadRenderAssetsText(ss.str(), file.string(), file.parent_path());
+  std::string text;
+  if (std::string why = readWholeFile(file, text, kMaxAssetFileBytes); !why.empty())
+    return {file.string() + ": " + why};
+  return loadRenderAssetsText(text, file.string(), file.parent_path());
 }
 
 }  // namespace sr

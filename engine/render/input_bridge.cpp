@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <SDL2/SDL.h>
 
@@ -54,7 +55,32 @@ Key InputBridge::keyForScancode(int scancode) {
     case SDL_SCANCODE_RIGHT: return Key::Right;
     case SDL_SCANCODE_KP_PLUS: return Key::KeypadPlus;
     case SDL_SCANCODE_KP_MINUS: return Key::KeypadMinus;
-    default: return Key::Unknown;
+    case SDL_SCANCODE_PAUSE: return Key::Pause;
+    case SDL_SCANCODE_INSERT: return Key::Insert;
+    case SDL_SCANCODE_DELETE: return Key::Delete;
+    case SDL_SCANCODE_HOME: return Key::Home;
+    case SDL_SCANCODE_END: return Key::End;
+    case SDL_SCANCODE_PAGEUP: return Key::PageUp;
+    case SDL_SCANCODE_PAGEDOWN: return Key::PageDown;
+    case SDL_SCANCODE_MINUS: return Key::Minus;
+    case SDL_SCANCODE_EQUALS: return Key::Equals;
+    case SDL_SCANCODE_LEFTBRACKET: return Key::LeftBracket;
+    case SDL_SCANCODE_RIGHTBRACKET: return Key::RightBracket;
+    case SDL_SCANCODE_BACKSLASH: return Key::Backslash;
+    case SDL_SCANCODE_SEMICOLON: return Key::Semicolon;
+    case SDL_SCANCODE_APOSTROPHE: return Key::Apostrophe;
+    case SDL_SCANCODE_GRAVE: return Key::Grave;
+    case SDL_SCANCODE_COMMA: return Key::Comma;
+    case SDL_SCANCODE_PERIOD: return Key::Period;
+    case SDL_SCANCODE_SLASH: return Key::Slash;
+    case SDL_SCANCODE_KP_0: return Key::Keypad0;
+    case SDL_SCANCODE_KP_MULTIPLY: return Key::KeypadMultiply;
+    case SDL_SCANCODE_KP_DIVIDE: return Key::KeypadDivide;
+    case SDL_SCANCODE_KP_PERIOD: return Key::KeypadPeriod;
+    default:
+      if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9)
+        return static_cast<Key>(static_cast<int>(Key::Keypad1) + (sc - SDL_SCANCODE_KP_1));
+      return Key::Unknown;
   }
 }
 
@@ -86,6 +112,31 @@ float stick(Sint16 v) {
   return std::copysign((a - kStickDeadZone) / (1.0f - kStickDeadZone), f);
 }
 float trigger(Sint16 v) { return std::clamp(static_cast<float>(v) / 32767.0f, 0.0f, 1.0f); }
+
+std::optional<PadControl> padButton(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return PadControl::A;
+    case SDL_CONTROLLER_BUTTON_B: return PadControl::B;
+    case SDL_CONTROLLER_BUTTON_X: return PadControl::X;
+    case SDL_CONTROLLER_BUTTON_Y: return PadControl::Y;
+    case SDL_CONTROLLER_BUTTON_START: return PadControl::Start;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadControl::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadControl::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return PadControl::LeftStickPress;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return PadControl::RightStickPress;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadControl::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadControl::DpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadControl::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadControl::DpadRight;
+    default: return std::nullopt;
+  }
+}
+
+// One stick axis as its two halves: negative, positive.
+void feedHalves(Input& in, float value, PadControl negative, PadControl positive) {
+  in.feedPad(negative, std::max(0.0f, -value));
+  in.feedPad(positive, std::max(0.0f, value));
+}
 }  // namespace
 
 bool InputBridge::handle(const SDL_Event& e, World& world) {
@@ -192,41 +243,50 @@ bool InputBridge::handle(const SDL_Event& e, World& world) {
       pads_.erase(it);
       if (pads_.empty()) {
         // A pulled pad must not leave the bus driving on its own.
-        for (const char* n : {"GamepadThrottle", "GamepadSteer", "GamepadBrake", "GamepadMoveX", "GamepadMoveY"})
-          in.setAnalog(n, 0.0f);
-        leftTrigger_ = rightTrigger_ = 0;
+        for (const char* n : {"GamepadMoveX", "GamepadMoveY"}) in.setAnalog(n, 0.0f);
+        for (std::size_t c = 0; c < kPadControls; ++c) {
+          if (in.padLevel(static_cast<PadControl>(c)) != 0.0f) in.feedPad(static_cast<PadControl>(c), 0.0f);
+        }
       }
       return true;
     }
     case SDL_CONTROLLERAXISMOTION:
       switch (e.caxis.axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX:
-          in.setAnalog("GamepadSteer", stick(e.caxis.value));
-          in.setAnalog("GamepadMoveX", stick(e.caxis.value));
+        case SDL_CONTROLLER_AXIS_LEFTX: {
+          const float x = stick(e.caxis.value);
+          in.setAnalog("GamepadMoveX", x);
+          feedHalves(in, x, PadControl::LeftStickLeft, PadControl::LeftStickRight);
           return true;
-        case SDL_CONTROLLER_AXIS_LEFTY: in.setAnalog("GamepadMoveY", -stick(e.caxis.value)); return true;
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-          leftTrigger_ = trigger(e.caxis.value);
-          in.setAnalog("GamepadThrottle", rightTrigger_ - leftTrigger_);
+        }
+        case SDL_CONTROLLER_AXIS_LEFTY: {
+          const float y = -stick(e.caxis.value);
+          in.setAnalog("GamepadMoveY", y);
+          feedHalves(in, y, PadControl::LeftStickDown, PadControl::LeftStickUp);
           return true;
+        }
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+          feedHalves(in, stick(e.caxis.value), PadControl::RightStickLeft, PadControl::RightStickRight);
+          return true;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+          feedHalves(in, -stick(e.caxis.value), PadControl::RightStickDown, PadControl::RightStickUp);
+          return true;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: in.feedPad(PadControl::LeftTrigger, trigger(e.caxis.value)); return true;
         case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-          rightTrigger_ = trigger(e.caxis.value);
-          in.setAnalog("GamepadThrottle", rightTrigger_ - leftTrigger_);
+          in.feedPad(PadControl::RightTrigger, trigger(e.caxis.value));
           return true;
         default: return false;
       }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
-      bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
-        in.setAnalog("GamepadBrake", down ? 1.0f : 0.0f);
-        return true;
-      }
+      const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) {
         in.feedKey(Key::Escape, down);
         return true;
       }
-      return false;
+      const auto control = padButton(e.cbutton.button);
+      if (!control) return false;
+      in.feedPad(*control, down ? 1.0f : 0.0f);
+      return true;
     }
     default: return false;
   }

@@ -9,13 +9,14 @@
 // drives the pointer as well as the touch list. SDL's own touch-to-mouse
 // events are ignored so a touch never counts twice.
 //
-// Gamepads (opened as they are plugged in) set these analog values:
-//   "GamepadThrottle"  right trigger minus left trigger, -1..1
-//   "GamepadSteer"     left stick x, -1 (left) .. 1 (right)
-//   "GamepadBrake"     A (cross) button, 0 or 1
-//   "GamepadMoveX"     left stick x, -1..1
+// Gamepads (opened as they are plugged in) feed every control as a pad
+// control (Input::feedPad): A, B, X, Y, Start, the shoulders, the stick
+// presses and the d-pad as 0 or 1, the triggers 0..1, and each half of both
+// sticks 0..1 past the dead zone (LeftStickLeft is the left stick pushed
+// left). The Back / Select button is the Escape key. They also set
+//   "GamepadMoveX"     left stick x, -1 (left) .. 1 (right)
 //   "GamepadMoveY"     left stick y, -1 (pulled back) .. 1 (pushed forward)
-// and the Back / Select button is the Escape key.
+// for whatever walks or steers by the stick as one axis.
 //
 // Losing the focus or being minimised pauses the app (World::setAppPaused),
 // with every held key and button released; getting both back resumes it.
@@ -58,7 +59,6 @@ class InputBridge {
 
   int windowW_ = 1280, windowH_ = 720, drawableW_ = 1280, drawableH_ = 720;
   std::vector<std::pair<std::int32_t, _SDL_GameController*>> pads_;
-  float leftTrigger_ = 0, rightTrigger_ = 0;
   std::vector<std::int64_t> fingers_;  // index = the finger id the game sees
   std::int64_t primaryFinger_ = -1;
   bool hasPrimary_ = false;

@@ -7,6 +7,10 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "engine/core/file_text.h"
+#include "engine/core/quote.h"
+#include "engine/render/gltf_check.h"
+
 namespace sr {
 
 int Shader::globalMaximumLOD = -1;
@@ -17,6 +21,9 @@ Texture::Texture(std::string name, int width, int height)
 }
 
 namespace {
+// An image file larger than this is not a texture the game could show.
+constexpr std::size_t kMaxImageFileBytes = 64 * kMiB;
+
 std::uint8_t byteOf(float f) { return static_cast<std::uint8_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); }
 }  // namespace
 
@@ -49,22 +56,34 @@ std::shared_ptr<Texture> Texture::checker(std::string name, Color a, Color b, in
 }
 
 std::shared_ptr<Texture> Texture::load(std::string name, const std::string& file, std::string* error) {
-  int w = 0, h = 0, channels = 0;
-  stbi_set_flip_vertically_on_load(1);
-  stbi_uc* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
-  if (!data) {
-    if (error)
-      *error = "cannot read image \"" + file + "\": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+  std::string bytes;
+  if (std::string why = readWholeFile(file, bytes, kMaxImageFileBytes); !why.empty()) {
+    if (error) *error = "cannot read image " + quote(file) + ": it " + why;
     return nullptr;
   }
-  if (w > 8192 || h > 8192) {
-    stbi_image_free(data);
-    if (error) *error = "image \"" + file + "\" is larger than 8192 pixels";
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int length = static_cast<int>(bytes.size());
+  int w = 0, h = 0, channels = 0;
+  // The size the header gives, before any pixel is decoded.
+  if (!stbi_info_from_memory(data, length, &w, &h, &channels)) {
+    if (error)
+      *error = "cannot read image " + quote(file) + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+    return nullptr;
+  }
+  if (std::string why = textureSizeProblem(w, h); !why.empty()) {
+    if (error) *error = "image " + quote(file) + ": " + why;
+    return nullptr;
+  }
+  stbi_set_flip_vertically_on_load(1);
+  stbi_uc* pixels = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
+  if (!pixels) {
+    if (error)
+      *error = "cannot read image " + quote(file) + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
     return nullptr;
   }
   auto t = std::make_shared<Texture>(std::move(name), w, h);
-  std::copy(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, t->pixels.begin());
-  stbi_image_free(data);
+  std::copy(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, t->pixels.begin());
+  stbi_image_free(pixels);
   return t;
 }
 

@@ -5,14 +5,21 @@
 #include <assimp/scene.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <assimp/Importer.hpp>
-#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
+#include <limits>
+#include <map>
+#include <utility>
+#include <vector>
 
+#include "engine/core/concat.h"
 #include "engine/core/log.h"
+#include "engine/core/quote.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "engine/render/gltf_check.h"
 #include "engine/render/mesh_renderer.h"
 
 namespace sr {
@@ -35,13 +42,27 @@ std::shared_ptr<Texture> embeddedTexture(const aiScene& scene, const std::string
   int w = 0, h = 0, channels = 0;
   stbi_uc* pixels = nullptr;
   if (t.mHeight == 0) {
-    // Compressed (PNG/JPEG) bytes, mWidth of them.
-    pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(t.pcData), static_cast<int>(t.mWidth), &w, &h,
-                                   &channels, 4);
-    if (!pixels) {
-      *error = "texture \"" + name + "\" cannot be decoded (" + stbi_failure_reason() + ")";
+    // Compressed (PNG/JPEG) bytes, mWidth of them: the size their header gives is checked before they are decoded.
+    const auto* bytes = reinterpret_cast<const stbi_uc*>(t.pcData);
+    const int length = static_cast<int>(std::min<unsigned>(t.mWidth, std::numeric_limits<int>::max()));
+    if (!stbi_info_from_memory(bytes, length, &w, &h, &channels)) {
+      *error = "texture " + quote(name) + " cannot be decoded (" + stbi_failure_reason() + ")";
       return nullptr;
     }
+    if (std::string why = textureSizeProblem(w, h); !why.empty()) {
+      *error = "texture " + quote(name) + ": " + why;
+      return nullptr;
+    }
+    pixels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
+    if (!pixels) {
+      *error = "texture " + quote(name) + " cannot be decoded (" + stbi_failure_reason() + ")";
+      return nullptr;
+    }
+  } else if (std::string why = textureSizeProblem(static_cast<int>(std::min<unsigned>(t.mWidth, 1u << 30)),
+                                                  static_cast<int>(std::min<unsigned>(t.mHeight, 1u << 30)));
+             !why.empty()) {
+    *error = "texture " + quote(name) + ": " + why;
+    return nullptr;
   }
   (void)scene;
   auto tex = std::make_shared<Texture>(name, pixels ? w : static_cast<int>(t.mWidth),
@@ -62,8 +83,16 @@ std::shared_ptr<Texture> embeddedTexture(const aiScene& scene, const std::string
   return tex;
 }
 
+// The textures of one model: each decoded once, however many materials use
+// it, and all of them within one budget of pixels.
+struct ModelTextures {
+  std::map<std::string, std::shared_ptr<Texture>> byPath;
+  std::size_t pixels = 0;
+};
+
 std::shared_ptr<Material> convertMaterial(const aiScene& scene, const aiMaterial& source, const std::string& modelName,
-                                          const std::filesystem::path& dir, std::string* error) {
+                                          const std::filesystem::path& dir, ModelTextures& textures,
+                                          std::string* error) {
   std::string matName = source.GetName().length > 0 ? source.GetName().C_Str() : "Material";
   Shader* shader = Shader::find("Standard");
   if (!shader) {
@@ -83,14 +112,21 @@ std::shared_ptr<Material> convertMaterial(const aiScene& scene, const aiMaterial
   if (source.GetTexture(aiTextureType_BASE_COLOR, 0, &path) == AI_SUCCESS ||
       source.GetTexture(aiTextureType_DIFFUSE, 0, &path) == AI_SUCCESS) {
     std::string texName = modelName + "/" + matName + "/base";
-    std::shared_ptr<Texture> tex;
-    if (const aiTexture* embedded = scene.GetEmbeddedTexture(path.C_Str())) {
-      tex = embeddedTexture(scene, texName, *embedded, error);
-    } else {
-      tex = Texture::load(texName, (dir / path.C_Str()).string(), error);
+    std::shared_ptr<Texture>& tex = textures.byPath[path.C_Str()];
+    if (!tex) {
+      if (const aiTexture* embedded = scene.GetEmbeddedTexture(path.C_Str())) {
+        tex = embeddedTexture(scene, texName, *embedded, error);
+      } else {
+        tex = Texture::load(texName, (dir / path.C_Str()).string(), error);
+      }
+      if (!tex) return nullptr;
+      textures.pixels += static_cast<std::size_t>(tex->width()) * static_cast<std::size_t>(tex->height());
+      if (textures.pixels > ModelLimits::kMaxTexturePixels) {
+        *error = "its textures hold more than " + std::to_string(ModelLimits::kMaxTexturePixels) + " pixels in all";
+        return nullptr;
+      }
+      Assets::add<Texture>(tex);
     }
-    if (!tex) return nullptr;
-    Assets::add<Texture>(tex);
     m->setTexture("_MainTex", tex.get());
   }
   return m;
@@ -100,8 +136,13 @@ std::shared_ptr<Material> convertMaterial(const aiScene& scene, const aiMaterial
 
 std::shared_ptr<Model> loadModel(const std::string& name, const std::filesystem::path& file, std::string* error) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
+  if (!std::filesystem::exists(file, ec)) {
     *error = "the model file " + file.string() + " does not exist";
+    return nullptr;
+  }
+  // The importer believes the file's own sizes and walks its nodes by recursion: the file is measured first.
+  if (std::string why = gltfProblem(file); !why.empty()) {
+    *error = "the model file " + file.string() + ": " + why;
     return nullptr;
   }
   Assimp::Importer importer;
@@ -117,9 +158,10 @@ std::shared_ptr<Model> loadModel(const std::string& name, const std::filesystem:
     return nullptr;
   }
   std::vector<std::shared_ptr<Material>> materials(scene->mNumMaterials);
+  ModelTextures textures;
   for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
     std::string why;
-    materials[i] = convertMaterial(*scene, *scene->mMaterials[i], name, file.parent_path(), &why);
+    materials[i] = convertMaterial(*scene, *scene->mMaterials[i], name, file.parent_path(), textures, &why);
     if (!materials[i]) {
       *error = "the model file " + file.string() + ": " + why;
       return nullptr;
@@ -148,14 +190,16 @@ std::shared_ptr<Model> loadModel(const std::string& name, const std::filesystem:
   }
   auto model = std::make_shared<Model>(name);
   const Mat4 mirror = glm::scale(Mat4(1.0f), Vec3(-1.0f, 1.0f, 1.0f));
-  std::function<void(const aiNode&, const Mat4&)> walk = [&](const aiNode& node, const Mat4& parent) {
+  // Depth first in file order, with a stack of its own rather than recursion.
+  std::vector<std::pair<const aiNode*, Mat4>> pending;
+  auto walk = [&](const aiNode& node, const Mat4& parent) {
     Mat4 world = parent * (mirror * toMat4(node.mTransformation) * mirror);
     for (unsigned k = 0; k < node.mNumMeshes; ++k) {
       unsigned index = node.mMeshes[k];
       if (index >= meshes.size()) continue;
       Model::Part part;
       part.name = node.mName.length > 0 ? node.mName.C_Str() : meshes[index]->name();
-      if (node.mNumMeshes > 1) part.name += "_" + std::to_string(k);
+      if (node.mNumMeshes > 1) part.name += concat({"_", std::to_string(k)});
       Vec3 skew;
       Vec4 perspective;
       glm::decompose(world, part.scale, part.rotation, part.position, skew, perspective);
@@ -164,10 +208,15 @@ std::shared_ptr<Model> loadModel(const std::string& name, const std::filesystem:
       part.material = mat < materials.size() ? materials[mat] : nullptr;
       model->parts.push_back(std::move(part));
     }
-    for (unsigned c = 0; c < node.mNumChildren; ++c) walk(*node.mChildren[c], world);
+    for (unsigned c = node.mNumChildren; c > 0; --c) pending.emplace_back(node.mChildren[c - 1], world);
   };
   // Parts are placed relative to the model's root, whatever the root's own transform.
-  walk(*scene->mRootNode, glm::inverse(mirror * toMat4(scene->mRootNode->mTransformation) * mirror));
+  pending.emplace_back(scene->mRootNode, glm::inverse(mirror * toMat4(scene->mRootNode->mTransformation) * mirror));
+  while (!pending.empty()) {
+    auto [node, parent] = pending.back();
+    pending.pop_back();
+    walk(*node, parent);
+  }
   for (const auto& m : meshes) Assets::add<Mesh>(m);
   for (const auto& m : materials) Assets::add<Material>(m);
   return model;

@@ -98,6 +98,20 @@ void label(const Rect& rect, std::string_view text, const TextStyle& style) {
                                       end, wrap, &clip);
 }
 
+Vec2 textSize(std::string_view text, float fontSize) {
+  if (!state().open || text.empty()) return Vec2(0.0f);
+  TextStyle style;
+  style.fontSize = fontSize;
+  ImVec2 e = ImGui::GetFont()->CalcTextSizeA(sizeOf(style), FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+  return Vec2(e.x * state().scale.x, e.y * state().scale.y);
+}
+
+void box(const Rect& rect, const Color& color, float rounding) {
+  if (!state().open) return;
+  ImVec2 min = toIm(rect.x, rect.y), max = toIm(rect.x + rect.width, rect.y + rect.height);
+  ImGui::GetWindowDrawList()->AddRectFilled(min, max, colorOf(color), rounding / state().scale.x);
+}
+
 float hscrollbar(const Rect& rect, float value, float size, float min, float max) {
   if (!state().open) return value;
   return scrollbarAt(toIm(rect.x, rect.y), toIm(rect.width, rect.height), value, size, min, max);

@@ -41,6 +41,10 @@ bool isOpen();
 
 // Text inside a rectangle.
 void label(const Rect& rect, std::string_view text, const TextStyle& style = {});
+// The width and height a line of text takes at a font size (0: the default).
+Vec2 textSize(std::string_view text, float fontSize = 0);
+// A filled rectangle with rounded corners (radius in pixels).
+void box(const Rect& rect, const Color& color, float rounding = 0);
 // A horizontal scrollbar whose thumb covers `size` of the range min..max;
 // the value a drag gives lies in min..max - size. Returns the (possibly dragged) value.
 float hscrollbar(const Rect& rect, float value, float size, float min, float max);

@@ -122,6 +122,29 @@ struct RenderModule::Impl {
     ++building.cameras;
   }
 
+  // Whether a camera clears the whole screen this frame. Without one, what
+  // was there before would show through: the back buffer of two frames ago
+  // with its interface (drawn again on top, doubled), or the off-screen view
+  // of another scene (a scene with no 3D camera, one between switching its
+  // camera off and on). Such a frame starts from black.
+  static bool screenCovered(const std::vector<Camera*>& cams) {
+    return std::any_of(cams.begin(), cams.end(), [](Camera* c) {
+      return c->isActiveAndEnabled() && !c->targetTexture && c->rect == Vec4(0.0f, 0.0f, 1.0f, 1.0f) &&
+             (c->clearFlags == CameraClear::Skybox || c->clearFlags == CameraClear::SolidColor);
+    });
+  }
+
+  void clearScreen(int w, int h) {
+    glBindFramebuffer(GL_FRAMEBUFFER, screen.offscreen ? screen.fbo : 0);
+    if (screen.offscreen) glViewport(0, 0, screen.w, screen.h);
+    else glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  }
+
   // --- one frame ---
   //
   // Resources first (made on the first frame of a context, swept of dead
@@ -228,6 +251,7 @@ struct RenderModule::Impl {
     if (!canDraw) return;
     int w = std::max(world.screenWidth(), 1), h = std::max(world.screenHeight(), 1);
     std::vector<Camera*> cams = Camera::allCameras();
+    if (!screenCovered(cams)) clearScreen(w, h);
     for (Camera* cam : cams) {
       Ref<Camera> keep(cam);
       SceneObject& o = cam->object();
@@ -286,11 +310,12 @@ bool RenderModule::prepareRender() {
   FrameHash hash;
   hash.add(m.sceneHash(*world));
   hash.text(readout_);
+  hash.text(notice_);
   m.preparedHash = hash.value();
   if (m.preparedHash != m.drawnHash || !world->stillFrames()) return m.preparedHash != m.drawnHash;
   // The cameras would draw what they drew. Whether the overlay (banners, readouts) would
   // too is only known once it is built, so it is built now, before the cameras, this once.
-  drawOverlay(*world, readout_);
+  drawOverlay(*world, readout_, notice_);
   m.overlayBuilt = true;
   return overlay::detail::pendingHash() != m.drawnOverlay;
 }
@@ -303,7 +328,7 @@ void RenderModule::render() {
   m.drawnHash = m.preparedHash;
   m.draw(*world);
   // The overlay: on top of every camera, each rendered frame.
-  if (!m.overlayBuilt) drawOverlay(*world, readout_);
+  if (!m.overlayBuilt) drawOverlay(*world, readout_, notice_);
   m.overlayBuilt = false;
   m.drawnOverlay = overlay::detail::pendingHash();
 }

@@ -56,11 +56,15 @@ class RenderModule : public EngineModule {
   // A line drawn in the top-right corner over everything (the frame-time
   // readout); empty: none.
   void setReadout(std::string text) { readout_ = std::move(text); }
+  // A short message near the bottom of the screen, over everything (where a
+  // screenshot went); empty: none.
+  void setNotice(std::string text) { notice_ = std::move(text); }
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::string readout_;
+  std::string notice_;
 };
 
 std::shared_ptr<RenderModule> makeRenderModule();

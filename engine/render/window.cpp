@@ -23,6 +23,7 @@
 #include <stb/stb_image_write.h>
 
 #include "engine/core/log.h"
+#include "engine/render/display_settings.h"
 #include "engine/render/frame_pacing.h"
 #include "engine/render/overlay.h"
 #include "engine/render/render_settings.h"
@@ -88,7 +89,7 @@ std::string parseWindowArguments(std::vector<std::string>& args, WindowOptions& 
 }
 
 std::string windowArgumentsHelp() {
-  return "  --fullscreen          fill the desktop\n"
+  return "  --fullscreen          fill the desktop (F11 or Alt+Enter switches)\n"
          "  --size WxH            window size (default 1280x720)\n"
          "  --no-vsync            do not wait for the display between frames\n"
          "  --screenshot FILE     write a PNG of the screen, then quit\n"
@@ -106,6 +107,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   // and hardware drivers never read it.
   unsigned cores = std::thread::hardware_concurrency();  // 0 when unknown: six, not one
   setenv("LP_NUM_THREADS", std::to_string(cores == 0 ? 6u : std::min(cores, 6u)).c_str(), 0);
+  // Read by SDL when video starts; without it the class is the binary's file name.
+  if (!options.appId.empty()) {
+    setenv("SDL_VIDEO_X11_WMCLASS", options.appId.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.appId.c_str(), 0);
+  }
   // Touches are handled as touches; SDL's synthetic mouse copies would count twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("cannot start SDL video");
@@ -128,6 +134,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   if (!w->context_) return fail("cannot make an OpenGL 3.3 core context");
   SDL_GL_MakeCurrent(w->window_, w->context_);
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  if (options.fitDesktop) w->setWindowSize(options.width, options.height);
+  // What a screen asked for before there was a window is what this one opened with.
+  DisplaySettings::takeRequest();
+  DisplaySettings::report({options.fullscreen, options.width, options.height});
   // SDL keeps the display awake by default; the game decides that itself.
   SDL_EnableScreenSaver();
 
@@ -186,6 +196,56 @@ bool Window::takeReadoutToggle() {
   return t;
 }
 
+bool Window::takeScreenshotRequest() {
+  bool t = screenshotRequest_;
+  screenshotRequest_ = false;
+  return t;
+}
+
+std::optional<bool> Window::takeFullscreenToggle() {
+  auto t = fullscreenToggle_;
+  fullscreenToggle_.reset();
+  return t;
+}
+
+bool Window::isFullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+bool Window::setFullscreen(bool on, std::string* error) {
+  if (on != isFullscreen() && SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    if (error) *error = SDL_GetError();
+    DisplaySettings::report({isFullscreen(), DisplaySettings::windowWidth(), DisplaySettings::windowHeight()});
+    return false;
+  }
+  DisplaySettings::report({on, DisplaySettings::windowWidth(), DisplaySettings::windowHeight()});
+  return true;
+}
+
+void Window::setWindowSize(int width, int height) {
+  width = std::clamp(width, kMinWindowSide, kMaxWindowSide);
+  height = std::clamp(height, kMinWindowSide, kMaxWindowSide);
+  // A size bigger than the desktop would open partly off screen: it is kept within what the desktop offers.
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable) == 0 && usable.w > 0 &&
+      usable.h > 0) {
+    width = std::min(width, usable.w);
+    height = std::min(height, usable.h);
+  }
+  SDL_SetWindowSize(window_, width, height);
+  if (!isFullscreen()) SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+void Window::applyDisplayRequest() {
+  auto mode = DisplaySettings::takeRequest();
+  if (!mode) return;
+  std::string error;
+  if (!setFullscreen(mode->fullscreen, &error)) Log::warning("cannot switch full screen: " + error);
+  // Full screen keeps the desktop's size; the window size waits for leaving it.
+  if (isFullscreen()) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w != mode->width || h != mode->height) setWindowSize(mode->width, mode->height);
+}
+
 double Window::displayHz() const {
   SDL_DisplayMode mode;
   int display = SDL_GetWindowDisplayIndex(window_);
@@ -201,15 +261,29 @@ void Window::pollEvents(World& world) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (imgui_) ImGui_ImplSDL2_ProcessEvent(&e);
-    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat) readoutToggle_ = !readoutToggle_;
     // Uncovered, shown again or resized: what the window showed may be gone.
     if (e.type == SDL_WINDOWEVENT && e.window.event != SDL_WINDOWEVENT_MOVED) world.requestRedraw();
+    if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+      const SDL_Keycode sym = e.key.keysym.sym;
+      if (sym == SDLK_F3) readoutToggle_ = !readoutToggle_;
+      if (sym == SDLK_F12) screenshotRequest_ = true;
+      const bool altEnter = (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT) != 0;
+      if (sym == SDLK_F11 || altEnter) {
+        std::string error;
+        const bool on = !isFullscreen();
+        if (setFullscreen(on, &error)) fullscreenToggle_ = on;
+        else Log::warning("cannot switch full screen: " + error);
+        // The Return of Alt+Enter is the window's, not a press of whatever the game has in focus.
+        if (altEnter) continue;
+      }
+    }
     if (!deviceInput_) {
       if (e.type == SDL_QUIT) world.requestQuit();
       continue;
     }
     bridge_.handle(e, world);
   }
+  applyDisplayRequest();
   SDL_GetWindowSize(window_, &ww, &wh);
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
   bridge_.setWindowSizes(ww, wh, dw, dh);
@@ -261,6 +335,34 @@ bool saveScreenshot(const std::string& path, int width, int height, std::string*
   return true;
 }
 
+std::filesystem::path nextScreenshotPath(const std::filesystem::path& folder, std::string* error) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec || !std::filesystem::is_directory(folder, ec)) {
+    if (error) *error = "cannot make the folder \"" + folder.string() + "\"" + (ec ? ": " + ec.message() : "");
+    return {};
+  }
+  // Numbered on from the highest there, so the newest picture always sorts last.
+  int highest = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    constexpr std::string_view prefix = "screenshot-", suffix = ".png";
+    if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    int n = 0;
+    auto r = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (r.ec == std::errc() && r.ptr == digits.data() + digits.size() && n > highest && n < 1000000000) highest = n;
+  }
+  for (int n = highest + 1;; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "screenshot-%04d.png", n);
+    std::filesystem::path path = folder / name;
+    if (!std::filesystem::exists(path, ec)) return path;
+  }
+}
+
 void setScreenSaverEnabled(bool enabled) {
   if (enabled) SDL_EnableScreenSaver();
   else SDL_DisableScreenSaver();
@@ -295,6 +397,9 @@ int runWindowed(World& world, const WindowOptions& options) {
   Wall::time_point last = Wall::now();
   Wall::time_point lastPresent = last;
   bool firstFrame = true;
+  std::string notice;  // the line a screenshot key leaves on screen for a while
+  double noticeUntil = 0;
+  constexpr double kNoticeSeconds = 4.0;
   const bool scripted = static_cast<bool>(options.scriptedFrames);
   window->setDeviceInput(!scripted);
   std::uint64_t loops = 0, drawn = 0;
@@ -312,6 +417,15 @@ int runWindowed(World& world, const WindowOptions& options) {
     if (window->takeReadoutToggle()) {
       readout = !readout;
       if (options.frameReadoutToggled) options.frameReadoutToggled(readout);
+    }
+    if (auto fullscreen = window->takeFullscreenToggle(); fullscreen && options.fullscreenToggled)
+      options.fullscreenToggled(*fullscreen);
+    const bool keyShot = window->takeScreenshotRequest() && !options.screenshotFolder.empty();
+    // The picture asked for is of a drawn frame, even on a still screen.
+    if (keyShot) world.requestRedraw();
+    if (!notice.empty() && world.clock().realTime >= noticeUntil) {
+      notice.clear();
+      if (renderer) renderer->setNotice({});
     }
     Wall::time_point begin = Wall::now();
     double dt = seconds(begin - last);
@@ -347,6 +461,17 @@ int runWindowed(World& world, const WindowOptions& options) {
       renderer->setReadout(std::move(text));
     }
     world.frame(dt);
+    auto pace = [&] {
+      if (!limiting) return;
+      const double sleep = limiter.wait(seconds(Wall::now() - kProcessStart));
+      if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
+    };
+    if (!world.frameDrawn()) {
+      // A frame that swapped scenes, or a still one, drew nothing: the last one stays on screen.
+      if (limiting) pace();
+      else std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / window->displayHz()));
+      continue;
+    }
     if (screenshotRun && !shot && world.clock().realTime >= options.screenshotAfter) {
       shot = true;
       if (window->presentWithScreenshot(options.screenshotPath, &error)) {
@@ -362,18 +487,22 @@ int runWindowed(World& world, const WindowOptions& options) {
       world.requestQuit();
       continue;
     }
-    if (!world.lastFrameDrawn()) {
-      // A still frame: the window keeps showing the last one.
-      if (limiting) {
-        const double sleep = limiter.wait(seconds(Wall::now() - kProcessStart));
-        if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
+    if (keyShot) {
+      // The picture is of the frame just drawn; the line saying where it went comes after it.
+      std::string why;
+      std::filesystem::path path = nextScreenshotPath(options.screenshotFolder, &why);
+      if (!path.empty() && window->presentWithScreenshot(path.string(), &why)) {
+        Log::info("screenshot saved to " + path.string());
+        notice = "Screenshot saved: " + path.filename().string() + "\nin " + path.parent_path().string();
       } else {
-        // Vsync paces presents; with none to wait for, wait out one refresh.
-        std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / window->displayHz()));
+        Log::warning("screenshot not saved: " + why);
+        notice = "Screenshot not saved: " + why;
       }
-      continue;
+      noticeUntil = world.clock().realTime + kNoticeSeconds;
+      if (renderer) renderer->setNotice(notice);
+    } else {
+      window->present();
     }
-    window->present();
     ++drawn;
     Wall::time_point presented = Wall::now();
     work.add(seconds(presented - begin));
@@ -405,10 +534,7 @@ int runWindowed(World& world, const WindowOptions& options) {
         limiting = true;
       }
     }
-    if (limiting) {
-      const double sleep = limiter.wait(seconds(Wall::now() - kProcessStart));
-      if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
-    }
+    pace();
   }
   world.setRendering(false);
   world.setStillFrames(false);

@@ -1,6 +1,7 @@
 #pragma once
 // The game window on SDL2 with an OpenGL 3.3 core context, the Dear ImGui
 // backends for the overlay, and the windowed frame loop on the wall clock.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,14 +18,22 @@ namespace sr {
 struct WindowOptions {
   int width = 1280;  // window size in screen units (the drawable may have more pixels)
   int height = 720;
-  bool fullscreen = false;    // desktop-sized, borderless
+  bool fitDesktop = false;    // shrink the size to the desktop's free area (a size stored on a bigger screen)
+  bool fullscreen = false;    // desktop-sized, borderless; F11 or Alt+Enter switches it
+  std::function<void(bool fullscreen)> fullscreenToggled;  // by those keys: to store the choice
   bool vsync = true;          // asked for; a driver that ignores it gets the frame limiter
   int maxFps = 60;            // the limiter's cap; 0: uncapped
   bool frameReadout = false;  // frame time, fps, draws, triangles and memory in a corner (F3 toggles)
   std::function<void(bool shown)> frameReadoutToggled;  // F3 pressed: to store the choice
   bool hidden = false;
   std::string title;             // the app's product name
+  // The app's desktop id ("org.example.game"): the window's class on X11 and its
+  // app id on Wayland, by which desktops match the window to its launcher. A
+  // class already set in the environment (SDL_VIDEO_X11_WMCLASS) wins.
+  std::string appId;
   std::string screenshotPath;    // non-empty: write a PNG of the frame at screenshotAfter, then quit
+  // Where F12 writes numbered pictures of the screen (screenshot-0001.png, ...); empty: F12 does nothing.
+  std::filesystem::path screenshotFolder;
   double screenshotAfter = 3.0;  // seconds of real time since the loop started
   // Runs once after the last frame while the GL context is still current (to free GL objects).
   std::function<void()> beforeClose;
@@ -65,6 +74,16 @@ class Window {
   bool invisible() const;
   // True once per F3 press since the last call.
   bool takeReadoutToggle();
+  // True once per F12 press since the last call.
+  bool takeScreenshotRequest();
+  // The new state once per F11 or Alt+Enter since the last call.
+  std::optional<bool> takeFullscreenToggle();
+  // Full screen (the desktop's size, borderless) or the window at its size;
+  // false with *error set when the system refuses. Reported to DisplaySettings.
+  bool setFullscreen(bool on, std::string* error = nullptr);
+  bool isFullscreen() const;
+  // The window's size when not full screen, kept on screen.
+  void setWindowSize(int width, int height);
   // The display's refresh rate, 60 when unknown.
   double displayHz() const;
   SDL_Window* handle() const { return window_; }
@@ -79,7 +98,15 @@ class Window {
   bool deviceInput_ = true;
   int lastW_ = 0, lastH_ = 0;
   bool readoutToggle_ = false;
+  bool screenshotRequest_ = false;
+  std::optional<bool> fullscreenToggle_;
+  void applyDisplayRequest();
 };
+
+// The next free name screenshot-NNNN.png in a folder (made if missing),
+// numbered on from the highest already there; empty with *error set when the
+// folder cannot be made.
+std::filesystem::path nextScreenshotPath(const std::filesystem::path& folder, std::string* error);
 
 // Reads the current back buffer (width x height from the bottom-left) and
 // writes it as an RGB PNG. False with *error set when it cannot.

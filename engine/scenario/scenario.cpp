@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/numbers.h"
+#include "engine/core/quote.h"
 #include "engine/scenario/tokenize.h"
 
 namespace sr::scenario {
@@ -30,21 +31,23 @@ const char* kNotAvailable = "not available in this build";
 // Beyond these a script has a typo, not a test: a day of play, ten million frames.
 constexpr double kMaxSeconds = 86400.0;
 constexpr long long kMaxFrames = 10000000;
+// How much of a failed check's command and answer is shown.
+constexpr std::size_t kLineLimit = 400;
 
 // Seconds of a word, within 0 to a day; throws naming what is wrong.
 double secondsWord(const std::string& word, const char* what) {
   auto v = parseSeconds(word);
-  if (!v) throw ScriptError{std::string(what) + " needs seconds, got \"" + word + "\""};
+  if (!v) throw ScriptError{std::string(what) + " needs seconds, got " + quote(word)};
   if (*v > kMaxSeconds)
     throw ScriptError{std::string(what) + " takes at most " + std::to_string(static_cast<int>(kMaxSeconds)) +
-                      " seconds, got " + word};
+                      " seconds, got " + excerpt(word)};
   return *v;
 }
 
 // A count for expectations: a whole number, 0 or more.
 long long countWord(const std::string& word, const char* what) {
   auto n = parseInteger(word);
-  if (!n || *n < 0) throw ScriptError{std::string(what) + " needs a whole number, 0 or more, got \"" + word + "\""};
+  if (!n || *n < 0) throw ScriptError{std::string(what) + " needs a whole number, 0 or more, got " + quote(word)};
   return *n;
 }
 
@@ -52,7 +55,7 @@ long long countWord(const std::string& word, const char* what) {
 float floatWord(const std::string& word, const char* what) {
   auto v = parseNumber(word);
   auto f = v ? floatInRange(*v) : std::nullopt;
-  if (!f) throw ScriptError{std::string(what) + " needs a number within float range, got \"" + word + "\""};
+  if (!f) throw ScriptError{std::string(what) + " needs a number within float range, got " + quote(word)};
   return *f;
 }
 
@@ -69,13 +72,13 @@ std::string joinWords(const std::vector<std::string>& w, std::size_t from) {
 std::pair<std::string, std::string> splitTypeMember(const std::string& word) {
   auto dot = word.find('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == word.size())
-    throw ScriptError{"expected TYPE.NAME, got \"" + word + "\""};
+    throw ScriptError{"expected TYPE.NAME, got " + quote(word)};
   return {word.substr(0, dot), word.substr(dot + 1)};
 }
 
 const TypeInfo& typeNamed(const std::string& name) {
   const TypeInfo* t = Registry::instance().find(name);
-  if (!t || !t->isComponent) throw ScriptError{"unknown component type \"" + name + "\""};
+  if (!t || !t->isComponent) throw ScriptError{"unknown component type " + quote(name)};
   return *t;
 }
 
@@ -166,13 +169,14 @@ class Runner {
       const std::string& value = l.w[4];
       if (kind == "int") {
         auto n = parseInteger(value);
-        if (!n) throw ScriptError{"not an integer: " + value};
+        if (!n) throw ScriptError{"not an integer: " + excerpt(value)};
         if (!narrowInteger<std::int32_t>(*n))
-          throw ScriptError{value + " is out of range for an int preference (" + rangeText<std::int32_t>() + ")"};
+          throw ScriptError{excerpt(value) + " is out of range for an int preference (" + rangeText<std::int32_t>() +
+                            ")"};
       } else if (kind == "float") {
         auto v = parseNumber(value);
-        if (!v) throw ScriptError{"not a number: " + value};
-        if (!floatInRange(*v)) throw ScriptError{value + " is out of range for a float preference"};
+        if (!v) throw ScriptError{"not a number: " + excerpt(value)};
+        if (!floatInRange(*v)) throw ScriptError{excerpt(value) + " is out of range for a float preference"};
       } else if (kind != "text") {
         throw ScriptError{"kind must be int, float or text"};
       }
@@ -214,7 +218,7 @@ class Runner {
       need(l, 2, 3, "call TYPE.OPERATION [ARG]");
       auto [type, op] = splitTypeMember(l.w[1]);
       const OpInfo* o = typeNamed(type).findOp(op);
-      if (!o) throw ScriptError{type + " has no operation \"" + op + "\""};
+      if (!o) throw ScriptError{type + " has no operation " + quote(op)};
       if (o->argument && l.w.size() < 3) throw ScriptError{op + " needs an argument (" + o->argument->describe() + ")"};
       if (!o->argument && l.w.size() > 2) throw ScriptError{op + " takes no argument"};
       if (o->argument) checkWord(*o->argument, l.w[2]);
@@ -225,7 +229,7 @@ class Runner {
     } else if (c == "key") {
       need(l, 3, 3, "key down|up KEY");
       if (l.w[1] != "down" && l.w[1] != "up") throw ScriptError{"key takes down or up"};
-      if (keyFromName(l.w[2]) == Key::Unknown) throw ScriptError{"unknown key \"" + l.w[2] + "\""};
+      if (keyFromName(l.w[2]) == Key::Unknown) throw ScriptError{"unknown key " + quote(l.w[2])};
     } else if (c == "pointer") {
       if (l.w.size() >= 2 && l.w[1] == "move") {
         need(l, 4, 4, "pointer move DX DY");
@@ -270,7 +274,7 @@ class Runner {
     } else if (c == "expect") {
       validateExpectation(std::vector<std::string>(l.w.begin() + 1, l.w.end()));
     } else {
-      throw ScriptError{"unknown command \"" + c + "\""};
+      throw ScriptError{"unknown command " + quote(c)};
     }
   }
 
@@ -347,7 +351,7 @@ class Runner {
       auto [type, field] = splitTypeMember(path.substr(1));
       TypeDesc d = descForPath(typeNamed(type), field);
       if (d.kind != Kind::Object && d.kind != Kind::Component)
-        throw ScriptError{"@" + type + "." + field + " is not a reference to an object"};
+        throw ScriptError{"@" + excerpt(type + "." + field) + " is not a reference to an object"};
     } else if (path[0] == '#') {
       typeNamed(path.substr(1));
     }
@@ -404,7 +408,7 @@ class Runner {
       countWord(w[4], "ad shown");
       requireHook(static_cast<bool>(hooks_.adShownCount));
     } else {
-      throw ScriptError{"unknown expectation \"" + k + "\""};
+      throw ScriptError{"unknown expectation " + quote(k)};
     }
   }
 
@@ -412,17 +416,17 @@ class Runner {
   void checkWord(const TypeDesc& desc, const std::string& word) const {
     switch (desc.kind) {
       case Kind::Bool:
-        if (word != "true" && word != "false") throw ScriptError{"expected true or false, got \"" + word + "\""};
+        if (word != "true" && word != "false") throw ScriptError{"expected true or false, got " + quote(word)};
         break;
       case Kind::Int:
-        if (!parseInteger(word)) throw ScriptError{"expected an integer, got \"" + word + "\""};
+        if (!parseInteger(word)) throw ScriptError{"expected an integer, got " + quote(word)};
         break;
       case Kind::Float:
-        if (!parseNumber(word)) throw ScriptError{"expected a number, got \"" + word + "\""};
+        if (!parseNumber(word)) throw ScriptError{"expected a number, got " + quote(word)};
         break;
       case Kind::Enum:
         if (!parseInteger(word) && !(desc.enumInfo && desc.enumInfo->valueOf(word)))
-          throw ScriptError{"\"" + word + "\" is not a value of " + desc.describe()};
+          throw ScriptError{quote(word) + " is not a value of " + desc.describe()};
         break;
       case Kind::Object:
       case Kind::Component:
@@ -733,7 +737,9 @@ class Runner {
 
   void fail(const std::string& what, const std::string& got) {
     ++failed_;
-    std::fprintf(err_, "FAIL line %d: %s (got: %s)\n", current_, what.c_str(), got.c_str());
+    // Both may hold the script's words or the game's texts: cut to a line's length.
+    std::fprintf(err_, "FAIL line %d: %s (got: %s)\n", current_, excerpt(what, kLineLimit).c_str(),
+                 excerpt(got, kLineLimit).c_str());
     std::fflush(err_);
   }
 
@@ -777,7 +783,7 @@ class Runner {
       case Kind::Template: {
         if (word == "none") return Ref<Object>();
         SceneObject* o = resolve(word.substr(1));
-        if (!o) throw EngineError("no object at " + word.substr(1));
+        if (!o) throw EngineError("no object at " + excerpt(word.substr(1)));
         return Ref<Object>(o);
       }
       default:
@@ -970,21 +976,27 @@ Result run(World& world, const std::string& script, const Hooks& hooks, std::FIL
   return runner.run(script);
 }
 
+// Each list continues over lines ending in "|": read as one, as a man page fills it.
 std::string scenarioHelp() {
   return R"(Scenario commands (one a line, # comments):
-  seed N | fps N | pref set KEY int|float|text VALUE | start [SCENE]
-  frames N | advance SECONDS | until CONDITION... [within SECONDS]
-  click PATH | toggle PATH on|off | call TYPE.OPERATION [ARG] | set TYPE.FIELD VALUE
-  key down|up KEY | pointer down|up [BUTTON] | pointer move DX DY | scroll D
-  drive THROTTLE STEER [BRAKE] | teleport PATH X Y Z | teleport PATH onto PATH
-  autodrive route [within SECONDS] | autodrive PATH... [within SECONDS] | autodrive off
-  ads primary|second FORMAT load ok|nofill|error [after SECONDS]
-  ads primary|second FORMAT show completed|skipped|failed [after SECONDS]
+  seed N | fps N | pref set KEY int|float|text VALUE | start [SCENE] |
+  frames N | advance SECONDS | until CONDITION... [within SECONDS] |
+  click PATH | toggle PATH on|off | call TYPE.OPERATION [ARG] |
+  set TYPE.FIELD VALUE |
+  key down|up KEY | pointer down|up [BUTTON] | pointer move DX DY | scroll D |
+  drive THROTTLE STEER [BRAKE] | teleport PATH X Y Z | teleport PATH onto PATH |
+  autodrive route [within SECONDS] | autodrive PATH... [within SECONDS] |
+  autodrive off |
+  ads primary|second FORMAT load ok|nofill|error [after SECONDS] |
+  ads primary|second FORMAT show completed|skipped|failed [after SECONDS] |
   app pause|resume | mark
 Expectations (expect ...; also as until conditions):
-  scene NAME | pref KEY VALUE|absent | log [info|warning|error] TEXT | nolog TEXT | logcount TEXT N
-  active PATH true|false | exists PATH | absent PATH | text PATH TEXT | field TYPE.FIELD VALUE
-  timescale VALUE | sound CLIP N | notifications N | ad primary|second FORMAT shown N
+  scene NAME | pref KEY VALUE|absent | log [info|warning|error] TEXT |
+  nolog TEXT | logcount TEXT N |
+  active PATH true|false | exists PATH | absent PATH | text PATH TEXT |
+  field TYPE.FIELD VALUE |
+  timescale VALUE | sound CLIP N | notifications N |
+  ad primary|second FORMAT shown N
 PATH: a name, Root/Child, @TYPE.FIELD (the object a field refers to) or #TYPE.
 Exit: 0 all passed, 1 an expectation failed, 2 the script is wrong.
 )";

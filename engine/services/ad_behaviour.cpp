@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/file_text.h"
+#include "engine/core/quote.h"
 
 namespace sr {
 namespace {
@@ -51,7 +52,8 @@ struct Reporter {
   std::string_view origin;
   std::vector<std::string>& out;
   void operator()(const std::string& key, const std::string& what) const {
-    out.push_back(std::string(origin) + ": " + key + ": " + what);
+    // Keys are the file's own words: a hostile one is cut short.
+    out.push_back(std::string(origin) + ": " + excerpt(key) + ": " + what);
   }
 };
 
@@ -191,11 +193,11 @@ std::vector<std::string> loadAdSettingsText(std::string_view text, std::string_v
 }
 
 std::vector<std::string> loadAdSettingsFile(const std::filesystem::path& file, AdBehaviourTable& table) {
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return {};
   std::string text;
-  if (std::string why = readWholeFile(file, text, kMaxSettingsBytes); !why.empty())
-    return {file.string() + ": " + why + "; the ad settings keep their defaults"};
+  // No file is the usual case and says nothing; anything else that cannot be read (a pipe, a loop of links) does.
+  std::string why = readWholeFile(file, text, kMaxSettingsBytes);
+  if (why == kFileDoesNotExist) return {};
+  if (!why.empty()) return {file.string() + ": " + why + "; the ad settings keep their defaults"};
   return loadAdSettingsText(text, file.string(), table);
 }
 
@@ -203,7 +205,8 @@ FlagParse applyAdFlag(std::string_view arg, AdBehaviourTable& table) {
   constexpr std::string_view prefix = "--ads-";
   if (arg.substr(0, prefix.size()) != prefix) return FlagParse::notMine();
   auto eq = arg.find('=');
-  std::string flag(arg.substr(0, eq));
+  // Only ever shown in messages, where a name from the command line is cut short.
+  std::string flag = excerpt(arg.substr(0, eq));
   if (eq == std::string_view::npos) return FlagParse::invalid(flag + ": needs a value (" + flag + "=...)");
   std::string_view value = arg.substr(eq + 1);
   std::string_view rest = std::string_view(arg).substr(prefix.size(), eq - prefix.size());
@@ -217,8 +220,7 @@ FlagParse applyAdFlag(std::string_view arg, AdBehaviourTable& table) {
   std::string_view word;
   std::optional<double> seconds;
   if (!splitValue(value, word, seconds))
-    return FlagParse::invalid(flag + ": bad seconds in \"" + std::string(value) +
-                              "\" (expected WORD:SECONDS, 0 to 86400)");
+    return FlagParse::invalid(flag + ": bad seconds in " + quote(value) + " (expected WORD:SECONDS, 0 to 86400)");
 
   if (rest == "startup") {
     if (word != "ok" && word != "error") return FlagParse::invalid(flag + ": expected ok or error");
@@ -240,8 +242,8 @@ FlagParse applyAdFlag(std::string_view arg, AdBehaviourTable& table) {
   } else if (auto format = parseAdFormat(rest)) {
     formats = {*format};
   } else {
-    return FlagParse::invalid(flag + ": unknown ad format \"" + std::string(rest) +
-                              "\" (banner, interstitial, rewarded, appopen or all)");
+    return FlagParse::invalid(flag + ": unknown ad format " + quote(rest) +
+                              " (banner, interstitial, rewarded, appopen or all)");
   }
   if (show) {
     auto outcome = parseShowOutcome(word);

@@ -1,6 +1,7 @@
 #include "engine/services/device.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
 #include "engine/core/log.h"
@@ -8,10 +9,18 @@
 namespace sr {
 namespace {
 
+struct WatchedOpener {
+  std::string address;
+  ExitPoll poll;
+  std::chrono::steady_clock::time_point started;
+};
+
 struct DeviceState {
   std::mutex mutex;
   DeviceSettings settings;
   ProcessLauncher launcher = ProcessLauncher::system();
+  std::vector<WatchedOpener> openers;
+  std::function<void(const std::string&, Device::OpenFailure)> openFailedHook;
   int sleepTimeout = kSleepSystemSetting;
   std::function<void(bool)> screenSaverHook;
   std::function<void()> quitHook;
@@ -132,16 +141,32 @@ bool Device::isOpenableAddress(std::string_view address) {
   return false;
 }
 
+namespace {
+
+void tellOpenFailed(std::string_view address, Device::OpenFailure why) {
+  std::function<void(const std::string&, Device::OpenFailure)> hook;
+  {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    hook = s.openFailedHook;
+  }
+  if (hook) hook(printable(address), why);
+}
+
+}  // namespace
+
 bool Device::openURL(std::string_view address) {
   if (address.size() > kMaxAddressLength) {
     // Far past any real link, and past what one argument of a new process may hold.
     Log::warning("Refused to open \"" + printable(address) + "\": the address is longer than " +
                  std::to_string(kMaxAddressLength) + " characters");
+    tellOpenFailed(address, OpenFailure::Refused);
     return false;
   }
   if (!isOpenableAddress(address)) {
     Log::warning("Refused to open \"" + printable(address) +
                  "\": only http, https and store (market://, itms-apps://) addresses are opened");
+    tellOpenFailed(address, OpenFailure::Refused);
     return false;
   }
   ProcessLauncher launcher;
@@ -151,11 +176,54 @@ bool Device::openURL(std::string_view address) {
     launcher = s.launcher;
   }
   std::vector<std::string> argv{"xdg-open", std::string(address)};
-  if (!launcher.spawn || !launcher.spawn(argv)) {
+  bool started = false;
+  if (launcher.watch) {
+    if (ExitPoll poll = launcher.watch(argv)) {
+      started = true;
+      auto& s = state();
+      std::lock_guard lock(s.mutex);
+      s.openers.push_back({std::string(address), std::move(poll), std::chrono::steady_clock::now()});
+    }
+  } else if (launcher.spawn) {
+    started = launcher.spawn(argv);
+  }
+  if (!started) {
     Log::warning("Could not open \"" + printable(address) + "\": xdg-open is not available");
+    tellOpenFailed(address, OpenFailure::NoOpener);
     return false;
   }
   return true;
+}
+
+void Device::pollOpenedAddresses() {
+  std::vector<std::pair<std::string, int>> failed;
+  {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.openers.empty()) return;
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(s.openers, [&](WatchedOpener& o) {
+      std::optional<int> status = o.poll();
+      if (status) {
+        if (*status != 0) failed.emplace_back(std::move(o.address), *status);
+        return true;
+      }
+      return std::chrono::duration<double>(now - o.started).count() > kOpenerWatchSeconds;
+    });
+  }
+  for (const auto& [address, status] : failed) {
+    // xdg-open's own codes: 3 no browser or handler found, 4 the handler failed; 127 it did not start.
+    Log::warning("Could not open \"" + printable(address) + "\": " +
+                 (status == 127 ? std::string("xdg-open could not be started")
+                                : "xdg-open ended with status " + std::to_string(status)));
+    tellOpenFailed(address, OpenFailure::OpenerFailed);
+  }
+}
+
+void Device::setOpenFailedHook(std::function<void(const std::string& address, OpenFailure why)> hook) {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  s.openFailedHook = std::move(hook);
 }
 
 void Device::setLauncher(ProcessLauncher launcher) {
@@ -216,6 +284,8 @@ void Device::reset() {
   std::lock_guard lock(s.mutex);
   s.settings = DeviceSettings{};
   s.launcher = ProcessLauncher::system();
+  s.openers.clear();
+  s.openFailedHook = nullptr;
   s.sleepTimeout = kSleepSystemSetting;
   s.screenSaverHook = nullptr;
   s.quitHook = nullptr;

@@ -39,6 +39,8 @@ std::vector<FlagHelp> deviceFlagHelp();
 
 // The longest address openURL hands on; one process argument holds 128 KiB at most.
 inline constexpr std::size_t kMaxAddressLength = 65536;
+// How long an opener is watched; one still running then has a browser open in front of it.
+inline constexpr double kOpenerWatchSeconds = 60.0;
 
 // Sleep timeouts in the platform's values.
 inline constexpr int kSleepNever = -1;
@@ -57,8 +59,17 @@ class Device {
   // addresses of at most kMaxAddressLength characters with xdg-open, the
   // address as its one argument. Anything else is refused with a warning line
   // (showing at most 200 characters of it). Answers whether it was handed on.
+  // A launcher that can watch (the real one) tells later whether xdg-open
+  // managed: pollOpenedAddresses, once a frame on the main loop, reports one
+  // that ended with a failure (no browser, no handler for a store address).
   static bool openURL(std::string_view address);
   static bool isOpenableAddress(std::string_view address);
+  static void pollOpenedAddresses();
+  // Told on the main loop of every address that could not be opened (as the
+  // warning line shows it: at most 200 characters, control characters
+  // escaped), so the game can say so on screen.
+  enum class OpenFailure { Refused, NoOpener, OpenerFailed };
+  static void setOpenFailedHook(std::function<void(const std::string& address, OpenFailure why)> hook);
   // Tests put a recording launcher here; the default starts real processes.
   static void setLauncher(ProcessLauncher launcher);
 

@@ -214,8 +214,12 @@ void LocalNotifications::save() {
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out << root.dump(2) << '\n';
+    // A full disk shows only when the buffer is flushed: check after closing, and
+    // never put a half-written list in place of the last good one.
+    out.close();
     if (!out) {
       Log::warning(file_.string() + ": cannot write the pending notifications");
+      std::filesystem::remove(temp, ec);
       return;
     }
   }
@@ -268,19 +272,55 @@ int LocalNotifications::schedule(double delaySeconds, const NotificationRequest&
   prune();
   auto delay = static_cast<std::int64_t>(std::ceil(delaySeconds));
   PendingNotification n{nextId_++, request, now() + delay, {}};
-  if (desktop_) n.desktopUnit = handToDesktop(n, delay);
+  if (desktop_) {
+    // The same reminder already on the desktop, falling due close to this one: the player sees one.
+    // A timer's due time is that of the latest entry it stands for.
+    std::string twin;
+    std::int64_t twinDue = 0;
+    for (const auto& p : pending_) {
+      if (p.desktopUnit.empty() || !(p.request == request)) continue;
+      std::int64_t due = 0;
+      for (const auto& q : pending_) {
+        if (q.desktopUnit == p.desktopUnit) due = std::max(due, q.dueAt);
+      }
+      if (std::llabs(due - n.dueAt) <= options_.desktopMergeSeconds) {
+        twin = p.desktopUnit;
+        twinDue = due;
+        break;
+      }
+    }
+    if (twin.empty() || n.dueAt > twinDue) n.desktopUnit = handToDesktop(n, delay);
+    if (!twin.empty()) {
+      if (n.desktopUnit.empty()) {
+        n.desktopUnit = twin;  // the new timer was refused (or this one is due first): the old one stands for both
+      } else {
+        stopTimer(twin);
+        for (auto& p : pending_) {
+          if (p.desktopUnit == twin) p.desktopUnit = n.desktopUnit;
+        }
+      }
+    }
+  }
   pending_.push_back(n);
   prune();
   save();
   return n.id;
 }
 
+void LocalNotifications::stopTimer(const std::string& unit) {
+  options_.launcher.run({"systemctl", "--user", "stop", unit + ".timer"});
+}
+
 void LocalNotifications::cancelAll() {
   std::lock_guard lock(mutex_);
   int leftOnDesktop = 0;
+  std::vector<std::string> stopped;
   for (const auto& n : pending_) {
     if (n.desktopUnit.empty()) continue;
-    if (desktop_) options_.launcher.run({"systemctl", "--user", "stop", n.desktopUnit + ".timer"});
+    // Entries sharing a timer stop it once.
+    if (std::find(stopped.begin(), stopped.end(), n.desktopUnit) != stopped.end()) continue;
+    stopped.push_back(n.desktopUnit);
+    if (desktop_) stopTimer(n.desktopUnit);
     else ++leftOnDesktop;
   }
   if (leftOnDesktop) {

@@ -5,10 +5,16 @@
 // Pending notifications are kept in <datadir>/notifications.json, so they
 // survive a restart until cancelled or due. Where the desktop has a per-user
 // service manager and a notification tool (systemd-run --user, notify-send and
-// a user session bus), each one is also handed to it as a transient timer, so
-// it appears even when the game is closed; cancelling stops those timers. The
+// a user session bus), they are also handed to it as transient timers, so
+// they appear even when the game is closed; cancelling stops those timers. The
 // hand-over can be switched off (tests do), and every tool is started with an
 // argument vector, never through a shell.
+//
+// The pending list keeps every notification asked for, but the desktop shows
+// identical ones (same title, text and icons) falling due within
+// desktopMergeSeconds of each other once: they share one timer, which moves to
+// the newest one's due time each time another is scheduled (the new timer is
+// started before the old one is stopped, so one always stands).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -39,6 +45,7 @@ struct NotificationRequest {
   bool appIcon = true;  // carries the app's own icon as the large icon
   SmallIcon smallIcon = SmallIcon::Star;
   NotificationColor smallIconColor;
+  bool operator==(const NotificationRequest&) const = default;
 };
 
 struct PendingNotification {
@@ -52,7 +59,8 @@ struct NotificationOptions {
   bool useDesktop = true;     // hand over to the desktop's scheduler when it has one
   std::string appIdentifier;  // the app's identifier and product name, from the app's settings
   std::string appName;
-  std::string iconPath;  // the app icon for the desktop; empty: a stock icon
+  std::string iconPath;  // the app icon for the desktop (a file or a theme icon name); empty: a stock icon
+  std::int64_t desktopMergeSeconds = 300;
   ProcessLauncher launcher = ProcessLauncher::system();
   // Wall clock, seconds since the epoch; tests move it.
   std::function<std::int64_t()> clock;
@@ -85,6 +93,7 @@ class LocalNotifications {
   void save();
   void prune();
   std::string handToDesktop(const PendingNotification& n, std::int64_t delay);
+  void stopTimer(const std::string& unit);
 
   std::filesystem::path file_;
   NotificationOptions options_;

@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <memory>
 
 namespace sr {
 namespace {
@@ -91,9 +93,89 @@ bool spawnDetached(const std::vector<std::string>& argv) {
   return forked && n == 0;
 }
 
+// The read end of the status pipe, closed with the last copy of the poll.
+struct StatusPipe {
+  int fd = -1;
+  bool answered = false;
+  ~StatusPipe() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Like spawnDetached, with one more process between: the watcher waits for
+// the tool and writes its exit status into a pipe we read without blocking.
+// The first child exits at once and is reaped here, so neither the watcher
+// nor the tool is ever our zombie. If we stop asking and close the pipe, the
+// watcher's write fails quietly.
+ExitPoll spawnWatched(const std::vector<std::string>& argv) {
+  if (argv.empty()) return {};
+  auto path = findOnPath(argv[0]);
+  if (!path) return {};
+  Prepared p(argv);
+  p.path = path->string();
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return {};
+  pid_t child = ::fork();
+  if (child < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return {};
+  }
+  if (child == 0) {
+    ::close(fds[0]);
+    pid_t watcher = ::fork();
+    if (watcher == 0) {
+      // Nothing of ours (a test runner's pipes, the game's log) is held open while the tool runs.
+      int null = ::open("/dev/null", O_RDWR);
+      if (null >= 0) {
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        if (null > 2) ::close(null);
+      }
+      pid_t tool = ::fork();
+      if (tool == 0) execChild(p, -1);
+      // After the fork: an ignored signal would stay ignored in the tool.
+      ::signal(SIGPIPE, SIG_IGN);
+      int result = -1;
+      if (tool > 0) {
+        int status = 0;
+        pid_t got;
+        do {
+          got = ::waitpid(tool, &status, 0);
+        } while (got < 0 && errno == EINTR);
+        if (got == tool && WIFEXITED(status)) result = WEXITSTATUS(status);
+      }
+      [[maybe_unused]] auto n = ::write(fds[1], &result, sizeof result);
+      ::_exit(0);
+    }
+    ::_exit(watcher < 0 ? 1 : 0);
+  }
+  ::close(fds[1]);
+  if (waitFor(child) != 0) {
+    ::close(fds[0]);
+    return {};
+  }
+  ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  auto pipe = std::make_shared<StatusPipe>();
+  pipe->fd = fds[0];
+  return [pipe]() -> std::optional<int> {
+    if (pipe->answered) return -1;
+    int result = -1;
+    ssize_t n;
+    do {
+      n = ::read(pipe->fd, &result, sizeof result);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return std::nullopt;
+    pipe->answered = true;
+    // A short read or the end of the pipe without a word: the watcher was killed.
+    return n == static_cast<ssize_t>(sizeof result) ? result : -1;
+  };
+}
+
 }  // namespace
 
-ProcessLauncher ProcessLauncher::system() { return ProcessLauncher{runAndWait, spawnDetached}; }
+ProcessLauncher ProcessLauncher::system() { return ProcessLauncher{runAndWait, spawnDetached, spawnWatched}; }
 
 std::optional<std::filesystem::path> findOnPath(std::string_view tool) {
   if (tool.empty()) return std::nullopt;

@@ -32,6 +32,8 @@ namespace sr {
 namespace {
 // Well within the int the decoder takes its size in.
 constexpr std::size_t kMaxImageBytes = 256 * kMiB;
+// A side no screen needs: 4096 x 4096 is already 64 MB of pixels.
+constexpr int kMaxSide = 4096;
 }  // namespace
 
 Sprite::Sprite(std::string name, int width, int height, std::vector<std::uint8_t> rgba)
@@ -53,8 +55,15 @@ std::shared_ptr<Sprite> Sprite::load(const std::filesystem::path& file, std::str
     return nullptr;
   }
   int w = 0, h = 0, channels = 0;
-  stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                                        &w, &h, &channels, 4);
+  const auto* encoded = reinterpret_cast<const stbi_uc*>(bytes.data());
+  // The size the header claims is checked before a pixel is decoded: a few bytes can claim gigabytes.
+  if (stbi_info_from_memory(encoded, static_cast<int>(bytes.size()), &w, &h, &channels) &&
+      (w > kMaxSide || h > kMaxSide)) {
+    error = file.string() + " is " + std::to_string(w) + "x" + std::to_string(h) + " pixels (at most " +
+            std::to_string(kMaxSide) + " on either side)";
+    return nullptr;
+  }
+  stbi_uc* data = stbi_load_from_memory(encoded, static_cast<int>(bytes.size()), &w, &h, &channels, 4);
   if (!data) {
     error = file.string() + " is not a readable PNG (" + stbi_failure_reason() + ")";
     return nullptr;

@@ -467,8 +467,8 @@ void AdmobAds::onUpdate() {
     return;
   }
   if (meter) meter->object().setActive(true);
-  deltaTime += (static_cast<float>(world().clock().deltaTime) - deltaTime) * 0.1f;
-  // Stopped time has no rate to show; the label keeps its last one.
+  // Frames over real seconds: a dialog or a result screen slows game time, not the frames.
+  deltaTime += (static_cast<float>(world().clock().unscaledDelta) - deltaTime) * 0.1f;
   if (!meter || deltaTime <= 0.0f) return;
   meter->text = std::to_string(std::lround(1.0 / static_cast<double>(deltaTime))) + " fps";
 }

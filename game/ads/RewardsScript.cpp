@@ -4,7 +4,11 @@
 
 namespace sr::game {
 
-void RewardsScript::GiveReward() { keys::TotalCoins.set(keys::TotalCoins.get() + kRewardCoins); }
+void RewardsScript::GiveReward() {
+  // A payout is one change, whatever it comes to hold.
+  PrefBatch payout;
+  keys::TotalCoins.set(keys::TotalCoins.get() + kRewardCoins);
+}
 
 void RewardsScript::GiveReward_Vantix() { GiveReward(); }
 

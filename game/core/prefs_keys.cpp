@@ -18,6 +18,9 @@ std::string bestTimeKey(std::int32_t environment, std::int32_t level) {
   return std::string(kBestTimePrefix) + std::to_string(environment) + "_" + std::to_string(level);
 }
 
+std::string keyBindingKey(std::string_view action) { return std::string(kKeyBindingPrefix) + std::string(action); }
+std::string padBindingKey(std::string_view action) { return std::string(kPadBindingPrefix) + std::string(action); }
+
 std::string vehicleOwnershipKey(std::int32_t jeepNumer, std::string_view prefix, std::int32_t id) {
   return std::to_string(jeepNumer) + std::string(prefix) + std::to_string(id);
 }

@@ -78,6 +78,12 @@ inline constexpr IntKey AppOpen{"AppOpen", 0};
 // Driving-screen guidance: the minimap's settings toggle (1 shown, 0 hidden).
 inline constexpr IntKey MinimapShown{"MinimapShown", 1};
 
+// The window: full screen (1) or not, and its size when not; the settings screen's
+// display page and the F11 key write them, the next start opens so.
+inline constexpr IntKey Fullscreen{"Fullscreen", 0};
+inline constexpr IntKey WindowWidth{"WindowWidth", 1280};
+inline constexpr IntKey WindowHeight{"WindowHeight", 720};
+
 // Scene hand-over.
 inline constexpr TextKey SceneToLoad{"SceneToLoad", "GamePlay"};
 }  // namespace keys
@@ -98,6 +104,14 @@ EnvironmentKeys environmentKeysOrTerrain(std::int32_t e);
 // under "BestTime<environment>_<level>"; absent until the level is first completed.
 inline constexpr std::string_view kBestTimePrefix = "BestTime";
 std::string bestTimeKey(std::int32_t environment, std::int32_t level);
+
+// A control the player rebound, kept as text per action (absent: the default):
+// "KeyBinding<action>" the keys by name, space-separated ("W Up"; "" for none),
+// "PadBinding<action>" the pad control's name ("A"; "" for none).
+inline constexpr std::string_view kKeyBindingPrefix = "KeyBinding";
+inline constexpr std::string_view kPadBindingPrefix = "PadBinding";
+std::string keyBindingKey(std::string_view action);
+std::string padBindingKey(std::string_view action);
 
 // Ownership keys: "<jeepNumer><prefix><id>" for vehicles, "<prefix><id>" for items.
 std::string vehicleOwnershipKey(std::int32_t jeepNumer, std::string_view prefix, std::int32_t id);

@@ -87,9 +87,9 @@ void MainMenuButtonHandler::ChooseEnvironmentType(int Env) {
 
 void MainMenuButtonHandler::testAds() {}
 
-void MainMenuButtonHandler::moreAppsButtonPressed() { menu::open(menu::links().moreApps); }
+void MainMenuButtonHandler::moreAppsButtonPressed() { menu::open(menu::moreGamesAddress()); }
 
-void MainMenuButtonHandler::rateUsButtonPressed() { menu::open(menu::storePageAddress()); }
+void MainMenuButtonHandler::rateUsButtonPressed() { menu::open(menu::rateUsAddress()); }
 
 void MainMenuButtonHandler::PrivacyPolicy() { menu::open(menu::links().privacyPolicy); }
 

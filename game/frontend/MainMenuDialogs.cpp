@@ -57,7 +57,7 @@ void RateUsButtonsHandler::RateUsYesPressed() {
   keys::GameplayRateUsCount.set(5);
   keys::MainmenuRateusCount.set(5);
   Time::setTimeScale(menu::kRunningTimeScale);
-  menu::open(menu::storePageAddress());
+  menu::open(menu::rateUsAddress());
 }
 
 }  // namespace sr::game

@@ -36,13 +36,6 @@ Selectable* controlAt(const std::vector<ui::LaidOutCanvas>& canvases, const Vec2
 
 Vec2 centerOf(const Selectable& control) { return ui::screenRect(control.object()).center(); }
 
-// On top at its centre and at least a few pixels across (not popping in from nothing).
-bool inFront(const std::vector<ui::LaidOutCanvas>& canvases, Selectable& control) {
-  const UiRect r = ui::screenRect(control.object());
-  if (r.size().x < 4.0f || r.size().y < 4.0f) return false;
-  return controlAt(canvases, r.center()) == &control;
-}
-
 SceneObject* bar(SceneObject& parent, const char* name, const Color& color) {
   SceneObject* o = parent.world()->createObject(name, &parent);
   auto* rect = o->addComponent<RectTransform>();
@@ -55,6 +48,13 @@ SceneObject* bar(SceneObject& parent, const char* name, const Color& color) {
 }
 
 }  // namespace
+
+// On top at its centre and at least a few pixels across (not popping in from nothing).
+bool isInFront(const std::vector<ui::LaidOutCanvas>& canvases, Selectable& control) {
+  const UiRect r = ui::screenRect(control.object());
+  if (r.size().x < 4.0f || r.size().y < 4.0f) return false;
+  return controlAt(canvases, r.center()) == &control;
+}
 
 void MenuNavigator::onCreated() {
   // The ring lives on a canvas of its own, drawn over every menu and dialog, in pixels.
@@ -72,14 +72,23 @@ void MenuNavigator::onCreated() {
   ring_.reset(ring);
 }
 
+bool MenuNavigator::isPassive(const SceneObject& object) const {
+  for (const Ref<SceneObject>& p : passive) {
+    const SceneObject* root = p.tryGet();
+    if (root && (&object == root || object.isDescendantOf(root))) return true;
+  }
+  return false;
+}
+
 std::vector<Selectable*> MenuNavigator::reachable() const {
-  const auto canvases = ui::layoutWorld(world());
+  const auto& canvases = layout_.get(world());
   std::vector<Selectable*> out;
   world().forEachComponent<Selectable>([&](Selectable& s) {
     if (!s.isInteractable() || !ui::rootCanvasOf(s.object())) return;
     // Sliders take drags, not presses; they are left to the pointer.
     if (dynamic_cast<Slider*>(&s)) return;
-    if (inFront(canvases, s)) out.push_back(&s);
+    if (isPassive(s.object())) return;
+    if (isInFront(canvases, s)) out.push_back(&s);
   });
   std::stable_sort(out.begin(), out.end(), [](Selectable* a, Selectable* b) {
     const Vec2 pa = centerOf(*a), pb = centerOf(*b);
@@ -103,14 +112,7 @@ void MenuNavigator::move(Vec2 direction) {
   }
   Selectable* current = focus_.tryGet();
   if (!current || std::find(controls.begin(), controls.end(), current) == controls.end()) {
-    // Start on the screen's main action: the biggest control, the first in reading order among equals.
-    auto area = [](Selectable* c) {
-      return ui::screenRect(c->object()).size().x * ui::screenRect(c->object()).size().y;
-    };
-    Selectable* biggest = controls.front();
-    for (Selectable* c : controls)
-      if (area(c) > area(biggest) + 1.0f) biggest = c;
-    focus(biggest);
+    focusMainControl(controls);
     return;
   }
   const Vec2 from = centerOf(*current);
@@ -133,6 +135,40 @@ void MenuNavigator::move(Vec2 direction) {
   if (best) focus(best);
 }
 
+void MenuNavigator::focusMainControl(const std::vector<Selectable*>& controls) {
+  if (controls.empty()) return;
+  for (const Ref<SceneObject>& p : preferred) {
+    for (Selectable* c : controls) {
+      if (p.tryGet() == &c->object()) {
+        focus(c);
+        return;
+      }
+    }
+  }
+  // The screen's main action: the biggest control, the first in reading order among equals.
+  auto area = [](Selectable* c) {
+    const Vec2 size = ui::screenRect(c->object()).size();
+    return size.x * size.y;
+  };
+  Selectable* biggest = controls.front();
+  for (Selectable* c : controls)
+    if (area(c) > area(biggest) + 1.0f) biggest = c;
+  focus(biggest);
+}
+
+void MenuNavigator::followScreenChange() {
+  const std::vector<Selectable*> controls = reachable();
+  std::vector<std::uint64_t> ids;
+  ids.reserve(controls.size());
+  for (Selectable* c : controls) ids.push_back(c->id());
+  std::sort(ids.begin(), ids.end());
+  if (ids == lastInFront_) return;
+  lastInFront_ = std::move(ids);
+  Selectable* current = focus_.tryGet();
+  if (current && std::find(controls.begin(), controls.end(), current) != controls.end()) return;
+  focusMainControl(controls);
+}
+
 void MenuNavigator::pressFocused() {
   Selectable* control = focus_.tryGet();
   if (!control || !control->isInteractable()) return;
@@ -141,15 +177,25 @@ void MenuNavigator::pressFocused() {
 }
 
 bool MenuNavigator::pressBack() {
-  const auto canvases = ui::layoutWorld(world());
+  const auto& canvases = layout_.get(world());
   for (const Ref<SceneObject>& candidate : backButtons) {
     SceneObject* o = candidate.tryGet();
     auto* button = o ? o->getComponent<Button>() : nullptr;
-    if (!button || !button->isInteractable() || !inFront(canvases, *button)) continue;
+    if (!button || !button->isInteractable() || !isInFront(canvases, *button)) continue;
     button->press();
     return true;
   }
-  return false;
+  if (backButtonNames.empty()) return false;
+  Button* named = nullptr;
+  world().forEachComponent<Button>([&](Button& b) {
+    if (named || !b.isInteractable()) return;
+    const std::string& name = b.object().name();
+    if (std::find(backButtonNames.begin(), backButtonNames.end(), name) == backButtonNames.end()) return;
+    if (isInFront(canvases, b)) named = &b;
+  });
+  if (!named) return false;
+  named->press();
+  return true;
 }
 
 bool MenuNavigator::stickEdge(float value, float& last, float sign) {
@@ -159,13 +205,19 @@ bool MenuNavigator::stickEdge(float value, float& last, float sign) {
 
 void MenuNavigator::onUpdate() {
   Input& input = world().input();
+  if (suspended_) {
+    placeRing();
+    return;
+  }
 
   // The pointer: moving over a control focuses it, moving off clears what it focused.
   const Vec2 mouse = input.mousePosition();
   if (mouse != lastMouse_) {
     if (lastMouse_.x >= 0.0f) {
-      const auto canvases = ui::layoutWorld(world());
-      if (Selectable* hovered = controlAt(canvases, mouse)) {
+      const auto& canvases = layout_.get(world());
+      Selectable* hovered = controlAt(canvases, mouse);
+      if (hovered && isPassive(hovered->object())) hovered = nullptr;
+      if (hovered) {
         focus(hovered);
         focusFromPointer_ = true;
       } else if (focusFromPointer_) {
@@ -175,20 +227,26 @@ void MenuNavigator::onUpdate() {
     lastMouse_ = mouse;
   }
 
+  if (autoFocus) followScreenChange();
+
   const float stickX = input.analog("GamepadMoveX"), stickY = input.analog("GamepadMoveY");
   Vec2 direction(0.0f);
-  if (input.getKeyDown(Key::Up) || stickEdge(stickY, lastStickY_, 1.0f)) direction = Vec2(0, 1);
-  else if (input.getKeyDown(Key::Down) || stickEdge(stickY, lastStickY_, -1.0f)) direction = Vec2(0, -1);
-  else if (input.getKeyDown(Key::Left) || stickEdge(stickX, lastStickX_, -1.0f)) direction = Vec2(-1, 0);
-  else if (input.getKeyDown(Key::Right) || stickEdge(stickX, lastStickX_, 1.0f)) direction = Vec2(1, 0);
+  if (input.getKeyDown(Key::Up) || input.getPadDown(PadControl::DpadUp) || stickEdge(stickY, lastStickY_, 1.0f))
+    direction = Vec2(0, 1);
+  else if (input.getKeyDown(Key::Down) || input.getPadDown(PadControl::DpadDown) ||
+           stickEdge(stickY, lastStickY_, -1.0f))
+    direction = Vec2(0, -1);
+  else if (input.getKeyDown(Key::Left) || input.getPadDown(PadControl::DpadLeft) ||
+           stickEdge(stickX, lastStickX_, -1.0f))
+    direction = Vec2(-1, 0);
+  else if (input.getKeyDown(Key::Right) || input.getPadDown(PadControl::DpadRight) ||
+           stickEdge(stickX, lastStickX_, 1.0f))
+    direction = Vec2(1, 0);
   lastStickX_ = stickX;
   lastStickY_ = stickY;
   if (direction != Vec2(0.0f)) move(direction);
 
-  const float padA = input.analog("GamepadBrake");
-  const bool padPressed = padA >= kStickThreshold && lastPadA_ < kStickThreshold;
-  lastPadA_ = padA;
-  if (input.getKeyDown(Key::Return) || input.getKeyDown(Key::Space) || padPressed) pressFocused();
+  if (input.getKeyDown(Key::Return) || input.getKeyDown(Key::Space) || input.getPadDown(PadControl::A)) pressFocused();
   if (input.getKeyDown(Key::Escape)) pressBack();
 
   placeRing();
@@ -199,7 +257,7 @@ void MenuNavigator::placeRing() {
   if (!ring) return;
   Selectable* control = focus_.tryGet();
   // A control that went away or was covered (screen change, dialog opened) drops the focus.
-  if (control && (!control->isInteractable() || !inFront(ui::layoutWorld(world()), *control))) {
+  if (control && (!control->isInteractable() || !isInFront(layout_.get(world()), *control))) {
     focus(nullptr);
     control = nullptr;
   }

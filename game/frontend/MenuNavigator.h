@@ -5,11 +5,19 @@
 // in focus, and the pointer moving over a control moves the focus there.
 // "In front" is decided by hit testing: a control covered by a dialog's
 // blocker, or still popping in at zero size, cannot take the focus.
+//
+// On a screen that is also driven (the gameplay scene) the controls under
+// `passive` are left to the pointer: while only they are in front, the
+// arrows, the stick and the pad's A drive instead. `autoFocus` puts the focus
+// on a dialog's main button as the dialog comes up, so Return answers it at once.
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/reflect.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
+#include "engine/ui/layout.h"
 
 namespace sr::game {
 
@@ -22,6 +30,13 @@ class MenuNavigator : public Component {
   float ringWidth = 5.0f;
   // What Escape presses, in order of preference: the first one in front.
   std::vector<Ref<SceneObject>> backButtons;
+  // Then any button in front with one of these names (the answer "no" of a dialog made at run time).
+  std::vector<std::string> backButtonNames;
+  // Controls under these objects never take the focus.
+  std::vector<Ref<SceneObject>> passive;
+  // When the controls in front change, focus the main one: the first of `preferred` in front, else the biggest.
+  bool autoFocus = false;
+  std::vector<Ref<SceneObject>> preferred;
 
   void onCreated() override;
   void onUpdate() override;
@@ -35,14 +50,21 @@ class MenuNavigator : public Component {
   void move(Vec2 direction);
   // Presses the control in focus, as a click would.
   void pressFocused();
-  // Presses the first of backButtons in front; false when none is.
+  // Presses the first of backButtons in front, else one named in backButtonNames; false when none is.
   bool pressBack();
+  // While suspended the navigator hears no keys or pad (a screen waiting for a key to bind).
+  void setSuspended(bool suspended) { suspended_ = suspended; }
+  bool suspended() const { return suspended_; }
 
   static void bind(Binder<MenuNavigator>& b) {
     b.field("ringColor", &MenuNavigator::ringColor)
         .field("ringGap", &MenuNavigator::ringGap)
         .field("ringWidth", &MenuNavigator::ringWidth)
         .field("backButtons", &MenuNavigator::backButtons)
+        .field("backButtonNames", &MenuNavigator::backButtonNames)
+        .field("passive", &MenuNavigator::passive)
+        .field("autoFocus", &MenuNavigator::autoFocus)
+        .field("preferred", &MenuNavigator::preferred)
         .readOnly("focusedObject", &MenuNavigator::focusObject_);
     b.op("pressFocused", &MenuNavigator::pressFocused).op("pressBack", &MenuNavigator::pressBack);
   }
@@ -50,13 +72,22 @@ class MenuNavigator : public Component {
  private:
   void placeRing();
   bool stickEdge(float value, float& last, float sign);
+  bool isPassive(const SceneObject& object) const;
+  void focusMainControl(const std::vector<Selectable*>& controls);
+  void followScreenChange();
 
   Ref<Selectable> focus_;
   Ref<SceneObject> focusObject_;
   Ref<SceneObject> ring_;
   Vec2 lastMouse_{-1.0f};
   bool focusFromPointer_ = false;
-  float lastStickX_ = 0.0f, lastStickY_ = 0.0f, lastPadA_ = 0.0f;
+  float lastStickX_ = 0.0f, lastStickY_ = 0.0f;
+  bool suspended_ = false;
+  std::vector<std::uint64_t> lastInFront_;
+  mutable ui::LayoutCache layout_;
 };
+
+// Whether a control is on top at its centre and a few pixels across, in a layout of the frame.
+bool isInFront(const std::vector<ui::LaidOutCanvas>& canvases, Selectable& control);
 
 }  // namespace sr::game

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/services/device.h"
 #include "game/audio/SoundAndMusicController.h"
+#include "game/frontend/LinkNotice.h"
 
 namespace sr::game::menu {
 
@@ -47,8 +48,21 @@ std::string storePageAddress() {
   return links().storePagePrefix + id;
 }
 
+std::string rateUsAddress() {
+  return Device::platform() == RuntimePlatform::Desktop ? links().desktopPage : storePageAddress();
+}
+
+std::string moreGamesAddress() {
+  return Device::platform() == RuntimePlatform::Desktop ? links().desktopPage : links().moreApps;
+}
+
 void open(const std::string& address) {
-  if (!address.empty()) Device::openURL(address);
+  if (!address.empty()) {
+    Device::openURL(address);
+  } else if (LinkNotice* notice = LinkNotice::current()) {
+    // The store page had no identifier to point at; the warning line says why.
+    notice->ShowMessage("This build has no store page to open");
+  }
 }
 
 }  // namespace sr::game::menu

@@ -21,15 +21,22 @@ struct Links {
   // The app's identifier is appended to this to form its store page.
   std::string storePagePrefix = "market://details?id=";
   std::string privacyPolicy = "https://sirenroute.io/privacy-policy.html";
+  // A desktop has no app store to open: "Rate us" and "More games" open the game's own page there.
+  std::string desktopPage = "https://sirenroute.io/";
 };
 Links& links();
+
+// What "Rate us" and "More games" open on the platform the game runs on:
+// the store pages on the mobile platforms, the game's page on a desktop.
+std::string rateUsAddress();
+std::string moreGamesAddress();
 
 // The store page of this app: the prefix and the identifier the device reports.
 // Empty (with a warning) when the identifier is not a plain package name, so
 // no outside text can change what the address points at.
 std::string storePageAddress();
 bool isPlainAppIdentifier(std::string_view identifier);
-// Hands the address to the device; an empty one is skipped.
+// Hands the address to the device; an empty one is skipped (the notice says so).
 void open(const std::string& address);
 
 }  // namespace sr::game::menu

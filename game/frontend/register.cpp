@@ -4,7 +4,9 @@
 #include "game/frontend/ChoiceLabel.h"
 #include "game/frontend/GameSettings.h"
 #include "game/frontend/LevelManager.h"
+#include "game/frontend/LinkNotice.h"
 #include "game/frontend/LoadingManager.h"
+#include "game/frontend/LogFileLabel.h"
 #include "game/frontend/MainMenuButtonHandler.h"
 #include "game/frontend/MainMenuDialogs.h"
 #include "game/frontend/MainmenuSettingsHandler.h"
@@ -12,6 +14,7 @@
 #include "game/frontend/MenuNavigator.h"
 #include "game/frontend/MyUtilityFunctionsHandler.h"
 #include "game/frontend/SelectionScreensManager.h"
+#include "game/frontend/SettingsPages.h"
 #include "game/frontend/SplashHandler.h"
 
 namespace sr::game {
@@ -37,6 +40,11 @@ void registerFrontendComponents(Registry& registry) {
     r.add<ChoiceHighlight>("ChoiceHighlight");
     r.add<ChoiceLabel>("ChoiceLabel");
     r.add<MenuNavigator>("MenuNavigator");
+    r.add<LogFileLabel>("LogFileLabel");
+    r.add<LinkNotice>("LinkNotice");
+    r.add<ControlsPage>("ControlsPage");
+    r.add<ControlsLegend>("ControlsLegend");
+    r.add<DisplaySettingsHandler>("DisplaySettingsHandler");
   });
 }
 

@@ -66,13 +66,14 @@ void GameController::onCreated() {
 
 int GameController::environment() {
   int e = keys::EnvironmentType.get();
-  if (e >= 0 && e <= 2) return e;
+  if (isKnownEnvironment(e)) return e;
   if (!environmentWarned_) {
+    // Worded as it always was: testers' scripts match this line.
     Log::warning("Stored environment " + std::to_string(e) +
                  " is not one of the gameplay scene's environments; the big village map is used");
     environmentWarned_ = true;
   }
-  return 0;
+  return e;
 }
 
 int GameController::vehicleIndex() {
@@ -111,13 +112,15 @@ void GameController::onFirstFrame() {
   show(LevelEndScene, false, "LevelEndScene");
   int v = vehicleIndex();
 
+  // Outside the three rows nothing is spawned and the level index stays 0.
   int env = environment();
+  const bool known = isKnownEnvironment(env);
   const TemplateRef* envTemplate[] = {&BiggerEnvironment, &SmallRacingTrackEnvironment, &TerrainEnviroment};
-  if (*envTemplate[env]) world().spawn(*envTemplate[env]);
-  EnvironmentKeys envKeys = environmentKeysOrTerrain(env);
-  currentLevelNo = envKeys.selectedLevel.get();
+  if (known && *envTemplate[env]) world().spawn(*envTemplate[env]);
+  currentLevelNo = known ? environmentKeysOrTerrain(env).selectedLevel.get() : 0;
   const std::vector<Ref<SceneObject>>* poses[] = {nullptr, &NewLevelsTransform, &TerrainLevelsTransform};
-  bool levelKnown = inRange(levelInfo, currentLevelNo) && (!poses[env] || inRange(*poses[env], currentLevelNo));
+  const std::vector<Ref<SceneObject>>* levelPoses = known ? poses[env] : nullptr;
+  bool levelKnown = inRange(levelInfo, currentLevelNo) && (!levelPoses || inRange(*levelPoses, currentLevelNo));
   if (!levelKnown) {
     Log::warning("Stored level " + std::to_string(currentLevelNo) + " is not among the gameplay scene's " +
                  std::to_string(levelInfo.size()) + " levels; the first one is played");
@@ -129,7 +132,7 @@ void GameController::onFirstFrame() {
     isFreeMode = true;
     SceneObject* car = spawnVehicle(v);
     const Ref<SceneObject>* freePose[] = {&freeModePos, &NewFreeModePos, &thirdNewFreeModePos};
-    placeAt(car, *freePose[env]);
+    if (known) placeAt(car, *freePose[env]);
   } else if (SceneObject* car = spawnVehicle(v)) {
     if (v == 0) {
       Log::info("Now the CAR no is 0>");
@@ -188,7 +191,7 @@ void GameController::initLevel(Ref<SceneObject> vehicle) {
     }
     int env = environment();
     Ref<SceneObject> pose = levelInfo[i].vehiclePosition;
-    Ref<SceneObject> root = levelInfo[i].parentLevelObject;
+    Ref<SceneObject> root = env == 0 ? levelInfo[i].parentLevelObject : Ref<SceneObject>();
     if (env == 1) {
       pose = inRange(NewLevelsTransform, index) ? NewLevelsTransform[i] : Ref<SceneObject>();
       root = inRange(NewLevelsParent, index) ? NewLevelsParent[i] : Ref<SceneObject>();
@@ -247,20 +250,25 @@ Sequence GameController::cameraRestart() {
 // --- outcome ---
 
 void GameController::LevelCompleted() {
-  if (BestTimeTracker::Instance && !isFreeMode) BestTimeTracker::Instance->LevelFinished(environment(), currentLevelNo);
-  keys::TotalCoins.set(keys::TotalCoins.get() + kCompletionReward);
+  {
+    // The best time, the coins and the unlock are one outcome, stored together
+    // or not at all; nothing between them reads the store, so they go first.
+    PrefBatch outcome;
+    if (BestTimeTracker::Instance && !isFreeMode)
+      BestTimeTracker::Instance->LevelFinished(environment(), currentLevelNo);
+    keys::TotalCoins.set(keys::TotalCoins.get() + kCompletionReward);
+    EnvironmentKeys k = environmentKeysOrTerrain(environment());
+    int unlocked = k.unlockCounter.get();
+    if (unlocked == currentLevelNo) {
+      int total = k.levelTotal.get();
+      k.unlockCounter.set(unlocked + 1 <= total ? unlocked + 1 : unlocked);
+    }
+  }
   if (currentVehicle) {
     if (auto* vc = currentVehicle->getComponent<VehicleController>()) vc->setSpeed(0.01f);
   }
   invoke("LevelCompletedScreen", 1.5);
   if (auto* m = managers::music()) m->PlayMissionCompleteSound();
-
-  EnvironmentKeys k = environmentKeysOrTerrain(environment());
-  int unlocked = k.unlockCounter.get();
-  if (unlocked == currentLevelNo) {
-    int total = k.levelTotal.get();
-    k.unlockCounter.set(unlocked + 1 <= total ? unlocked + 1 : unlocked);
-  }
 }
 
 void GameController::LevelCompletedScreen() {

@@ -118,8 +118,10 @@ class GameController : public Component {
  private:
   // The level being played, or nullptr when the scene data has no record for it.
   LevelInfo* currentLevel();
-  // The stored environment, or 0 (with one warning) for a value outside 0..2.
+  // The stored environment; a value outside 0..2 is warned about once and
+  // follows the "any other" rows: no map, level 0, the terrain's keys.
   int environment();
+  static bool isKnownEnvironment(int e) { return e >= 0 && e <= 2; }
   // The stored vehicle index, or 0 (with one warning) when the lists do not reach it.
   int vehicleIndex();
   SceneObject* spawnVehicle(int v);

@@ -3,9 +3,11 @@
 #include "game/gameplay/BestTimes.h"
 #include "game/gameplay/BusAnimation.h"
 #include "game/gameplay/GameController.h"
+#include "game/gameplay/GameplayKeys.h"
 #include "game/gameplay/GameplayScreens.h"
 #include "game/gameplay/Guidance.h"
 #include "game/gameplay/HornHandler.h"
+#include "game/gameplay/ImpactFeedback.h"
 #include "game/gameplay/LevelInfo.h"
 #include "game/gameplay/LevelTriggers.h"
 #include "game/gameplay/Minimap.h"
@@ -35,6 +37,7 @@ void registerGameplayComponents(Registry& registry) {
     r.add<ObjectiveScreenDisabler>("ObjectiveScreenDisabler");
     r.add<GameplayKeyDisabler>("GameplayKeyDisabler");
     r.add<GamePlayRateUsHandler>("GamePlayRateUsHandler");
+    r.add<GameplayKeys>("GameplayKeys");
     r.add<FadeInandFadeOut>("FadeInandFadeOut");
     r.add<BlackoutImageHandler>("BlackoutImageHandler");
     r.add<DemoPathShowing>("DemoPathShowing");
@@ -46,6 +49,7 @@ void registerGameplayComponents(Registry& registry) {
     // Police effects and intro animations.
     r.add<PoliceSiren>("PoliceSiren");
     r.add<HornHandler>("HornHandler");
+    r.add<ImpactFeedback>("ImpactFeedback");
     r.add<BusAnimation>("BusAnimation");
     r.add<PoliceBusAnimation>("PoliceBusAnimation");
   });

@@ -22,8 +22,12 @@ bool VehicleLockController::Purchase() {
     return false;
   }
   totalCoins = balance.value - price;
-  keys::TotalCoins.set(totalCoins);
-  Prefs::current().setInt(key, 1);
+  {
+    // Coins and ownership are one purchase: stored together or not at all.
+    PrefBatch purchase;
+    keys::TotalCoins.set(totalCoins);
+    Prefs::current().setInt(key, 1);
+  }
   Log::info("Vehicle Lock Controller ... " + key);
   islocked = false;
   if (SceneObject* icon = LockIcon.tryGet()) icon->setActive(false);

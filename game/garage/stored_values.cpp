@@ -1,5 +1,6 @@
 #include "game/garage/stored_values.h"
 
+#include "engine/core/concat.h"
 #include "engine/prefs/pref_store.h"
 #include "game/core/prefs_keys.h"
 
@@ -15,8 +16,8 @@ StoredInt readStoredInt(std::string_view key, std::int32_t fallback) {
   PrefStore& store = Prefs::current();
   std::string text = store.getString(key, kNoText);
   if (text != kNoText) {
-    return {fallback, "\"" + std::string(key) + "\" holds the text \"" + text + "\" where a number belongs; read as " +
-                          std::to_string(fallback)};
+    return {fallback, concat({"\"", key, "\" holds the text \"", text, "\" where a number belongs; read as ",
+                              std::to_string(fallback)})};
   }
   return {store.getInt(key, fallback), {}};
 }
@@ -25,8 +26,8 @@ StoredInt readCoinBalance() {
   const IntKey& key = keys::TotalCoins;
   StoredInt coins = readStoredInt(key.name, key.fallback);
   if (coins.problem.empty() && coins.value < 0) {
-    coins.problem = "\"" + std::string(key.name) + "\" holds a negative balance (" + std::to_string(coins.value) +
-                    "); read as " + std::to_string(key.fallback);
+    coins.problem = concat({"\"", key.name, "\" holds a negative balance (", std::to_string(coins.value), "); read as ",
+                            std::to_string(key.fallback)});
     coins.value = key.fallback;
   }
   return coins;

@@ -112,7 +112,8 @@ void FpsDisplay::bind(Binder<FpsDisplay>& b) {
 }
 
 void FpsDisplay::onLateUpdate() {
-  auto now = static_cast<float>(Time::time());
+  // Real seconds: a frame rate over scaled time reads a thousand times too high under a dialog.
+  auto now = static_cast<float>(Time::realTime());
   dt = now - startTime;
   ++flameCnt;
   if (dt >= interval) {

@@ -88,7 +88,7 @@ class FpsDisplay : public Component {
 
  private:
   float interval = 0.2f;
-  float startTime = 0.0f;
+  float startTime = 0.0f;  // real time at the start of the current interval
   float dt = 0.0f;
   std::int32_t flameCnt = 0;
   std::int32_t fps = 0;

@@ -186,6 +186,27 @@ TEST_F(ClipLibraryTest, CacheRoundTripsAndADamagedOrStaleFileIsRebuiltNeverPlaye
   EXPECT_EQ(problem, "missing");
 }
 
+// A cache that moved leaves nothing of its own behind, and nothing else is touched.
+TEST_F(ClipLibraryTest, AFormerCacheFolderLosesOnlyItsClipFiles) {
+  {
+    ClipLibrary lib;
+    lib.setCacheDir(dir);
+    lib.add({toneRecipe("one", 0.1), toneRecipe("two", 0.1)});
+    lib.finishAll();
+  }
+  ASSERT_TRUE(std::filesystem::exists(dir / "one.pcm"));
+  std::ofstream(dir / "notes.txt") << "the player's own file";
+  ClipLibrary::removeCacheFolder(dir);
+  EXPECT_FALSE(std::filesystem::exists(dir / "one.pcm"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "two.pcm"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "notes.txt"));
+  std::filesystem::remove(dir / "notes.txt");
+  ClipLibrary::removeCacheFolder(dir);
+  EXPECT_FALSE(std::filesystem::exists(dir)) << "an emptied folder goes";
+  ClipLibrary::removeCacheFolder(dir);  // already gone: nothing to do
+  ClipLibrary::removeCacheFolder({});
+}
+
 TEST_F(ClipLibraryTest, AClipAskedForBeforeItIsReadyStartsOnceItIs) {
   auto backend = std::make_unique<NullBackend>(44100);
   AudioSystem system(std::move(backend));

@@ -2,12 +2,16 @@
 // numbers beyond any field's range, names declared twice, endless files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "engine/core/file_text.h"
 #include "engine/core/log.h"
+#include "engine/core/quote.h"
 #include "engine/core/scene_file.h"
 #include "recorder.h"
+#include "tests/support/allocation_count.h"
 
 namespace sr::test {
 namespace {
@@ -99,6 +103,24 @@ TEST(HostileScene, AMissingTemplateIsOneBadFieldAndTheObjectLoadsWithItsChildren
   EXPECT_EQ(b.roots[0]->tag(), "PlayerCar");
   ASSERT_NE(b.roots[0]->findChild("Wheel"), nullptr);
   EXPECT_EQ(b.roots[0]->findChild("Wheel")->getComponent<Recorder>()->label, "w");
+}
+
+TEST(HostileScene, AHugeNameOrWordIsQuotedInPartOnly) {
+  const std::string huge(1'000'000, 'x');
+  const std::string cases[] = {
+      R"({"name": ")" + huge + R"(", "template": "NoSuchTemplate"})",
+      R"({"name": "A", "template": ")" + huge + R"("})",
+      R"({"name": "A", "components": [{"type": ")" + huge + R"("}]})",
+      R"({"name": "A", "components": [{"type": "Recorder", ")" + huge + R"(": 1}]})",
+      R"({"name": "A", "components": [{"type": "Recorder", "speed": 1)" + std::string(100'000, '0') + R"(e400}]})",
+      R"({"name": "A", "components": [{"type": "Recorder", "other": {"ref": ")" + huge + R"("}}]})",
+  };
+  for (const std::string& c : cases) {
+    Built b = build(scene(c));
+    ASSERT_EQ(b.problems.size(), 1u) << c.substr(0, 80);
+    EXPECT_LT(b.problems[0].size(), 400u) << b.problems[0].substr(0, 300);
+    EXPECT_NE(b.problems[0].find(" bytes)"), std::string::npos) << b.problems[0].substr(0, 300);
+  }
 }
 
 TEST(HostileScene, NumbersBeyondAFieldsRangeAreBadFieldsAndTheRestLoads) {
@@ -215,19 +237,68 @@ TEST_F(ContentFolder, ASceneThatCannotBeLoadedSaysWhy) {
   EXPECT_EQ(lines[2].text, "Scene '../escape' couldn't be loaded: \"../escape\" is not a scene name");
 }
 
-TEST_F(ContentFolder, FoldersDevicesAndHugeFilesAreRefusedWithTheReason) {
+TEST_F(ContentFolder, FoldersPipesDevicesAndHugeFilesAreRefusedWithTheReason) {
   std::filesystem::create_directories(dir / "scenes/Folder.json");
   auto got = check();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0], (dir / "scenes/Folder.json").string() + ": is a folder, not a file");
 
-  std::string text;
-  EXPECT_EQ(readWholeFile("/dev/zero", text, kMiB), "is larger than 1 MiB");
-  EXPECT_EQ(readWholeFile(dir / "none.json", text, kMiB), "does not exist");
+  // Nothing but a regular file is read: a pipe with no writer would otherwise be waited on for ever.
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink("loop", dir / "loop");
+  std::filesystem::create_symlink("nowhere", dir / "dangling");
   write("small.txt", "12345");
-  EXPECT_EQ(readWholeFile(dir / "small.txt", text, 4), "is larger than 4 bytes");
+  struct Case {
+    std::filesystem::path file;
+    std::size_t limit;
+    const char* why;
+  } cases[] = {
+      {"/dev/zero", kMiB, "is a device, not a file"},
+      {dir / "pipe", kMiB, "is a pipe, not a file"},
+      {dir / "loop", kMiB, "cannot be opened: its symbolic links go round in a loop"},
+      {dir / "dangling", kMiB, "does not exist"},
+      {dir / "none.json", kMiB, "does not exist"},
+      {dir / "scenes", kMiB, "is a folder, not a file"},
+      {dir / "small.txt", 4, "is larger than 4 bytes"},
+  };
+  for (const Case& c : cases) {
+    std::string text = "kept";
+    EXPECT_EQ(readWholeFile(c.file, text, c.limit), c.why) << c.file;
+    EXPECT_EQ(text, "kept") << "a refusal leaves the text as it was";
+  }
+  std::string text;
   EXPECT_EQ(readWholeFile(dir / "small.txt", text, 5), "");
   EXPECT_EQ(text, "12345");
+}
+
+TEST_F(ContentFolder, AFileIsReadIntoNoMoreThanItsOwnSize) {
+  const std::size_t size = 5 * kMiB + 123;
+  write("big.txt", std::string(size, 'x'));
+  std::string text;
+  test::PeakAllocation peak;
+  ASSERT_EQ(readWholeFile(dir / "big.txt", text, 8 * kMiB), "");
+  EXPECT_EQ(text.size(), size);
+  // Grown by doubling, the string would have held 8 MiB and copied from 4 MiB on the way.
+  EXPECT_LT(peak.aboveStart(), size + 64 * 1024);
+}
+
+TEST(Quote, InputIsShownCutToAReadableLengthWithControlCharactersSpelledOut) {
+  const std::string longText = std::string(kQuoteLimit, 'a') + "bbbb";
+  // A two-byte character across the cut is left out whole.
+  const std::string accents = std::string(kQuoteLimit - 1, 'a') + "\xc3\xa9zz";
+  struct Case {
+    std::string text;
+    std::string quoted;
+  } cases[] = {
+      {"Garage", "\"Garage\""},
+      {"", "\"\""},
+      {"two\nlines\tand\x1b[2J", "\"two\\nlines\\tand\\x1b[2J\""},
+      {longText, "\"" + std::string(kQuoteLimit, 'a') + "...\" (" + std::to_string(longText.size()) + " bytes)"},
+      {accents, "\"" + std::string(kQuoteLimit - 1, 'a') + "...\" (" + std::to_string(accents.size()) + " bytes)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(quote(c.text), c.quoted);
+  EXPECT_EQ(excerpt("Garage"), "Garage");
+  EXPECT_EQ(excerpt(std::string(20'000'000, 'x')).size(), kQuoteLimit + std::string("... (20000000 bytes)").size());
 }
 
 }  // namespace

@@ -174,6 +174,37 @@ TEST_F(SceneSwap, LoadHappensAtTheEndOfTheFrameAndKeepsPersistentObjects) {
   EXPECT_GE(keeper->counter, 4) << "its scheduled call survived the swap";
 }
 
+// The frame that swaps scenes draws nothing: the new scene's objects stand as
+// the file has them until their start phase, which comes in the next frame.
+TEST_F(SceneSwap, TheFrameThatSwapsScenesDrawsNothing) {
+  struct Drawing : EngineModule {
+    int renders = 0;
+    void render() override { ++renders; }
+  };
+  auto drawing = std::make_shared<Drawing>();
+  world.addModule(drawing);
+  world.setRendering(true);
+  world.frame(kFrame);
+  EXPECT_TRUE(world.frameDrawn());
+  EXPECT_EQ(drawing->renders, 1);
+  for (bool background : {false, true}) {
+    SCOPED_TRACE(background ? "background load" : "load");
+    journal().clear();
+    if (background) world.loadSceneAsync("One");
+    else world.loadScene("Two");
+    world.frame(kFrame);
+    EXPECT_FALSE(world.frameDrawn());
+    EXPECT_EQ(drawing->renders, background ? 2 : 1);
+    world.frame(kFrame);
+    EXPECT_TRUE(world.frameDrawn());
+    EXPECT_EQ(journal().back(), background ? "one.first" : "two.first") << "its start phase came first";
+    EXPECT_EQ(drawing->renders, background ? 3 : 2);
+  }
+  world.setRendering(false);
+  world.frame(kFrame);
+  EXPECT_FALSE(world.frameDrawn());
+}
+
 TEST_F(SceneSwap, BackgroundLoadWaitsForActivation) {
   auto op = world.loadSceneAsync("Two");
   op->allowActivation = false;

@@ -184,6 +184,63 @@ TEST_F(TimeTest, DueCallsRunInDueOrderThenScheduleOrder) {
   EXPECT_EQ(journal(), (Lines{"o.first", "w.Tick", "o.Tick", "w.Add0"}));
 }
 
+// Due times a hair apart (sums of different terms) are a tie: the call scheduled first runs first.
+TEST_F(TimeTest, CallsDueWithinTheTimeEpsilonRunInScheduleOrder) {
+  struct Case {
+    double second;  // delay of the call scheduled second; the first one waits 0.1 s
+    Lines order;
+  };
+  const Case cases[] = {
+      {0.1 - 1e-12, {"w.Tick", "w.Add0"}},
+      {0.1 + 1e-12, {"w.Tick", "w.Add0"}},
+      {0.1 - 1e-6, {"w.Add0", "w.Tick"}},
+  };
+  for (const Case& c : cases) {
+    journal().clear();
+    waiter->invoke("Tick", 0.1);
+    waiter->invoke("Add", c.second);
+    run(0.2);
+    EXPECT_EQ(journal(), c.order) << c.second;
+  }
+}
+
+// A countdown's pattern: a 1 s repeating tick, one of whose runs schedules a
+// hide 5 s later. The two meet at the fifth tick after, which must run first
+// whatever the frame clock's rounding, so the hide is the last word of that frame.
+TEST_F(TimeTest, ACallMadeByATickMeetsTheLaterTickAfterIt) {
+  struct Blinker : Recorder {
+    int beats = 0;
+    void Beat() {
+      ++beats;
+      note("beat" + std::to_string(beats));
+      if (beats == 1) invoke("Hide", 5.0);
+    }
+    void Hide() { note("hide"); }
+    static void bind(Binder<Blinker>& b) {
+      b.base<Recorder>();
+      b.op("Beat", &Blinker::Beat).op("Hide", &Blinker::Hide);
+    }
+  };
+  static bool registered = false;
+  if (!registered) {
+    Registry::instance().add<Blinker>("Blinker");
+    registered = true;
+  }
+  auto* blinker = object->addComponent<Blinker>();
+  blinker->label = "b";
+  world.frame(kFrame);
+  for (int offset = 0; offset < 90; ++offset) {
+    run(offset * kFrame);
+    journal().clear();
+    blinker->beats = 0;
+    blinker->invokeRepeating("Beat", 1.0, 1.0);
+    run(6.5);
+    blinker->cancelInvoke();
+    const Lines expected{"b.beat1", "b.beat2", "b.beat3", "b.beat4", "b.beat5", "b.beat6", "b.hide"};
+    ASSERT_EQ(journal(), expected) << "started " << offset << " frames later";
+  }
+}
+
 TEST_F(TimeTest, ZeroDelayRunsThisFrameFromUpdateButNextFrameFromStep7) {
   // From outside step 7 (here: between frames, as a button would) the call runs at this frame's step 7.
   waiter->invoke("Tick", 0);

@@ -37,6 +37,27 @@ TEST(DataDir, ChoiceByRule) {
   EXPECT_THROW(chooseDataDir("", "rel", ""), PrefStoreError);
 }
 
+// Logs and caches follow the same base-directory rule as the store.
+TEST(DataDir, StateAndCacheFoldersByRule) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    const char* fallback;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/x/state", "/home/p", ".local/state", "/x/state/sirenroute"},
+      {"", "/home/p", ".local/state", "/home/p/.local/state/sirenroute"},
+      {"relative", "/home/p", ".cache", "/home/p/.cache/sirenroute"},
+      {"/c", "", ".cache", "/c/sirenroute"},
+      {"", "", ".cache", ""},
+      {"rel", "", ".local/state", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(chooseBaseDir(c.xdg, c.home, c.fallback), fs::path(c.expected)) << c.xdg << "|" << c.home;
+  }
+}
+
 mode_t modeOf(const fs::path& p) {
   struct stat info {};
   EXPECT_EQ(stat(p.c_str(), &info), 0) << p;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 
 #include "engine/prefs/pref_store.h"
 #include "engine/prefs/sqlite_pref_store.h"
@@ -144,6 +145,52 @@ TYPED_TEST(PrefStoreTest, NonFiniteFloatsAndOddTextKeepTheirValue) {
   EXPECT_EQ(s.getFloat("inf"), -std::numeric_limits<float>::infinity());
   EXPECT_EQ(s.getFloat("tiny"), std::numeric_limits<float>::denorm_min());
   EXPECT_EQ(s.getString("text"), std::string("a\0b \xc3\xa9", 6));
+}
+
+TYPED_TEST(PrefStoreTest, BatchesShowAtOnceAndAnExceptionPutsTheirValuesBack) {
+  PrefStore& s = this->store;
+  s.setInt("TotalCoins", 1500);
+  {
+    PrefBatch purchase(s);
+    s.setInt("TotalCoins", s.getInt("TotalCoins") - 1000);
+    s.setInt("1Jeep1", 1);
+    EXPECT_EQ(s.getInt("TotalCoins"), 500);
+  }
+  EXPECT_EQ(s.getInt("TotalCoins"), 500);
+  EXPECT_EQ(s.getInt("1Jeep1"), 1);
+
+  // An event that throws half-way stores none of it.
+  try {
+    PrefBatch purchase(s);
+    s.setInt("TotalCoins", 0);
+    s.setString("1Jeep1", "replaced");
+    s.setInt("2Jeep2", 1);
+    throw std::runtime_error("the event failed half-way");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(s.getInt("TotalCoins"), 500);
+  EXPECT_EQ(s.kindOf("1Jeep1"), PrefKind::Int);
+  EXPECT_FALSE(s.hasKey("2Jeep2"));
+
+  // A nested batch that fails takes back its own sets only.
+  {
+    PrefBatch outer(s);
+    s.setInt("TotalCoins", 1000);
+    try {
+      PrefBatch inner(s);
+      s.setInt("TotalCoins", 1);
+      s.setInt("UnlockedLevelsCount", 4);
+      throw 1;
+    } catch (int) {
+    }
+    EXPECT_EQ(s.getInt("TotalCoins"), 1000);
+    EXPECT_FALSE(s.hasKey("UnlockedLevelsCount"));
+    s.setFloat("BestTime0_1", 30.5f);
+  }
+  EXPECT_EQ(s.getInt("TotalCoins"), 1000);
+  EXPECT_EQ(s.getFloat("BestTime0_1"), 30.5f);
+  EXPECT_FALSE(s.hasKey("UnlockedLevelsCount"));
+  EXPECT_TRUE(s.saveState().saved);
 }
 
 TEST(Prefs, CurrentFallsBackToMemoryAndScopesRestore) {

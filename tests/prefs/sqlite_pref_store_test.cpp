@@ -58,6 +58,22 @@ std::vector<fs::path> setAsideFiles(const fs::path& dir) {
   return found;
 }
 
+// One stored value as text, read as another program would.
+std::string readValue(const fs::path& file, const std::string& key) {
+  sqlite3* db = nullptr;
+  std::string out = "(missing)";
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &stmt, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(stmt) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
 int warnings(const LogCapture& log) {
   int n = 0;
   for (const auto& line : log.lines()) n += line.level == LogLevel::Warning ? 1 : 0;
@@ -346,11 +362,124 @@ TEST(SqlitePrefStore, UnusableDataDirectoryIsAClearError) {
   writeBytes(dir / "file", "x");
   EXPECT_THROW(SqlitePrefStore(dir / "file"), PrefStoreError);
   EXPECT_THROW(SqlitePrefStore(dir.path() / "file" / "sub"), PrefStoreError);
-  if (geteuid() != 0) {  // root ignores permissions
-    fs::create_directory(dir / "locked");
-    fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(SqlitePrefStore(dir / "locked"), PrefStoreError);
+}
+
+TEST(SqlitePrefStore, AReadOnlyFolderKeepsItsStoreAndSaysWhySavingFails) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders (the fault tests pretend instead)";
+  TempDir dir;
+  const fs::path data = dir / "data";
+  {
+    SqlitePrefStore store(data);
+    store.setInt("TotalCoins", 4000);
   }
+  fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+  LogCapture log;
+  {
+    SqlitePrefStore store(data);
+    EXPECT_EQ(store.getInt("TotalCoins"), 4000);
+    EXPECT_EQ(store.saveState().problem, "the data folder " + data.string() + " is read-only");
+    store.setInt("TotalCoins", 4500);
+    EXPECT_FALSE(store.saveState().saved);
+    fs::permissions(data, fs::perms::owner_all);
+    EXPECT_TRUE(store.flush());
+  }
+  EXPECT_TRUE(setAsideFiles(data).empty());
+  SqlitePrefStore after(data);
+  EXPECT_EQ(after.getInt("TotalCoins"), 4500);
+}
+
+// Another program's lock on the file: held for a moment it is waited out,
+// held on it is a failure of the moment, never damage.
+struct OtherProgram {
+  sqlite3* db = nullptr;
+  explicit OtherProgram(const fs::path& file, const char* sql) {
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+  }
+  void release() {
+    if (!db) return;
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    db = nullptr;
+  }
+  ~OtherProgram() { release(); }
+};
+
+TEST(SqlitePrefStore, ASaveWaitsOutAnotherProgramsShortLock) {
+  TempDir dir;
+  SqlitePrefStore store(dir.path());
+  store.setInt("TotalCoins", 500);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open((dir / "prefs.db").c_str(), &db) != SQLITE_OK) _exit(1);
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) _exit(2);
+    if (write(ready[1], "x", 1) != 1) _exit(3);
+    usleep(300 * 1000);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    _exit(0);
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  LogCapture log;
+  store.setInt("TotalCoins", 1000);  // a level's coins while a backup tool writes
+  EXPECT_TRUE(store.saveState().saved);
+  EXPECT_TRUE(log.lines().empty());
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(readValue(dir / "prefs.db", "TotalCoins"), "1000");
+}
+
+TEST(SqlitePrefStore, ALockThatDoesNotClearKeepsTheChangeUntilItDoes) {
+  TempDir dir;
+  SqlitePrefStore store(dir.path(), PrefLockWaits{100, 50, 10});
+  store.setInt("TotalCoins", 500);
+  OtherProgram other(dir / "prefs.db", "BEGIN IMMEDIATE");
+  LogCapture log;
+  store.setInt("TotalCoins", 1000);
+  store.setInt("1Jeep1", 1);
+  EXPECT_FALSE(store.saveState().saved);
+  EXPECT_EQ(store.saveState().problem, "another program keeps the save file locked");
+  EXPECT_EQ(store.getInt("TotalCoins"), 1000);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+  other.release();
+  EXPECT_TRUE(store.flush());
+  EXPECT_EQ(readValue(dir / "prefs.db", "TotalCoins"), "1000");
+  EXPECT_EQ(readValue(dir / "prefs.db", "1Jeep1"), "1");
+  EXPECT_TRUE(setAsideFiles(dir.path()).empty());
+}
+
+TEST(SqlitePrefStore, AnExclusiveLockAtLaunchRefusesTheStartAndLeavesTheFileAlone) {
+  TempDir dir;
+  {
+    SqlitePrefStore store(dir.path());
+    store.setInt("TotalCoins", 7000);
+  }
+  const std::string before = readBytes(dir / "prefs.db");
+  {
+    OtherProgram other(dir / "prefs.db",
+                       "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                       "INSERT OR REPLACE INTO prefs VALUES('Other', 0, 1);");
+    try {
+      SqlitePrefStore store(dir.path(), PrefLockWaits{100, 50, 10});
+      FAIL() << "opened a store another program holds";
+    } catch (const PrefStoreLocked& e) {
+      EXPECT_NE(std::string(e.what()).find("locked by another program"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(setAsideFiles(dir.path()).empty());
+    EXPECT_EQ(readBytes(dir / "prefs.db"), before);
+  }
+  SqlitePrefStore store(dir.path());
+  EXPECT_EQ(store.getInt("TotalCoins"), 7000);
 }
 
 }  // namespace

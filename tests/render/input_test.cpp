@@ -167,7 +167,7 @@ TEST_F(InputBridgeTest, FirstFingerDrivesThePointerAndEveryFingerIsATouch) {
   EXPECT_TRUE(in.touches().empty());
 }
 
-TEST_F(InputBridgeTest, GamepadAxesAndButtonsSetTheNamedAnalogs) {
+TEST_F(InputBridgeTest, GamepadAxesAndButtonsFeedThePadControls) {
   auto axis = [](SDL_GameControllerAxis a, Sint16 v) {
     SDL_Event e{};
     e.type = SDL_CONTROLLERAXISMOTION;
@@ -185,14 +185,20 @@ TEST_F(InputBridgeTest, GamepadAxesAndButtonsSetTheNamedAnalogs) {
   push(a);
   pump();
   Input& in = world.input();
-  EXPECT_NEAR(in.analog("GamepadThrottle"), 0.5f, 0.01f);
-  EXPECT_FLOAT_EQ(in.analog("GamepadSteer"), -1.0f);
+  EXPECT_FLOAT_EQ(in.padLevel(PadControl::RightTrigger), 1.0f);
+  EXPECT_NEAR(in.padLevel(PadControl::LeftTrigger), 0.5f, 0.01f);
+  EXPECT_FLOAT_EQ(in.padLevel(PadControl::LeftStickLeft), 1.0f);
+  EXPECT_FLOAT_EQ(in.padLevel(PadControl::LeftStickRight), 0.0f);
+  EXPECT_FLOAT_EQ(in.padLevel(PadControl::LeftStickUp), 1.0f);
   EXPECT_FLOAT_EQ(in.analog("GamepadMoveX"), -1.0f);
   EXPECT_FLOAT_EQ(in.analog("GamepadMoveY"), 1.0f);
-  EXPECT_FLOAT_EQ(in.analog("GamepadBrake"), 1.0f);
+  EXPECT_TRUE(in.getPadDown(PadControl::A));
   push(axis(SDL_CONTROLLER_AXIS_LEFTX, 2000));  // inside the dead zone
   pump();
-  EXPECT_FLOAT_EQ(in.analog("GamepadSteer"), 0.0f);
+  EXPECT_FLOAT_EQ(in.padLevel(PadControl::LeftStickLeft), 0.0f);
+  EXPECT_FLOAT_EQ(in.padLevel(PadControl::LeftStickRight), 0.0f);
+  EXPECT_TRUE(in.getPad(PadControl::A)) << "held until released";
+  EXPECT_FALSE(in.getPadDown(PadControl::A));
 }
 
 TEST_F(InputBridgeTest, FocusAndMinimisePauseAndResumeOnceEach) {

@@ -3,13 +3,20 @@
 // and an instance builds its parts as drawable children.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
 
+#include "engine/core/file_text.h"
 #include "engine/render/asset_file.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/model.h"
 #include "render_setup.h"
+#include "tests/support/allocation_count.h"
 
 namespace sr {
 namespace {
@@ -71,7 +78,7 @@ TEST(Model, MissingAndDamagedFilesAreReportedAndStandInAsAPlaceholder) {
     const char* expected;  // part of the message
   };
   const Case cases[] = {
-      {"absent.glb", "does not exist"}, {"cut.glb", "cannot be read"}, {"noise.glb", "cannot be read"}};
+      {"absent.glb", "does not exist"}, {"cut.glb", "but the file has"}, {"noise.glb", "too short for a .glb header"}};
   for (const Case& c : cases) {
     std::string text = R"({"models": [{"name": "Broken", "file": ")" + std::string(c.file) + R"("}]})";
     auto problems = loadRenderAssetsText(text, "assets.json", dir);
@@ -88,6 +95,182 @@ TEST(Model, MissingAndDamagedFilesAreReportedAndStandInAsAPlaceholder) {
   ASSERT_EQ(noFile.size(), 1u);
   EXPECT_NE(noFile[0].find("needs \"file\""), std::string::npos);
   fs::remove_all(dir);
+}
+
+// A .glb made in the test: a JSON chunk and a binary one, each padded to four bytes.
+std::string glb(const std::string& jsonText, const std::string& bin, std::optional<std::uint32_t> jsonLength = {}) {
+  auto u32 = [](std::uint32_t v) {
+    std::string b(4, '\0');
+    for (int i = 0; i < 4; ++i) b[static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xff);
+    return b;
+  };
+  std::string j = jsonText;
+  while (j.size() % 4) j += ' ';
+  std::string b = bin;
+  while (b.size() % 4) b += '\0';
+  std::string body = u32(jsonLength.value_or(static_cast<std::uint32_t>(j.size()))) + "JSON" + j;
+  if (!b.empty()) body += u32(static_cast<std::uint32_t>(b.size())) + std::string("BIN\0", 4) + b;
+  return "glTF" + u32(2) + u32(static_cast<std::uint32_t>(12 + body.size())) + body;
+}
+
+// One triangle's positions, and the JSON around them; `extra` adds or replaces top-level keys.
+const std::string kTriangle = [] {
+  float p[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  return std::string(reinterpret_cast<const char*>(p), sizeof p);
+}();
+
+nlohmann::json triangleJson() {
+  return nlohmann::json::parse(R"({
+    "asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+    "nodes": [{"mesh": 0, "name": "Tri"}],
+    "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}],
+    "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+                   "min": [0, 0, 0], "max": [1, 1, 0]}],
+    "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}],
+    "buffers": [{"byteLength": 36}]})");
+}
+
+// A PNG header that claims a size: enough for a decoder to say how large the image would be.
+std::string pngHeader(std::uint32_t w, std::uint32_t h) {
+  auto be = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  return std::string("\x89PNG\r\n\x1a\n", 8) + be(13) + "IHDR" + be(w) + be(h) + std::string("\x08\x06\0\0\0", 5) +
+         be(0) + be(0) + "IDAT" + be(0) + be(0) + "IEND" + be(0);
+}
+
+class HostileModel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::setupRender();
+    dir = fs::temp_directory_path() / ("sr_hostile_model_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+    return dir / name;
+  }
+  fs::path dir;
+};
+
+TEST_F(HostileModel, FilesBeyondALimitAreRefusedNamingTheFileAndTheLimitBeforeTheImporterReadsThem) {
+  using nlohmann::json;
+  // 20,000 nodes, each the child of the one before: the importer would walk them on the stack.
+  json chain = triangleJson();
+  chain["nodes"] = json::array();
+  for (int i = 0; i < 20000; ++i)
+    chain["nodes"].push_back(i + 1 < 20000 ? json{{"children", {i + 1}}} : json{{"mesh", 0}});
+  json loop = triangleJson();
+  loop["nodes"] = json::parse(R"([{"mesh": 0}, {"children": [2]}, {"children": [1]}])");
+  json twoParents = triangleJson();
+  twoParents["nodes"] = json::parse(R"([{"mesh": 0, "children": [2]}, {"children": [2]}, {}])");
+  json flat = triangleJson();
+  flat["nodes"] = json::array();
+  for (int i = 0; i < 32769; ++i) flat["nodes"].push_back({{"mesh", 0}});
+  json longBuffer = triangleJson();
+  longBuffer["buffers"][0]["byteLength"] = 2147483648u;
+  json longView = triangleJson();
+  longView["bufferViews"][0]["byteLength"] = 4000;
+  json manyElements = triangleJson();
+  manyElements["accessors"][0] = json{{"componentType", 5126}, {"count", 1u << 30}, {"type", "VEC3"}};
+  json manyVertices = triangleJson();
+  manyVertices["accessors"][0] = json{{"componentType", 5126}, {"count", 300000}, {"type", "VEC3"}};
+  // Each morph target is a copy of its vertices: three hundred of a thousand each are too many.
+  json morphs = triangleJson();
+  morphs["accessors"].push_back({{"componentType", 5126}, {"count", 1000}, {"type", "VEC3"}});
+  for (int i = 0; i < 300; ++i) morphs["meshes"][0]["primitives"][0]["targets"].push_back({{"POSITION", 1}});
+  json image = triangleJson();
+  image["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", 36}, {"byteLength", pngHeader(8192, 8192).size()}});
+  image["buffers"][0]["byteLength"] = 36 + pngHeader(8192, 8192).size();
+  image["images"] = json::parse(R"([{"bufferView": 1, "mimeType": "image/png"}])");
+  image["textures"] = json::parse(R"([{"source": 0}])");
+  image["materials"] =
+      json::parse(R"([{"name": "Painted", "pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}])");
+  image["meshes"][0]["primitives"][0]["material"] = 0;
+  std::string deepJson = triangleJson().dump();
+  deepJson.insert(deepJson.size() - 1, R"(, "extras": )" + std::string(100000, '[') + std::string(100000, ']'));
+
+  struct Case {
+    std::string file;
+    std::string bytes;
+    std::string says;
+  } cases[] = {
+      {"chain.glb", glb(chain.dump(), kTriangle), "its nodes are nested more than 128 deep"},
+      {"chain.gltf",
+       [&] {
+         json text = chain;
+         text["buffers"][0]["uri"] =
+             "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA";
+         return text.dump();
+       }(),
+       "its nodes are nested more than 128 deep"},
+      {"loop.glb", glb(loop.dump(), kTriangle), "its nodes contain themselves"},
+      {"two_parents.glb", glb(twoParents.dump(), kTriangle), "node 2 is the child of more than one node"},
+      {"flat.glb", glb(flat.dump(), kTriangle), "it has 32769 nodes (at most 32768)"},
+      // A 6 KB file whose JSON chunk says it is 4 GB long.
+      {"huge_chunk.glb", glb(std::string(6000, ' '), "", 0xFFFFFFFFu),
+       "its JSON chunk says it is 4294967295 bytes long, but only 6000 follow"},
+      {"long_buffer.glb", glb(longBuffer.dump(), kTriangle), "buffer 0 says it holds 2147483648 bytes, but only 36"},
+      {"long_view.glb", glb(longView.dump(), kTriangle), "buffer view 0 reaches past the end of buffer 0"},
+      {"many_elements.glb", glb(manyElements.dump(), kTriangle), "accessor 0 holds 1073741824 elements (at most"},
+      {"many_vertices.glb", glb(manyVertices.dump(), kTriangle), "its meshes have more than 262144 vertices"},
+      {"morphs.glb", glb(morphs.dump(), kTriangle), "its meshes have more than 262144 vertices"},
+      {"deep_json.glb", glb(deepJson, kTriangle), "its JSON is nested more than 64 deep"},
+      {"big_image.glb", glb(image.dump(), kTriangle + pngHeader(8192, 8192)),
+       "texture \"Hostile/Painted/base\": it is 8192x8192 pixels (at most 4096 on either side)"},
+      {"short_header.glb", glb(triangleJson().dump(), kTriangle).substr(0, 100), "but the file has 100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::path file = write(c.file, c.bytes);
+    std::string error;
+    test::PeakAllocation peak;
+    EXPECT_FALSE(loadModel("Hostile", file, &error));
+    EXPECT_EQ(error.find("the model file " + file.string() + ": "), 0u) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_LT(error.size(), 400u);
+    // A refusal costs about the file's own bytes, whatever sizes it claims.
+    EXPECT_LT(peak.aboveStart(), 4 * c.bytes.size() + 8 * kMiB);
+  }
+  // The same triangle with nothing hostile reads, so each refusal above is its file's own fault.
+  std::string error;
+  ASSERT_TRUE(loadModel("Tame", write("tame.glb", glb(triangleJson().dump(), kTriangle)), &error)) << error;
+}
+
+TEST_F(HostileModel, BufferFilesAreMeasuredAndOnlyRegularFilesAreRead) {
+  using nlohmann::json;
+  json external = triangleJson();
+  external["buffers"][0]["uri"] = "triangle.bin";
+  write("triangle.bin", kTriangle);
+  write("external.gltf", external.dump());
+  std::string error;
+  ASSERT_TRUE(loadModel("External", dir / "external.gltf", &error)) << error;
+
+  external["buffers"][0]["uri"] = "pipe.bin";
+  ASSERT_EQ(mkfifo((dir / "pipe.bin").c_str(), 0600), 0);
+  write("pipe.gltf", external.dump());
+  EXPECT_FALSE(loadModel("Pipe", dir / "pipe.gltf", &error));
+  EXPECT_NE(error.find("buffer 0: \"" + (dir / "pipe.bin").string() + "\" is not a file"), std::string::npos) << error;
+
+  external["buffers"][0]["uri"] = "short.bin";
+  write("short.bin", kTriangle.substr(0, 20));
+  write("short.gltf", external.dump());
+  EXPECT_FALSE(loadModel("Short", dir / "short.gltf", &error));
+  EXPECT_NE(error.find("buffer 0 says it holds 36 bytes, but only 20 are there"), std::string::npos) << error;
+
+  // A model file that is a pipe is never opened for reading at all.
+  ASSERT_EQ(mkfifo((dir / "model.glb").c_str(), 0600), 0);
+  EXPECT_FALSE(loadModel("PipeModel", dir / "model.glb", &error));
+  EXPECT_NE(error.find("is a pipe, not a file"), std::string::npos) << error;
+}
+
+TEST_F(HostileModel, AnImageFileLargerThanATextureMayBeIsRefusedBeforeItIsDecoded) {
+  write("huge.png", pngHeader(8192, 8192));
+  std::string error;
+  EXPECT_FALSE(Texture::load("Huge", (dir / "huge.png").string(), &error));
+  EXPECT_NE(error.find("it is 8192x8192 pixels (at most 4096 on either side)"), std::string::npos) << error;
 }
 
 TEST(Model, AnInstanceBuildsOneDrawableChildPerPartOnce) {

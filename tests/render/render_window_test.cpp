@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <SDL2/SDL.h>
@@ -14,8 +15,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "display.h"
+#include "engine/core/log.h"
 #include "engine/core/scene_file.h"
 #include "engine/render/camera.h"
+#include "engine/render/display_settings.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/overlay.h"
@@ -25,6 +28,7 @@
 #include "engine/render/window.h"
 #include "png_image.h"
 #include "render_setup.h"
+#include "window_class.h"
 
 // Sanitizer builds: the GL driver's and D-Bus's process-lifetime allocations are not leaks of ours.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
@@ -119,6 +123,7 @@ class RenderWindowTest : public ::testing::Test {
     window.reset();
     Graphics::invertCulling = false;
     QualitySettings::setLevel(1);
+    DisplaySettings::reset();
   }
   void loadFixture() {
     auto lib = std::make_shared<SceneLibrary>();
@@ -410,8 +415,8 @@ TEST_F(RenderWindowTest, StillFramesDrawOnlyWhatChanged) {
   auto step = [&] {
     window->pollEvents(*world);
     world->frame(1.0 / 60.0);
-    if (world->lastFrameDrawn()) window->present();
-    return world->lastFrameDrawn();
+    if (world->frameDrawn()) window->present();
+    return world->frameDrawn();
   };
   EXPECT_TRUE(step()) << "the first frame";
   EXPECT_FALSE(step());
@@ -640,11 +645,48 @@ void RenderWindowTest::checkReflectionDrawnOnlyWhereRead(int waterLod) {
 TEST_F(RenderWindowTest, ReflectionIsDrawnOnlyWhereTheWaterReadsIt) { checkReflectionDrawnOnlyWhereRead(200); }
 TEST_F(RenderWindowTest, ReflectionIsDrawnOnlyWhereSeeThroughWaterReadsIt) { checkReflectionDrawnOnlyWhereRead(250); }
 
+// With no camera covering the screen (a scene without a 3D camera, one whose
+// camera is switched off for a moment) the frame is black, at every quality:
+// neither the back buffer of earlier frames nor the off-screen view shows.
+TEST_F(RenderWindowTest, AFrameNoCameraCoversIsBlack) {
+  for (int level : {0, 1, 2}) {
+    SCOPED_TRACE(level);
+    QualitySettings::setLevel(level);
+    Camera* cam = overlookingCamera();
+    cam->backgroundColor = Color(1, 0, 0, 1);
+    Image lit = frames(3);
+    EXPECT_TRUE(near(lit.at(lit.w / 2, lit.h / 2), Vec3(1, 0, 0)));
+    cam->object().setActive(false);
+    Image dark = frames(3);
+    EXPECT_TRUE(near(dark.at(dark.w / 2, dark.h / 2), Vec3(0, 0, 0)));
+    EXPECT_TRUE(near(dark.at(2, 2), Vec3(0, 0, 0)));
+    world->destroy(&cam->object());
+    world->frame(1.0 / 60.0);
+  }
+}
+
 TEST_F(RenderWindowTest, OverlayCallsPassValuesThroughOutsideAFrame) {
   EXPECT_FALSE(overlay::isOpen());
   EXPECT_FLOAT_EQ(overlay::hscrollbar({0, 0, 200, 20}, 0.37f, 0.1f, 0, 1), 0.37f);
   EXPECT_TRUE(overlay::toggle({0, 0, 200, 20}, true, "Mirror reflection"));
   EXPECT_FLOAT_EQ(overlay::layoutHScrollbar(4.8f, 0.2f, 0, 5, 200), 4.8f);
+}
+
+// Desktops match a window to its launcher by class (X11) or app id (Wayland): the app's desktop id.
+TEST_F(RenderWindowTest, TheWindowsClassIsTheAppsDesktopId) {
+  window.reset();
+  WindowOptions o;
+  o.width = 200;
+  o.height = 120;
+  o.vsync = false;
+  o.appId = "io.sirenroute.classtest";
+  std::string error;
+  window = Window::open(o, &error);
+  ASSERT_NE(window, nullptr) << error;
+  auto wmClass = test::x11WindowClass(window->handle());
+  if (!wmClass) GTEST_SKIP() << "not an X11 display";
+  EXPECT_EQ(wmClass->first, "io.sirenroute.classtest");
+  EXPECT_EQ(wmClass->second, "io.sirenroute.classtest");
 }
 
 TEST_F(RenderWindowTest, RunWindowedWritesTheScreenshotAndQuits) {
@@ -669,6 +711,120 @@ TEST_F(RenderWindowTest, RunWindowedWritesTheScreenshotAndQuits) {
   o.screenshotPath = "/nonexistent-dir/shot.png";
   World second;
   EXPECT_EQ(runWindowed(second, o), 1);  // reported, not claimed
+}
+
+SDL_Event keyDown(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod = KMOD_NONE) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = sym;
+  e.key.keysym.scancode = scancode;
+  e.key.keysym.mod = mod;
+  return e;
+}
+
+TEST_F(RenderWindowTest, F11AndAltEnterSwitchFullScreenAndSayWhatTheyDid) {
+  ASSERT_FALSE(window->isFullscreen());
+  SDL_Event f11 = keyDown(SDLK_F11, SDL_SCANCODE_F11);
+  SDL_PushEvent(&f11);
+  window->pollEvents(*world);
+  world->frame(1.0 / 60.0);
+  EXPECT_TRUE(window->isFullscreen());
+  EXPECT_TRUE(DisplaySettings::fullscreen()) << "a settings screen sees it";
+  EXPECT_EQ(window->takeFullscreenToggle(), std::optional<bool>(true)) << "for the app to store";
+  EXPECT_FALSE(window->takeFullscreenToggle());
+  SDL_Event altEnter = keyDown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+  SDL_PushEvent(&altEnter);
+  window->pollEvents(*world);
+  world->frame(1.0 / 60.0);
+  EXPECT_FALSE(window->isFullscreen());
+  EXPECT_FALSE(DisplaySettings::fullscreen());
+  EXPECT_FALSE(world->input().getKeyDown(Key::Return)) << "the window's Return is not a press in the game";
+  SDL_Event plainReturn = keyDown(SDLK_RETURN, SDL_SCANCODE_RETURN);
+  SDL_PushEvent(&plainReturn);
+  window->pollEvents(*world);
+  world->frame(1.0 / 60.0);
+  EXPECT_FALSE(window->isFullscreen());
+  EXPECT_TRUE(world->input().getKeyDown(Key::Return));
+}
+
+TEST_F(RenderWindowTest, ADisplayRequestChangesTheWindow) {
+  DisplaySettings::requestWindowSize(400, 300);
+  window->pollEvents(*world);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window->handle(), &w, &h);
+  EXPECT_EQ(w, 400);
+  EXPECT_EQ(h, 300);
+  DisplaySettings::requestFullscreen(true);
+  window->pollEvents(*world);
+  EXPECT_TRUE(window->isFullscreen());
+  DisplaySettings::requestFullscreen(false);
+  window->pollEvents(*world);
+  EXPECT_FALSE(window->isFullscreen());
+  DisplaySettings::reset();
+}
+
+// Presses F12 a few frames in, then ends the run.
+class ScreenshotKey : public Component {
+ public:
+  int frame = 0;
+  void onUpdate() override {
+    ++frame;
+    if (frame == 3) {
+      SDL_Event e = keyDown(SDLK_F12, SDL_SCANCODE_F12);
+      SDL_PushEvent(&e);
+    }
+    if (frame == 600) world().requestQuit();  // the picture of --screenshot ends the run first
+  }
+};
+
+TEST_F(RenderWindowTest, F12WritesTheNextNumberedPictureAndSaysWhere) {
+  window.reset();  // runWindowed opens its own
+  loadFixture();
+  const auto folder = std::filesystem::temp_directory_path() / ("sr_f12_" + std::to_string(getpid())) / "Shots";
+  std::filesystem::remove_all(folder.parent_path());
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"screenshot-0041.png", "screenshot-12ab.png", "holiday.png"})
+    std::ofstream(folder / name) << "x";
+  world->createObject("Presser")->addComponent<ScreenshotKey>();
+  WindowOptions o;
+  o.width = 320;
+  o.height = 200;
+  o.vsync = false;
+  o.screenshotFolder = folder;
+  // A picture a moment later shows the line saying where the first one went.
+  o.screenshotPath = (folder.parent_path() / "after.png").string();
+  o.screenshotAfter = 0.5;
+  LogCapture log;
+  EXPECT_EQ(runWindowed(*world, o), 0);
+  const auto shot = folder / "screenshot-0042.png";
+  EXPECT_TRUE(log.contains("screenshot saved to " + shot.string()));
+  Image img = readPng(shot.string());
+  EXPECT_EQ(img.w, 320);
+  EXPECT_EQ(img.h, 200);
+  Image after = readPng(o.screenshotPath);
+  ASSERT_EQ(after.h, 200);
+  // The line's dark strip stands over the red ground, just above the bottom edge (rows count from the bottom).
+  int dark = 0;
+  for (int x = 40; x < after.w - 40; ++x) dark += glm::all(glm::lessThan(after.at(x, 28), Vec3(0.2f))) ? 1 : 0;
+  EXPECT_GT(dark, (after.w - 80) / 2) << "no notice on screen";
+  Image first = readPng(shot.string());
+  EXPECT_TRUE(near(first.at(first.w / 2, 28), Vec3(0.9f, 0.3f, 0.2f), 0.08f)) << "and none in the picture";
+  std::filesystem::remove_all(folder.parent_path());
+}
+
+TEST(ScreenshotNames, NumberedOnFromTheHighestAndRefusedWhereNoFolderCanBe) {
+  const auto folder = std::filesystem::temp_directory_path() / ("sr_names_" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::string error;
+  EXPECT_EQ(nextScreenshotPath(folder / "new", &error), folder / "new" / "screenshot-0001.png") << "made if missing";
+  std::ofstream(folder / "new" / "screenshot-0009.png") << "x";
+  std::ofstream(folder / "new" / "screenshot-0003.png") << "x";
+  EXPECT_EQ(nextScreenshotPath(folder / "new", &error), folder / "new" / "screenshot-0010.png");
+  std::ofstream(folder / "file") << "x";
+  EXPECT_TRUE(nextScreenshotPath(folder / "file" / "below", &error).empty());
+  EXPECT_NE(error.find("cannot make the folder"), std::string::npos) << error;
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -168,6 +169,33 @@ TEST(AdSettingsFile, BadEntriesAreReportedAndSkipped) {
   }
   AdBehaviourTable t;
   EXPECT_TRUE(loadAdSettingsFile("/nonexistent/ads.json", t).empty()) << "a missing file is fine";
+}
+
+TEST(AdSettingsFile, APipeOrALoopOfLinksIsWarnedAboutAndNeverWaitedFor) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir.path() / "pipe.json").c_str(), 0600), 0);
+  fs::create_symlink("loop.json", dir.path() / "loop.json");
+  fs::create_symlink("nowhere.json", dir.path() / "dangling.json");
+  struct Case {
+    const char* file;
+    const char* why;  // empty: nothing to say
+  } cases[] = {
+      {"pipe.json", "is a pipe, not a file"},
+      {"loop.json", "cannot be opened: its symbolic links go round in a loop"},
+      {"dangling.json", ""},
+  };
+  for (const Case& c : cases) {
+    AdBehaviourTable t;
+    t.at(AdNetworkId::Primary, AdFormat::Banner).load = LoadOutcome::Error;
+    auto problems = loadAdSettingsFile(dir.path() / c.file, t);
+    if (*c.why) {
+      ASSERT_EQ(problems.size(), 1u) << c.file;
+      EXPECT_EQ(problems[0], (dir.path() / c.file).string() + ": " + c.why + "; the ad settings keep their defaults");
+    } else {
+      EXPECT_TRUE(problems.empty()) << c.file << ": " << problems[0];
+    }
+    EXPECT_EQ(t.at(AdNetworkId::Primary, AdFormat::Banner).load, LoadOutcome::Error) << "the table is left alone";
+  }
 }
 
 class AdSettingsLive : public AdLoop {};

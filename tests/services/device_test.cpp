@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/services/device.h"
@@ -103,6 +105,69 @@ TEST_F(DeviceTest, MissingBrowserToolIsReported) {
   std::string longer = "https://example.com/" + std::string(1000, 'b');
   EXPECT_FALSE(Device::openURL(longer));
   EXPECT_TRUE(log.contains("Could not open \"" + longer.substr(0, 200) + "...\": xdg-open is not available"));
+}
+
+// The real watched start: each tool's exit status comes back without blocking;
+// a tool that is not there cannot be started at all.
+TEST_F(DeviceTest, RealLauncherTellsHowAWatchedToolEnded) {
+  auto real = ProcessLauncher::system();
+  EXPECT_FALSE(real.watch({"sr-no-such-tool-here"}));
+  struct Case {
+    std::vector<std::string> argv;
+    int status;
+  };
+  const Case cases[] = {{{"true"}, 0}, {{"false"}, 1}, {{"sh", "-c", "exit 3"}, 3}};
+  for (const Case& c : cases) {
+    ExitPoll poll = real.watch(c.argv);
+    ASSERT_TRUE(poll) << c.argv[0];
+    std::optional<int> status;
+    for (int i = 0; i < 500 && !status; ++i) {
+      status = poll();
+      if (!status) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(status, std::optional<int>(c.status)) << c.argv[0];
+  }
+  ExitPoll slow = real.watch({"sleep", "1"});
+  ASSERT_TRUE(slow);
+  EXPECT_EQ(slow(), std::nullopt) << "still running: asking does not wait";
+}
+
+// What the game is told, on the loop that asks: refused addresses and a
+// missing xdg-open at once, an xdg-open that found no browser at the next poll.
+TEST_F(DeviceTest, EveryAddressThatDoesNotOpenIsToldToTheHook) {
+  std::vector<std::pair<std::string, Device::OpenFailure>> told;
+  Device::setOpenFailedHook([&](const std::string& address, Device::OpenFailure why) { told.emplace_back(address, why); });
+  std::optional<int> answer;
+  Device::setLauncher(ProcessLauncher{nullptr, nullptr, [&](const std::vector<std::string>& argv) -> ExitPoll {
+                                        launched.push_back(argv);
+                                        return [&answer] { return answer; };
+                                      }});
+  LogCapture log;
+  EXPECT_FALSE(Device::openURL("file:///etc/passwd"));
+  EXPECT_TRUE(Device::openURL("market://details?id=io.sirenroute.game"));
+  ASSERT_EQ(launched.size(), 1u);
+  Device::pollOpenedAddresses();
+  ASSERT_EQ(told.size(), 1u) << "xdg-open still running";
+  answer = 3;  // xdg-open: no method available for opening it
+  Device::pollOpenedAddresses();
+  Device::pollOpenedAddresses();
+  ASSERT_EQ(told.size(), 2u) << "told once";
+  EXPECT_EQ(told[0], std::make_pair(std::string("file:///etc/passwd"), Device::OpenFailure::Refused));
+  EXPECT_EQ(told[1], std::make_pair(std::string("market://details?id=io.sirenroute.game"),
+                                    Device::OpenFailure::OpenerFailed));
+  EXPECT_TRUE(log.contains("Could not open \"market://details?id=io.sirenroute.game\": xdg-open ended with status 3"));
+
+  answer = 0;
+  EXPECT_TRUE(Device::openURL("https://example.com"));
+  Device::pollOpenedAddresses();
+  EXPECT_EQ(told.size(), 2u) << "opened";
+
+  Device::setLauncher(ProcessLauncher{nullptr, nullptr, [](const std::vector<std::string>&) { return ExitPoll{}; }});
+  EXPECT_FALSE(Device::openURL("https://example.com/\x01"));
+  EXPECT_FALSE(Device::openURL("https://example.com"));
+  ASSERT_EQ(told.size(), 4u);
+  EXPECT_EQ(told[2].first, "https://example.com/\\x01") << "shown as the log line shows it";
+  EXPECT_EQ(told[3], std::make_pair(std::string("https://example.com"), Device::OpenFailure::NoOpener));
 }
 
 TEST_F(DeviceTest, QuitIsARequestTheLoopReads) {

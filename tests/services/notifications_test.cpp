@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "engine/core/log.h"
 #include "engine/services/notifications.h"
@@ -101,6 +102,28 @@ TEST_F(NotificationsTest, ACorruptFileIsMovedAsideNotLost) {
   EXPECT_EQ(LocalNotifications(dir, options()).pendingCount(), 1);
 }
 
+TEST_F(NotificationsTest, AFullDiskLeavesTheLastWrittenListAsItWas) {
+  {
+    LocalNotifications service(dir, options());
+    service.schedule(86400, reminder("kept"));
+  }
+  // The next save's temporary file lands on a device that is always full.
+  fs::create_symlink("/dev/full", dir / "notifications.json.tmp");
+  LogCapture log;
+  {
+    LocalNotifications service(dir, options());
+    service.schedule(3600, reminder("not written"));
+  }
+  ASSERT_FALSE(log.lines().empty());
+  EXPECT_EQ(log.lines()[0].level, LogLevel::Warning);
+  fs::remove(dir / "notifications.json.tmp");
+  LogCapture reload;
+  LocalNotifications again(dir, options());
+  ASSERT_EQ(again.pendingCount(), 1) << "the list on disk was replaced by a half-written one";
+  EXPECT_EQ(again.pending()[0].request.text, "kept");
+  EXPECT_FALSE(fs::exists(dir / "notifications.json.corrupt"));
+}
+
 TEST_F(NotificationsTest, EntriesWithWrongKindsOrNumbersBeyondRangeAreSkippedOneByOne) {
   fs::create_directories(dir);
   const std::int64_t due = clock + 600;
@@ -180,6 +203,120 @@ TEST_F(NotificationsTest, ARefusedHandOverStillKeepsItInTheGame) {
   ASSERT_EQ(service.pendingCount(), 1);
   EXPECT_TRUE(service.pending()[0].desktopUnit.empty());
   EXPECT_EQ(log.lines().size(), 1u);
+}
+
+// The desktop's side of the hand-over: which transient timers stand, from the commands the service ran.
+struct DesktopTimers {
+  std::vector<std::string> live;
+  std::map<std::string, std::string> delayOf;
+  void follow(const std::vector<std::vector<std::string>>& runs) {
+    live.clear();
+    for (const auto& argv : runs) {
+      if (argv.size() >= 4 && argv[0] == "systemctl" && argv[2] == "stop") {
+        std::erase(live, argv[3].substr(0, argv[3].size() - std::string(".timer").size()));
+        continue;
+      }
+      std::string unit, delay;
+      for (const auto& a : argv) {
+        if (a.rfind("--unit=", 0) == 0) unit = a.substr(7);
+        if (a.rfind("--on-active=", 0) == 0) delay = a.substr(12);
+      }
+      if (!unit.empty()) {
+        live.push_back(unit);
+        delayOf[unit] = delay;
+      }
+    }
+  }
+};
+
+NotificationOptions desktopOptions(NotificationOptions o) {
+  o.useDesktop = true;
+  o.appIdentifier = "io.sirenroute.game";
+  o.sessionBusAvailable = [] { return true; };
+  o.toolAvailable = [](std::string_view) { return true; };
+  return o;
+}
+
+TEST_F(NotificationsTest, FocusCyclesKeepEveryReminderPendingButTheDesktopShowsEachOnce) {
+  LocalNotifications service(dir, desktopOptions(options()));
+  const auto first = reminder("New Vehicles Have Been Added! Go Check Out!");
+  const auto second = reminder("Did You check out the New Levels!");
+  // Three trips away from the window and back, a few seconds apart: two reminders at each step.
+  for (int step = 0; step < 6; ++step) {
+    service.schedule(86400, first);
+    service.schedule(172800, second);
+    clock += 7;
+  }
+  EXPECT_EQ(service.pendingCount(), 12) << "the pending list is the game's, every one kept";
+  DesktopTimers desktop;
+  desktop.follow(runs);
+  ASSERT_EQ(desktop.live.size(), 2u) << "one timer per distinct reminder and due time";
+  // The timers are the newest ones', due a day and two days after the last return.
+  auto list = service.pending();
+  const std::string lastFirst = list[5].desktopUnit, lastSecond = list[11].desktopUnit;
+  EXPECT_NE(std::find(desktop.live.begin(), desktop.live.end(), lastFirst), desktop.live.end());
+  EXPECT_NE(std::find(desktop.live.begin(), desktop.live.end(), lastSecond), desktop.live.end());
+  EXPECT_EQ(desktop.delayOf[lastFirst], "86400s");
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(list[static_cast<std::size_t>(i)].desktopUnit, lastFirst) << i;
+  for (int i = 6; i < 12; ++i) EXPECT_EQ(list[static_cast<std::size_t>(i)].desktopUnit, lastSecond) << i;
+
+  runs.clear();
+  service.cancelAll();
+  EXPECT_EQ(runs.size(), 2u) << "a shared timer is stopped once";
+}
+
+TEST_F(NotificationsTest, OnlyIdenticalRemindersCloseTogetherShareATimer) {
+  LocalNotifications service(dir, desktopOptions(options()));
+  service.schedule(86400, reminder("a"));
+  service.schedule(86400, reminder("a"));  // the same second: nothing new to hand over
+  EXPECT_EQ(runs.size(), 1u);
+  service.schedule(86400, reminder("b"));  // another text
+  auto other = reminder("a");
+  other.smallIcon = SmallIcon::Bell;  // another look
+  service.schedule(86400, other);
+  clock += 3600;
+  service.schedule(86400, reminder("a"));  // an hour later: due an hour apart, shown apart
+  DesktopTimers desktop;
+  desktop.follow(runs);
+  EXPECT_EQ(desktop.live.size(), 4u);
+  EXPECT_EQ(service.pendingCount(), 5);
+}
+
+TEST_F(NotificationsTest, ARefusedReplacementLeavesTheStandingTimer) {
+  int calls = 0;
+  auto o = desktopOptions(options());
+  o.launcher.run = [&](const std::vector<std::string>& argv) {
+    runs.push_back(argv);
+    return ++calls == 1 ? 0 : 1;  // the desktop takes the first timer, then refuses
+  };
+  LocalNotifications service(dir, o);
+  service.schedule(86400, reminder("a"));
+  clock += 30;
+  service.schedule(86400, reminder("a"));
+  auto list = service.pending();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_FALSE(list[0].desktopUnit.empty());
+  EXPECT_EQ(list[1].desktopUnit, list[0].desktopUnit) << "the old timer still stands for both";
+  EXPECT_EQ(std::count_if(runs.begin(), runs.end(), [](const auto& a) { return a[0] == "systemctl"; }), 0)
+      << "nothing was stopped";
+}
+
+TEST_F(NotificationsTest, TheDesktopShowsTheAppsOwnIcon) {
+  struct Case {
+    std::string iconPath, expected;
+  };
+  for (const Case& c : {Case{"/usr/share/icons/hicolor/256x256/apps/io.sirenroute.game.png",
+                             "--icon=/usr/share/icons/hicolor/256x256/apps/io.sirenroute.game.png"},
+                        Case{"", "--icon=dialog-information"}}) {
+    runs.clear();
+    fs::remove_all(dir);
+    auto o = desktopOptions(options());
+    o.iconPath = c.iconPath;
+    LocalNotifications service(dir, o);
+    service.schedule(60, reminder("a"));
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_NE(std::find(runs[0].begin(), runs[0].end(), c.expected), runs[0].end()) << c.expected;
+  }
 }
 
 TEST_F(NotificationsTest, ListingText) {

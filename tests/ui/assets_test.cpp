@@ -73,6 +73,14 @@ TEST(UiSprites, PngFilesLoadAndBadOnesAreSkippedWithAWarning) {
   std::filesystem::create_directories(dir.path / "icons");
   std::ofstream(dir.path / "icons" / "Broken.png") << "not a png";
   std::ofstream(dir.path / "notes.txt") << "ignored";
+  // A header that claims 8192 x 8192 (256 MB of pixels) in a few bytes: refused before anything is decoded.
+  auto be = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  std::ofstream(dir.path / "icons" / "Huge.png", std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) + be(13) +
+                                                                          "IHDR" + be(8192) + be(8192) +
+                                                                          std::string("\x08\x06\0\0\0", 5) + be(0);
   LogCapture log;
   EXPECT_EQ(ui::loadSprites(dir.path), 1);
   Sprite* badge = Assets::find<Sprite>("Badge");
@@ -82,9 +90,14 @@ TEST(UiSprites, PngFilesLoadAndBadOnesAreSkippedWithAWarning) {
   EXPECT_EQ(badge->pixels()[7], 128);
   EXPECT_EQ(badge->pixels()[8], 255) << "then the red top row";
   EXPECT_EQ(Assets::find<Sprite>("Broken"), nullptr);
-  int warnings = 0;
-  for (const auto& l : log.lines()) warnings += l.level == LogLevel::Warning ? 1 : 0;
-  EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(Assets::find<Sprite>("Huge"), nullptr);
+  int warnings = 0, huge = 0;
+  for (const auto& l : log.lines()) {
+    warnings += l.level == LogLevel::Warning ? 1 : 0;
+    huge += l.text.find("Huge.png is 8192x8192 pixels (at most 4096 on either side)") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(warnings, 2);
+  EXPECT_EQ(huge, 1);
   EXPECT_EQ(ui::loadSprites(dir.path / "missing"), 0);
   EXPECT_FALSE(badge->setPixels({1, 2, 3})) << "wrong size is refused";
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes content/templates/IntroAnimations.json: the opening scene of each
 environment's first level. A speeding car and two police jeeps race up the
-road ahead of the player's start; once all three have arrived a black
+road ahead of the player's start, from clear of the bus's nose; once all three have arrived a black
 shutter closes over the screen and opens again, and the driving controls come
 back. Run from the repository root; the output is committed."""
 import json
@@ -19,10 +19,14 @@ ROADS = [
 ]
 LANE = 1.9
 LENGTH = 75.0
+# The road's start point is 8 m ahead of the bus's origin, and the bus reaches
+# 10.4 m ahead of it: every car starts clear of the bus's nose (the last one
+# 5.5 m past that start point) and races away from it, never through it.
+AHEAD = 20.5
 VEHICLES = [  # name, model, gap behind the first (m), speed (m/s)
-    ("Suspect", "SportsCarModel", 0.0, 19.0),
-    ("Police1", "JeepModel", 14.0, 18.0),
-    ("Police2", "JeepModel", 26.0, 17.5),
+    ("Suspect", "SportsCarModel", 0.0, 16.0),
+    ("Police1", "JeepModel", 8.0, 15.5),
+    ("Police2", "JeepModel", 15.0, 15.0),
 ]
 
 
@@ -46,11 +50,11 @@ def intro(name, start, direction):
         def at(dist):
             return r3((start[0] + dx * dist + side[0] * lane, 0.0, start[1] + dz * dist + side[1] * lane))
         points = [f"{vehicle}From", f"{vehicle}To"]
-        children.append({"name": points[0], "position": at(-gap)})
+        children.append({"name": points[0], "position": at(AHEAD - gap)})
         children.append({"name": points[1], "position": at(LENGTH - gap)})
         children.append({
             "name": vehicle,
-            "position": at(-gap),
+            "position": at(AHEAD - gap),
             "components": [
                 {"type": "ModelInstance", "model": {"asset": model}},
                 {"type": "WaypointFollower", "speed": speed, "turnSpeed": 0,

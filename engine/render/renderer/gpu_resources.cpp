@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "engine/core/concat.h"
 #include "engine/core/log.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_shaders.h"
@@ -59,9 +60,9 @@ Program* GpuResources::build(const std::string& name, const char* vertex, const 
                              const std::string& defines, bool lit) {
   // Lit programs fog per pixel; particles per corner (their sprites are small against the fog).
   bool vertexFog = vertex == glsl::kParticleVertex;
-  std::string vs = std::string(glsl::kHeader) + defines + (vertexFog ? glsl::kFogCurve : "") + vertex;
-  std::string fs = std::string(glsl::kHeader) + defines +
-                   (lit ? std::string(glsl::kFogCurve) + glsl::kLightingFragment : std::string()) + fragment;
+  std::string vs = concat({glsl::kHeader, defines, vertexFog ? glsl::kFogCurve : "", vertex});
+  std::string fs =
+      concat({glsl::kHeader, defines, lit ? glsl::kFogCurve : "", lit ? glsl::kLightingFragment : "", fragment});
   std::string error;
   GLuint p = gl::buildProgram(vs, fs, error);
   if (!p) {

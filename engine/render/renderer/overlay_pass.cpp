@@ -1,6 +1,9 @@
 // After every camera: the present pass (the off-screen 3D view to the
 // window, resolved and scaled) and the overlay pass (each live component's
 // onOverlay and the frame-time readout, over everything).
+#include <algorithm>
+#include <string>
+
 #include "engine/render/overlay.h"
 #include "engine/render/renderer/passes.h"
 
@@ -44,7 +47,7 @@ void presentView(const ScreenView& screen, GpuResources& gpu, int w, int h) {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void drawOverlay(World& world, const std::string& readout) {
+void drawOverlay(World& world, const std::string& readout, const std::string& notice) {
   overlay::detail::beginFrame(world.screenWidth(), world.screenHeight());
   world.forEachComponent<Component>([](Component& c) {
     if (!c.isActiveAndEnabled()) return;
@@ -59,6 +62,34 @@ void drawOverlay(World& world, const std::string& readout) {
     style.color = Color(1.0f, 1.0f, 0.6f, 1.0f);
     const float w = static_cast<float>(world.screenWidth()), h = static_cast<float>(world.screenHeight());
     overlay::label({8, h - 26, w - 16, 24}, readout, style);
+  }
+  if (!notice.empty()) {
+    // On a dark strip of its own, so it reads over snow and sky alike; a line too wide for the
+    // screen keeps its end (a path's file and folder) behind an ellipsis.
+    constexpr float kFont = 20.0f, kPad = 10.0f;
+    const auto screenW = static_cast<float>(world.screenWidth()), screenH = static_cast<float>(world.screenHeight());
+    const float room = std::max(screenW - 4 * kPad, 40.0f);
+    std::string text;
+    std::size_t start = 0;
+    while (start <= notice.size()) {
+      std::size_t end = notice.find('\n', start);
+      if (end == std::string::npos) end = notice.size();
+      std::string line = notice.substr(start, end - start);
+      if (overlay::textSize(line, kFont).x > room) {
+        while (line.size() > 1 && overlay::textSize("..." + line, kFont).x > room) line.erase(0, 1);
+        line = "..." + line;
+      }
+      text += (text.empty() ? "" : "\n") + line;
+      start = end + 1;
+    }
+    const Vec2 size = overlay::textSize(text, kFont);
+    const float w = std::min(size.x + 2 * kPad, screenW), h = size.y + 2 * kPad;
+    const overlay::Rect strip{(screenW - w) * 0.5f, screenH - h - 24.0f, w, h};
+    overlay::box(strip, Color(0.03f, 0.05f, 0.1f, 0.85f), 8.0f);
+    overlay::TextStyle style;
+    style.fontSize = kFont;
+    style.alignment = overlay::TextAnchor::MiddleCenter;
+    overlay::label(strip, text, style);
   }
   overlay::detail::endFrame();
 }

@@ -55,6 +55,6 @@ void takeRenderTextureWait(const CameraBatch& b, PassContext& pass);
 void drawTransparentPass(const CameraBatch& b, PassContext& pass);
 // overlay_pass.cpp: after every camera.
 void presentView(const ScreenView& screen, GpuResources& gpu, int w, int h);
-void drawOverlay(World& world, const std::string& readout);
+void drawOverlay(World& world, const std::string& readout, const std::string& notice);
 
 }  // namespace sr::renderer

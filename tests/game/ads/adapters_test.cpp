@@ -177,14 +177,32 @@ TEST_F(PrimaryAdapter, AdInspectorReportsWhetherItOpened) {
   EXPECT_TRUE(ads->display().inspector().has_value());
 }
 
+// Frames over real seconds, whatever the time scale (a dialog's 0.001 once read 38,376 fps).
 TEST_F(PrimaryAdapter, FrameRateMeter) {
   loadAdsScene();
-  advance(2.0);
-  EXPECT_EQ(admob()->fpsMeter->text, "60 fps");
-  EXPECT_NEAR(admob()->deltaTime, 1.0 / 60.0, 1e-3);
+  EXPECT_FALSE(admob()->showFpsMeter) << "the shipped managers leave frame rates to the F3 readout";
+  frames(1);
+  EXPECT_FALSE(admob()->fpsMeter->object().activeSelf());
+  admob()->showFpsMeter = true;
+  for (double scale : {1.0, 0.001, 0.01, 0.0}) {
+    world.setTimeScale(scale);
+    advance(2.0);
+    EXPECT_TRUE(admob()->fpsMeter->object().activeSelf());
+    EXPECT_EQ(admob()->fpsMeter->text, "60 fps") << "time scale " << scale;
+    EXPECT_NEAR(admob()->deltaTime, 1.0 / 60.0, 1e-3);
+  }
   admob()->showFpsMeter = false;
   frames(1);
   EXPECT_FALSE(admob()->fpsMeter->object().activeSelf());
+}
+
+// Status messages are log lines; the shipped managers keep their label off screen.
+TEST_F(PrimaryAdapter, StatusMessagesStayOffScreen) {
+  loadAdsScene();
+  advance(2.0);
+  ASSERT_NE(admob()->statusText.tryGet(), nullptr);
+  EXPECT_FALSE(admob()->statusText->object().activeInHierarchy());
+  EXPECT_EQ(admob()->statusText->text, "Requesting Rewarded ad.");
 }
 
 // Records where the adapter's hooks run.

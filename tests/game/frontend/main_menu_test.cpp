@@ -129,15 +129,37 @@ TEST_F(MainMenu, StartStoresLevelModeAndItsTarget) {
   EXPECT_EQ(world.sceneName(), "Loading");
 }
 
-TEST_F(MainMenu, LinksOpenThroughTheDevice) {
+TEST_F(MainMenu, LinksOpenThroughTheDeviceThePlatformsOwnPages) {
+  // The store on a phone; a desktop has none, so "Rate us" and "More games" open the game's page there.
+  struct Case {
+    RuntimePlatform platform;
+    std::string moreGames, rateUs;
+  };
+  const Case cases[] = {
+      {RuntimePlatform::Android, menu::links().moreApps, "market://details?id=io.sirenroute.game"},
+      {RuntimePlatform::IPhonePlayer, menu::links().moreApps, "market://details?id=io.sirenroute.game"},
+      {RuntimePlatform::Desktop, "https://sirenroute.io/", "https://sirenroute.io/"},
+  };
   start();
-  menu().moreAppsButtonPressed();
+  for (const Case& c : cases) {
+    DeviceSettings s = Device::settings();
+    s.platform = c.platform;
+    Device::configure(s);
+    opened.clear();
+    menu().moreAppsButtonPressed();
+    menu().rateUsButtonPressed();
+    menu().PrivacyPolicy();
+    ASSERT_EQ(opened.size(), 3u) << runtimePlatformName(c.platform);
+    EXPECT_EQ(opened[0], c.moreGames) << runtimePlatformName(c.platform);
+    EXPECT_EQ(opened[1], c.rateUs) << runtimePlatformName(c.platform);
+    EXPECT_EQ(opened[2], menu::links().privacyPolicy);
+  }
+  menu::links().desktopPage = "https://example.org/siren/";
+  opened.clear();
   menu().rateUsButtonPressed();
-  menu().PrivacyPolicy();
-  ASSERT_EQ(opened.size(), 3u);
-  EXPECT_EQ(opened[0], menu::links().moreApps);
-  EXPECT_EQ(opened[1], "market://details?id=io.sirenroute.game");
-  EXPECT_EQ(opened[2], menu::links().privacyPolicy);
+  menu::links() = menu::Links{};
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], "https://example.org/siren/") << "the desktop page is a setting too";
 }
 
 TEST_F(MainMenu, AnIdentifierThatIsNotAPackageNameOpensNoStorePage) {
@@ -237,7 +259,7 @@ TEST_F(MainMenu, RateUsYesStoresTheRefusalOfFurtherOffersAndKeepsTheDialog) {
   EXPECT_DOUBLE_EQ(world.clock().timeScale, 1.0);
   EXPECT_EQ(dialogs("RateUsDialog"), 1);
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], "market://details?id=io.sirenroute.game");
+  EXPECT_EQ(opened[0], menu::links().desktopPage) << "the desktop opens the game's page, not a store address";
   world.roots().back()->getComponent<RateUsButtonsHandler>()->RateUsNoPressed();
   frames(1);
   EXPECT_EQ(dialogs("RateUsDialog"), 0);

@@ -82,11 +82,16 @@ TEST_F(Navigation, TheStickAndTheAButtonDoTheSame) {
   world.input().setAnalog("GamepadMoveX", 0.9f);
   frames(1);
   EXPECT_EQ(focused(), "B");
-  world.input().setAnalog("GamepadBrake", 1.0f);
+  world.input().feedPad(PadControl::A, 1.0f);
   frames(2);
-  world.input().setAnalog("GamepadBrake", 0.0f);
+  world.input().feedPad(PadControl::A, 0.0f);
   frames(1);
-  EXPECT_EQ(clicks["B"], 1);
+  EXPECT_EQ(clicks["B"], 1) << "once per press, not per frame held";
+  world.input().feedPad(PadControl::DpadDown, 1.0f);
+  frames(1);
+  world.input().feedPad(PadControl::DpadDown, 0.0f);
+  frames(1);
+  EXPECT_EQ(focused(), "D") << "the d-pad moves as the arrows do";
 }
 
 TEST_F(Navigation, ADialogInFrontTakesTheFocusFromTheScreenBehind) {

@@ -8,6 +8,7 @@
 #include "engine/prefs/sqlite_pref_store.h"
 #include "engine/render/render_settings.h"
 #include "game/core/prefs_keys.h"
+#include "game/frontend/LogFileLabel.h"
 #include "game/frontend/MainmenuSettingsHandler.h"
 #include "game_fixture.h"
 
@@ -166,6 +167,50 @@ TEST(SettingsAcrossRuns, ChoicesAreReadBackAfterARestart) {
     EXPECT_EQ(game::keys::CarControls.get(), 1);
   }
   QualitySettings::setLevel(1);
+  std::filesystem::remove_all(dir);
+}
+
+// The log's place as a player reads it: the home folder as "~", nothing else shortened.
+TEST(LogFileLabel, ShownPathAbbreviatesOnlyTheHomeFolder) {
+  struct Case {
+    const char* path;
+    const char* home;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"/home/p/.local/state/sirenroute/sirenroute.log", "/home/p", "~/.local/state/sirenroute/sirenroute.log"},
+      {"/home/p/.local/state/sirenroute/sirenroute.log", "/home/p/", "~/.local/state/sirenroute/sirenroute.log"},
+      {"/home/pat/x.log", "/home/p", "/home/pat/x.log"},  // a neighbour's folder, not home
+      {"/tmp/run/sirenroute.log", "/home/p", "/tmp/run/sirenroute.log"},
+      {"/x.log", "/", "/x.log"},
+      {"/home/p/x.log", "", "/home/p/x.log"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LogFileLabel::shownPath(c.path, c.home), c.shown) << c.path << " | " << c.home;
+}
+
+const char* kLogLabel = R"({"format": 1, "scene": "LogLabel", "objects": [
+  {"name": "Label", "components": [{"type": "Text"}, {"type": "LogFileLabel", "label": {"ref": "Label"}}]}]})";
+
+struct LogLabelScreen : GameWorld {
+  std::string shown() {
+    return find("Label")->getComponent<Text>()->text;
+  }
+};
+
+TEST_F(LogLabelScreen, NamesThisRunsLogFileOrSaysThereIsNone) {
+  ASSERT_TRUE(loadText("LogLabel", kLogLabel));
+  frames(1);
+  EXPECT_EQ(shown(), "Log file: none for this run");
+
+  std::string dir = (std::filesystem::temp_directory_path() / "sr-log-label-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  std::string error;
+  int fileSink = Log::addFileSink(std::filesystem::path(dir) / "sirenroute.log", 3, {}, &error);
+  ASSERT_GE(fileSink, 0) << error;
+  ASSERT_TRUE(loadText("LogLabel", kLogLabel));
+  frames(1);
+  EXPECT_EQ(shown(), "Log file: " + LogFileLabel::shownPath(dir + "/sirenroute.log", std::getenv("HOME") ? std::getenv("HOME") : ""));
+  Log::removeSink(fileSink);
   std::filesystem::remove_all(dir);
 }
 

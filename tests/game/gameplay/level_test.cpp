@@ -1,7 +1,17 @@
 // The level controller: start and set-up per environment, outcome, on-foot
 // start and the driving aids.
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "commit_log.h"
+#include "engine/prefs/sqlite_pref_store.h"
 #include "game/ads/PacingTimer.h"
+#include "game/gameplay/BestTimes.h"
 #include "gameplay_fixture.h"
+#include "tests/prefs/temp_dir.h"
+#include "tests/support/fault_vfs.h"
 
 namespace sr::test {
 namespace {
@@ -16,7 +26,7 @@ struct StartCase {
   int level;  // stored under the environment's level key
   Vec3 expectedPosition;
   const char* root;  // activated level root, or "" for none
-  const char* env;   // spawned environment object
+  const char* env;   // spawned environment object, or "" for none
   int expectedLevel;
 };
 
@@ -26,10 +36,15 @@ TEST_P(LevelStart, PlacesTheVehicleAndActivatesTheRow) {
   const StartCase& c = GetParam();
   keys::EnvironmentType.set(c.environment);
   keys::FreeMode.set(c.freeMode);
-  int row = c.environment >= 0 && c.environment <= 2 ? c.environment : 0;
-  game::environmentKeysOrTerrain(row).selectedLevel.set(c.level);
+  if (c.environment >= 0 && c.environment <= 2) {
+    game::environmentKeysOrTerrain(c.environment).selectedLevel.set(c.level);
+  } else {
+    for (int row = 0; row < 3; ++row) game::environmentKeysOrTerrain(row).selectedLevel.set(c.level);
+  }
   start();
-  EXPECT_NE(find(c.env), nullptr) << c.what;
+  for (const char* e : {"Env0", "Env1", "Env2"}) {
+    EXPECT_EQ(find(e) != nullptr, std::string(e) == c.env) << c.what << ": " << e;
+  }
   EXPECT_EQ(gc().levelNumber(), c.expectedLevel) << c.what;
   SceneObject* car = gc().vehicle();
   ASSERT_NE(car, nullptr);
@@ -51,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"terrain level 1", 2, 0, 1, {-20, 1, 0}, "Roots/T1", "Env2", 1},
         StartCase{"free mode on the track", 1, 1, 1, {6, 1, 6}, "", "Env1", 1},
         StartCase{"FreeMode 2 plays a level", 0, 2, 0, {10, 1, 0}, "Roots/R0", "Env0", 0},
-        StartCase{"unknown environment plays the village", 7, 0, 1, {20, 1, 0}, "Roots/R1", "Env0", 1},
+        StartCase{"unknown environment plays level 0 with no map", 7, 0, 1, {10, 1, 0}, "", "", 0},
+        StartCase{"negative environment likewise", -1, 0, 2, {10, 1, 0}, "", "", 0},
+        StartCase{"free mode in an unknown environment stays where spawned", 3, 1, 1, {0, 0, 0}, "", "", 0},
         StartCase{"stored level past the list plays the first", 0, 0, 9, {10, 1, 0}, "Roots/R0", "Env0", 0},
         StartCase{"negative stored level plays the first", 2, 0, -4, {-10, 1, 0}, "Roots/T0", "Env2", 0}));
 
@@ -168,7 +185,75 @@ INSTANTIATE_TEST_SUITE_P(
                       UnlockCase{"last of the list stores the total", 1, 2, 2, 3, "UnlockedLevelsCountNew", 3},
                       UnlockCase{"at the total already", 1, 2, 2, 2, "UnlockedLevelsCountNew", 2},
                       UnlockCase{"no total stored unlocks nothing", 2, 0, 0, -1, "UnlockedLevelsTerrainCountNew", 0},
-                      UnlockCase{"terrain keys", 2, 1, 1, 3, "UnlockedLevelsTerrainCountNew", 2}));
+                      UnlockCase{"terrain keys", 2, 1, 1, 3, "UnlockedLevelsTerrainCountNew", 2},
+                      UnlockCase{"environment 3 counts on the other row's keys", 3, 0, 0, 3,
+                                 "UnlockedLevelsTerrainCountNew", 1}));
+
+// Mended: the coins, the unlock and the best time were three writes, and a
+// kill between them paid a level without unlocking the next.
+struct CompletionStored : GameplayWorld {
+  // Level 1 of environment 0, the highest unlocked, its time kept.
+  void play(PrefStore& store) {
+    Prefs::Scope use(store);
+    keys::EnvironmentType.set(0);
+    keys::SelectedLevel.set(1);
+    keys::UnlockedLevelsCount.set(1);
+    keys::TotalLevels.set(5);
+    keys::TotalCoins.set(100);
+    start();
+    world.createObject("Best Time")->addComponent<game::BestTimeTracker>();
+    advance(2.0);
+  }
+};
+
+TEST_F(CompletionStored, TheCoinsTheUnlockAndTheBestTimeAreOneWrite) {
+  CommitLog store;
+  play(store);
+  Prefs::Scope use(store);
+  store.commits.clear();
+  gc().LevelCompleted();
+  EXPECT_EQ(store.commits, (std::vector<CommitLog::Keys>{{"BestTime0_1", "TotalCoins", "UnlockedLevelsCount"}}));
+  EXPECT_EQ(store.getInt("TotalCoins"), 600);
+  EXPECT_EQ(store.getInt("UnlockedLevelsCount"), 2);
+  EXPECT_GT(store.getFloat("BestTime0_1"), 1.5f);
+}
+
+TEST_F(CompletionStored, ACompletionCutShortAtAnyWriteIsStoredWholeOrNotAtAll) {
+  int steps = 0;
+  for (int at = 1; at <= 100; ++at) {
+    SCOPED_TRACE("the disk stops at step " + std::to_string(at));
+    TempDir dir{memoryBackedBase()};
+    {
+      SqlitePrefStore store(dir.path());
+      play(store);
+    }
+    bool fired = false;
+    {
+      FaultVfs vfs;
+      std::optional<SqlitePrefStore> store;
+      store.emplace(dir.path(), PrefLockWaits{40, 20, 5});
+      Prefs::Scope use(*store);
+      FaultPlan plan;
+      plan.ops = kFaultDiskChanges;
+      plan.at = at;
+      plan.code = SQLITE_IOERR_WRITE;
+      plan.sysErrno = EIO;
+      plan.persist = true;
+      vfs.arm(plan);
+      gc().LevelCompleted();
+      store.reset();  // quits with the disk still gone
+      fired = vfs.fired();
+    }
+    SqlitePrefStore after(dir.path());
+    const bool paid = after.getInt("TotalCoins") == 600;
+    EXPECT_TRUE(paid || after.getInt("TotalCoins") == 100);
+    EXPECT_EQ(after.getInt("UnlockedLevelsCount"), paid ? 2 : 1);
+    EXPECT_EQ(after.hasKey("BestTime0_1"), paid);
+    if (!fired) break;
+    steps = at;
+  }
+  EXPECT_GT(steps, 0);
+}
 
 TEST_F(GameplayWorld, CompletionStopsTheVehicleAndShowsTheScreenAfterOneAndAHalfSeconds) {
   start();

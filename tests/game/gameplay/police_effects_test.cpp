@@ -6,7 +6,10 @@
 #include "engine/core/asset.h"
 #include "engine/render/material.h"
 #include "engine/ui/event_system.h"
+#include "engine/physics/collider.h"
+#include "game/core/prefs_keys.h"
 #include "game/gameplay/BusAnimation.h"
+#include "game/gameplay/GameController.h"
 #include "game/gameplay/HornHandler.h"
 #include "game/gameplay/PoliceBusAnimation.h"
 #include "game/gameplay/PoliceSiren.h"
@@ -314,6 +317,48 @@ TEST_F(GameWorld, ShippedIntroOfEachEnvironmentEndsWithTheControlsBack) {
     EXPECT_FALSE(find(std::string("Intro/") + intros[e])->activeSelf()) << intros[e] << ": over";
     EXPECT_TRUE(find("Intro/BlackOut")->activeSelf()) << intros[e];
     EXPECT_TRUE(find("VCX Car Controls C")->activeSelf()) << intros[e];
+  }
+}
+
+// The opening race of each map's first level starts ahead of the player's bus
+// and drives away from it: no scripted car stands in or passes through the bus.
+TEST_F(GameWorld, TheShippedIntroCarsStayClearOfTheBus) {
+  const char* intros[] = {"VillageIntro", "TrackIntro", "TerrainIntro"};
+  for (int e = 0; e < 3; ++e) {
+    SCOPED_TRACE(intros[e]);
+    game::keys::EnvironmentType.set(e);
+    game::environmentKeysOrTerrain(e).selectedLevel.set(0);
+    game::keys::SelectedVehicle.set(0);
+    game::keys::FreeMode.set(0);
+    ASSERT_TRUE(loadShipped("GamePlay"));
+    frames(2);
+    auto* gc = world.find<game::GameController>(true);
+    ASSERT_NE(gc, nullptr);
+    SceneObject* bus = gc->vehicle();
+    ASSERT_NE(bus, nullptr);
+    // The bus's nose: the front of its furthest box, in its own forward axis.
+    const Vec3 origin = bus->position();
+    const Vec3 ahead = bus->forward();
+    float nose = 0.0f;
+    for (auto* box : bus->getComponentsInChildren<BoxCollider>(true)) {
+      SceneObject& o = box->object();
+      const Vec3 front = o.position() + o.rotation() * (box->center + Vec3(0, 0, box->size.z * 0.5f));
+      nose = std::max(nose, glm::dot(front - origin, ahead));
+    }
+    ASSERT_GT(nose, 5.0f);
+    SceneObject* intro = find(std::string("IntroAnimations/") + intros[e]);
+    ASSERT_TRUE(intro && intro->activeInHierarchy());
+    float closest = 1e9f;
+    for (int frame = 0; frame < 600 && intro->activeInHierarchy(); ++frame) {
+      for (const char* car : {"Suspect", "Police1", "Police2"}) {
+        SceneObject* o = find(std::string("IntroAnimations/") + intros[e] + "/" + car);
+        if (o && o->activeInHierarchy()) closest = std::min(closest, glm::dot(o->position() - origin, ahead) - nose);
+      }
+      frames(1);
+    }
+    EXPECT_FALSE(intro->activeInHierarchy()) << "the race ends";
+    // A car reaches some 2.5 m behind its own centre.
+    EXPECT_GT(closest, 3.0f) << "the nearest car came within " << closest << " m of the bus's nose";
   }
 }
 

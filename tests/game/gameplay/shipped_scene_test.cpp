@@ -2,6 +2,8 @@
 // reference it uses is set, every list reaches the stored indexes, and each
 // environment's levels start cleanly.
 #include "engine/render/asset_file.h"
+#include "engine/ui/canvas.h"
+#include "game/frontend/MainMenuDialogs.h"
 #include "gameplay_fixture.h"
 
 namespace sr::test {
@@ -68,6 +70,25 @@ TEST_F(GameWorld, EveryShippedLevelStartsWithoutAnError) {
       }
     }
   }
+}
+
+// The completion screen's offer: its dialog carries the answers' handler and a
+// panel nothing shows through, drawn over the gameplay canvas.
+TEST_F(GameWorld, TheInGameRateUsDialogIsOpaqueAndAnswers) {
+  ASSERT_TRUE(loadShipped("GamePlay"));
+  auto* offer = world.find<game::GamePlayRateUsHandler>(true);
+  ASSERT_NE(offer, nullptr);
+  offer->showRateUsDialog();
+  SceneObject* dialog = find("GameplayRateUsDialog");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(dialog->getComponent<game::RateUsButtonsHandler>(), nullptr);
+  auto* panel = world.findByPath(dialog->name() + "/Panel");
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(panel->getComponent<Graphic>(), nullptr);
+  EXPECT_FLOAT_EQ(panel->getComponent<Graphic>()->color.a, 1.0f);
+  auto* canvas = find("GameplayCanvas")->getComponent<Canvas>();
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_GT(dialog->getComponent<Canvas>()->sortOrder, canvas->sortOrder);
 }
 
 TEST_F(GameplayWorld, EmptyReferenceIsReportedOnceAndSkipped) {

@@ -99,9 +99,11 @@ TEST_F(CountdownWorld, HurryWarningBlinksOnlyInsideItsWindow) {
   EXPECT_FALSE(hurry->activeSelf());
   advance(1.0);  // 700
   EXPECT_TRUE(hurry->activeSelf());
-  advance(5.0);  // hidden by its scheduled call, shown again by the next tick in the window
+  advance(5.0);  // 695: hidden by its scheduled call, after that frame's tick
+  EXPECT_FALSE(hurry->activeSelf());
+  advance(1.0);  // 694: shown again by the next tick in the window
   EXPECT_TRUE(hurry->activeSelf());
-  advance(46.0);  // 649 s left: out of the window
+  advance(45.0);  // 649 s left: out of the window
   advance(5.0);
   EXPECT_FALSE(hurry->activeSelf());
 }

@@ -1,5 +1,14 @@
 // The garage controller and the vehicles' lock controllers over a small garage.
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "commit_log.h"
+#include "engine/prefs/sqlite_pref_store.h"
 #include "garage_fixture.h"
+#include "tests/prefs/temp_dir.h"
+#include "tests/support/fault_vfs.h"
 
 namespace sr::test {
 namespace {
@@ -210,6 +219,64 @@ TEST_F(GarageTest, APurchaseNeverChargesTwiceOrOverdrawsTheBalance) {
   EXPECT_FALSE(active("AreYouSure"));
   EXPECT_TRUE(active("NotEnough")) << "the shortfall is offered the coins instead";
   EXPECT_TRUE(logged("Not enough coins for vehicle 2Jeep2: 2000 of 2500"));
+}
+
+// Mended: the coins and the ownership were two writes, and a kill between
+// them charged the player for a vehicle never stored as bought.
+TEST_F(GarageTest, APurchaseStoresItsCoinsAndOwnershipAsOneWrite) {
+  CommitLog store;
+  Prefs::Scope use(store);
+  store.setInt("TotalCoins", 1500);
+  Carselection* garage = open(1);
+  garage->SelectBtnClick();
+  ASSERT_TRUE(active("AreYouSure"));
+  store.commits.clear();
+  garage->YesClick();
+  EXPECT_EQ(store.commits, (std::vector<CommitLog::Keys>{{"TotalCoins", "1Truck1"}}));
+  EXPECT_EQ(store.getInt("TotalCoins"), 500);
+  EXPECT_TRUE(logged("Vehicle Lock Controller ... 1Truck1"));
+}
+
+// The same on the real store, with the disk giving out at each step in turn:
+// afterwards the store holds the whole purchase or none of it.
+TEST_F(GarageTest, APurchaseCutShortAtAnyWriteIsStoredWholeOrNotAtAll) {
+  Carselection* garage = open(1);
+  int steps = 0;
+  for (int at = 1; at <= 100; ++at) {
+    SCOPED_TRACE("the disk stops at step " + std::to_string(at));
+    TempDir dir{memoryBackedBase()};
+    {
+      SqlitePrefStore store(dir.path());
+      store.setInt("TotalCoins", 1500);
+    }
+    bool fired = false;
+    {
+      FaultVfs vfs;
+      std::optional<SqlitePrefStore> store;
+      store.emplace(dir.path(), PrefLockWaits{40, 20, 5});
+      Prefs::Scope use(*store);
+      lockOf("Truck")->islocked = true;
+      garage->SelectBtnClick();
+      FaultPlan plan;
+      plan.ops = kFaultDiskChanges;
+      plan.at = at;
+      plan.code = SQLITE_IOERR_WRITE;
+      plan.sysErrno = EIO;
+      plan.persist = true;
+      vfs.arm(plan);
+      garage->YesClick();
+      EXPECT_EQ(store->getInt("TotalCoins"), 500);  // this run goes on with the purchase
+      store.reset();                                 // quits with the disk still gone
+      fired = vfs.fired();
+    }
+    SqlitePrefStore after(dir.path());
+    const int coins = after.getInt("TotalCoins");
+    const int owned = after.getInt("1Truck1");
+    EXPECT_TRUE((coins == 1500 && owned == 0) || (coins == 500 && owned == 1)) << coins << " coins, owned " << owned;
+    if (!fired) break;
+    steps = at;
+  }
+  EXPECT_GT(steps, 0);
 }
 
 TEST_F(GarageTest, ADamagedStoreReadsAsTheDefaultsWithOneWarning) {

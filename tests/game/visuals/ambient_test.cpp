@@ -172,7 +172,8 @@ TEST_F(AmbientTest, MovementWithoutAnEndWarnsOnceAndStaysPut) {
   EXPECT_EQ(find("Coin")->position(), Vec3(3, 0, 0));
 }
 
-TEST_F(AmbientTest, FpsDisplayMeasuresEachIntervalAndCountsPausedFramesIntoTheNext) {
+// Frames over real seconds: a paused or slowed game still draws 60 frames a second.
+TEST_F(AmbientTest, FpsDisplayMeasuresEachIntervalOfRealTime) {
   ASSERT_TRUE(loadObjects(R"({"name": "Fps", "components": [{"type": "FpsDisplay"}]})"));
   Component& fps = *find("Fps")->findComponent("FpsDisplay");
   auto read = [&](const char* f) { return readPath(fps, f).number(); };
@@ -181,14 +182,12 @@ TEST_F(AmbientTest, FpsDisplayMeasuresEachIntervalAndCountsPausedFramesIntoTheNe
   frames(1);  // 12 frames, 0.2 s
   EXPECT_EQ(read("fps"), 60);
   EXPECT_EQ(read("flameCnt"), 0);
-  world.setTimeScale(0.0);
-  frames(30);
-  EXPECT_EQ(read("fps"), 60) << "no time passes: nothing new is measured";
-  EXPECT_EQ(read("flameCnt"), 30);
-  EXPECT_DOUBLE_EQ(read("dt"), 0.0);
-  world.setTimeScale(1.0);
-  frames(12);
-  EXPECT_EQ(read("fps"), static_cast<int>(42 / 0.2f)) << "the paused frames go into the first measurement";
+  for (double scale : {0.0, 0.001, 0.01}) {
+    world.setTimeScale(scale);
+    frames(30);
+    EXPECT_NEAR(read("fps"), 60, 1) << "time scale " << scale;
+    EXPECT_LT(read("dt"), 0.21) << "time scale " << scale;
+  }
 }
 
 TEST_F(AmbientTest, FrameCountMeasuresAtOnceThenEachIntervalAndAppliesItsSettingsEveryFrame) {
