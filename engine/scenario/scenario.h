@@ -29,6 +29,10 @@ struct Hooks {
   // and the level's route in order (empty, with the reason in error, when there is none).
   std::function<std::optional<VehiclePose>()> vehicle;
   std::function<std::vector<SceneObject*>(std::string& error)> route;
+  // The vehicle the game says the player drives (nullptr when none): the one the
+  // hooks above and `blocked` mean. The runner does not call it; left empty, the
+  // physics hooks take the first vehicle that reads the driving input.
+  std::function<SceneObject*()> playerVehicle;
   // Something solid (or a hazard zone) between two points at the vehicle's height, the vehicle
   // itself and the ground not counted; autodrive plans round it. Empty: it drives straight.
   BlockedFn blocked;
