@@ -176,7 +176,7 @@ int startLogFile(const std::filesystem::path& file, const sr::LogCapture& early)
   return id;
 }
 
-int runScenario(sr::app::Game& game, const sr::app::Settings& s, double fps, sr::scenario::Hooks hooks) {
+int runScenario(sr::app::Game& game, const sr::app::Settings& s, double fps, const sr::scenario::Hooks& hooks) {
   const std::string file = s.get("--scenario");
   std::string script;
   if (std::string why = sr::readWholeFile(file, script, kMaxScriptBytes); !why.empty())

@@ -182,7 +182,7 @@ void GameController::onUpdate() {
   }
 }
 
-void GameController::initLevel(Ref<SceneObject> vehicle) {
+void GameController::initLevel(const Ref<SceneObject>& vehicle) {
   for (std::size_t i = 0; i < levelInfo.size(); ++i) {
     int index = static_cast<int>(i);
     if (index != currentLevelNo) {
@@ -364,7 +364,7 @@ void GameController::CrosspromotionKorvel() { Device::openURL(crossPromotionAddr
 
 // --- on foot, intro camera, driving aids ---
 
-void GameController::InitCharacterPosition(Ref<SceneObject> character) {
+void GameController::InitCharacterPosition(const Ref<SceneObject>& character) {
   for (std::size_t i = 0; i < levelInfo.size(); ++i) {
     if (static_cast<int>(i) != currentLevelNo || !character || !levelInfo[i].CharacterPositon) continue;
     const SceneObject& pose = *levelInfo[i].CharacterPositon;

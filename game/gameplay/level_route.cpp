@@ -38,7 +38,8 @@ SceneObject* levelRoot(GameController& gc) {
 // Chains of gates, each followed from its first link (one nothing points at), started ones first.
 void appendChains(std::vector<SceneObject*>& route, const std::vector<std::pair<SceneObject*, SceneObject*>>& links) {
   std::vector<SceneObject*> heads;
-  for (const auto& [gate, next] : links) {
+  for (const auto& link : links) {
+    SceneObject* gate = link.first;
     bool pointedAt = std::any_of(links.begin(), links.end(), [&](const auto& l) { return l.second == gate; });
     if (!pointedAt) heads.push_back(gate);
   }

@@ -18,8 +18,8 @@ void ScreenView::prepare(int windowW, int windowH) {
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     want = std::min(want, static_cast<int>(maxSamples));
   }
-  int sw = std::max(1, static_cast<int>(static_cast<float>(windowW) * std::clamp(q.renderScale, 0.25f, 2.0f) + 0.5f));
-  int sh = std::max(1, static_cast<int>(static_cast<float>(windowH) * std::clamp(q.renderScale, 0.25f, 2.0f) + 0.5f));
+  int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(windowW) * std::clamp(q.renderScale, 0.25f, 2.0f))));
+  int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(windowH) * std::clamp(q.renderScale, 0.25f, 2.0f))));
   offscreen = want > 0 || sw != windowW || sh != windowH;
   if (!offscreen) {
     if (fbo) free();
