@@ -192,37 +192,8 @@ class Builder {
 
     for (auto it = node.begin(); it != node.end(); ++it) {
       const std::string& key = it.key();
-      const json& v = it.value();
       if (key == "name" || key == "template" || key == "components" || key == "children") continue;
-      if (key == "tag") {
-        if (v.is_string() && !outOfRangeText(v)) object->setTag(v.get<std::string>());
-        else issue(path, "", key, "must be text");
-      } else if (key == "layer") {
-        if (v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= 31)
-          object->setLayer(v.get<int>());
-        else issue(path, "", key, "must be an integer from 0 to 31");
-      } else if (key == "active") {
-        if (v.is_boolean()) SceneAccess::activeSelf(*object) = v.get<bool>();
-        else issue(path, "", key, "must be true or false");
-      } else if (key == "persistent") {
-        if (v.is_boolean()) SceneAccess::persistent(*object) = v.get<bool>();
-        else issue(path, "", key, "must be true or false");
-      } else if (key == "position" || key == "rotation" || key == "scale") {
-        auto vec = jsonVec3(v);
-        if (!vec) {
-          std::string err;
-          bool far = v.is_array() && std::any_of(v.begin(), v.end(), [&](const json& e) {
-                       return outOfRange(e, err) || (e.is_number() && !jsonFloatValue(e));
-                     });
-          issue(path, "", key, far ? "must be a list of 3 numbers within range" : "must be a list of 3 numbers");
-          continue;
-        }
-        if (key == "position") object->setLocalPosition(*vec);
-        else if (key == "rotation") object->setLocalEulerAngles(*vec);
-        else object->setLocalScale(*vec);
-      } else {
-        issue(path, "", key, "unknown key of an object");
-      }
+      setObjectKey(*object, path, key, it.value());
     }
 
     if (auto it = node.find("components"); it != node.end()) {
@@ -245,6 +216,39 @@ class Builder {
       }
     }
     return object;
+  }
+
+  // One of an object's own keys (tag, layer, active, persistent, pose); anything else is an issue.
+  void setObjectKey(SceneObject& object, const std::string& path, const std::string& key, const json& v) {
+    if (key == "tag") {
+      if (v.is_string() && !outOfRangeText(v)) object.setTag(v.get<std::string>());
+      else issue(path, "", key, "must be text");
+    } else if (key == "layer") {
+      if (v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= 31)
+        object.setLayer(v.get<int>());
+      else issue(path, "", key, "must be an integer from 0 to 31");
+    } else if (key == "active") {
+      if (v.is_boolean()) SceneAccess::activeSelf(object) = v.get<bool>();
+      else issue(path, "", key, "must be true or false");
+    } else if (key == "persistent") {
+      if (v.is_boolean()) SceneAccess::persistent(object) = v.get<bool>();
+      else issue(path, "", key, "must be true or false");
+    } else if (key == "position" || key == "rotation" || key == "scale") {
+      auto vec = jsonVec3(v);
+      if (!vec) {
+        std::string err;
+        bool far = v.is_array() && std::any_of(v.begin(), v.end(), [&](const json& e) {
+                     return outOfRange(e, err) || (e.is_number() && !jsonFloatValue(e));
+                   });
+        issue(path, "", key, far ? "must be a list of 3 numbers within range" : "must be a list of 3 numbers");
+        return;
+      }
+      if (key == "position") object.setLocalPosition(*vec);
+      else if (key == "rotation") object.setLocalEulerAngles(*vec);
+      else object.setLocalScale(*vec);
+    } else {
+      issue(path, "", key, "unknown key of an object");
+    }
   }
 
   // An instance of a template file, built at this depth of the tree; nullptr

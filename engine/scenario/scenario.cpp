@@ -757,20 +757,7 @@ class Runner {
     // No vehicle (the level took it away at its end): nothing to steer, the script's expectations decide.
     std::optional<VehiclePose> pose = hooks_.vehicle();
     if (!pose) return;
-    while (a.next < a.targets.size()) {
-      SceneObject* o = a.targets[a.next].tryGet();
-      bool gone = !o || o->isDestroyed();
-      bool active = !gone && o->activeInHierarchy();
-      if (active) a.seenActive[a.next] = true;
-      // A trigger that hides or removes itself once passed counts as reached, as does driving onto a marker.
-      if (gone || (a.seenActive[a.next] && !active) || a.driver.reached(*pose, o->position())) {
-        ++a.next;
-        a.driver.nextTarget();
-        a.plannedAt = -1;
-        continue;
-      }
-      break;
-    }
+    passReachedTargets(a, *pose);
     if (a.next == a.targets.size()) {
       a.finished = true;
       hooks_.drive(0.0f, 0.0f, 1.0f);
@@ -791,34 +778,7 @@ class Runner {
     }
     Vec3 aim = a.way.size() > 1 ? a.way.front() : target;
     if (a.way.size() > 1) after = a.way[1];
-    bool wait = false;
-    if (hooks_.blocked) {
-      // The stretch the vehicle covers in the next two and a half seconds, and a bus length more.
-      Vec3 fwd = pose->forward;
-      fwd.y = 0.0f;
-      if (glm::length(fwd) > 1e-3f) fwd = glm::normalize(fwd);
-      float reach = std::min(glm::length(Vec2(aim.x - pose->position.x, aim.z - pose->position.z)),
-                             10.0f + std::max(pose->speed, 0.0f) * 2.5f);
-      Vec3 ahead = pose->position + fwd * reach;
-      Vec3 front = pose->position + fwd * 6.0f;
-      Blocker b = pose->speed > -0.5f ? blockedWide(front, ahead, 3.2f, hooks_.blocked) : Blocker::None;
-      // Stopped for a walker: it goes on once the walker is clear of a band a road wide, so
-      // that it does not creep up and stop again as the walker turns back.
-      bool near = false;
-      if (a.waiting && b == Blocker::None && pose->speed > -0.5f) {
-        Vec3 side(-fwd.z, 0.0f, fwd.x);
-        for (float off : {-6.0f, -4.0f, 4.0f, 6.0f})
-          near = near || hooks_.blocked(front + side * off, ahead + side * off) == Blocker::Moving;
-      }
-      wait = b == Blocker::Moving || near || fallingOnto(pose->position, ahead);
-      a.waiting = wait;
-      // Something new in the way (a stone came down): a fresh way round it, at most twice a second.
-      a.sinceCheck += 1.0 / fps_;
-      if (b == Blocker::Solid && a.sinceCheck > 0.5) {
-        a.sinceCheck = 0.0;
-        a.way = planWay(pose->position, target);
-      }
-    }
+    bool wait = hooks_.blocked && mustWait(a, *pose, aim, target);
     DriveCommand cmd = a.driver.step(*pose, aim, after, 1.0 / fps_, wait);
     if (a.driver.gaveUp()) {
       a.finished = true;
@@ -832,6 +792,52 @@ class Runner {
       return;
     }
     hooks_.drive(cmd.throttle, cmd.steer, cmd.brake);
+  }
+
+  // Moves past every target reached: a trigger that hides or removes itself once
+  // passed counts as reached, as does driving onto a marker.
+  static void passReachedTargets(Autodrive& a, const VehiclePose& pose) {
+    while (a.next < a.targets.size()) {
+      SceneObject* o = a.targets[a.next].tryGet();
+      bool gone = !o || o->isDestroyed();
+      bool active = !gone && o->activeInHierarchy();
+      if (active) a.seenActive[a.next] = true;
+      if (!gone && !(a.seenActive[a.next] && !active) && !a.driver.reached(pose, o->position())) return;
+      ++a.next;
+      a.driver.nextTarget();
+      a.plannedAt = -1;
+    }
+  }
+
+  // Whether to hold still for something moving in the way or coming down onto it;
+  // a new solid obstacle (a stone that came down) gets a fresh way round it.
+  bool mustWait(Autodrive& a, const VehiclePose& pose, const Vec3& aim, const Vec3& target) {
+    // The stretch the vehicle covers in the next two and a half seconds, and a bus length more.
+    Vec3 fwd = pose.forward;
+    fwd.y = 0.0f;
+    if (glm::length(fwd) > 1e-3f) fwd = glm::normalize(fwd);
+    float reach = std::min(glm::length(Vec2(aim.x - pose.position.x, aim.z - pose.position.z)),
+                           10.0f + std::max(pose.speed, 0.0f) * 2.5f);
+    Vec3 ahead = pose.position + fwd * reach;
+    Vec3 front = pose.position + fwd * 6.0f;
+    Blocker b = pose.speed > -0.5f ? blockedWide(front, ahead, 3.2f, hooks_.blocked) : Blocker::None;
+    // Stopped for a walker: it goes on once the walker is clear of a band a road wide, so
+    // that it does not creep up and stop again as the walker turns back.
+    bool near = false;
+    if (a.waiting && b == Blocker::None && pose.speed > -0.5f) {
+      Vec3 side(-fwd.z, 0.0f, fwd.x);
+      for (float off : {-6.0f, -4.0f, 4.0f, 6.0f})
+        near = near || hooks_.blocked(front + side * off, ahead + side * off) == Blocker::Moving;
+    }
+    bool wait = b == Blocker::Moving || near || fallingOnto(pose.position, ahead);
+    a.waiting = wait;
+    // At most twice a second.
+    a.sinceCheck += 1.0 / fps_;
+    if (b == Blocker::Solid && a.sinceCheck > 0.5) {
+      a.sinceCheck = 0.0;
+      a.way = planWay(pose.position, target);
+    }
+    return wait;
   }
 
   void runUntil(const Line& l) {
