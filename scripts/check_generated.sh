@@ -17,7 +17,8 @@ else
 fi
 
 # In the order they feed one another: models first (the vehicle templates and the
-# garage read them), the level scene before the environments it dresses.
+# garage read them), the level scene before the environments it dresses, the
+# houses' colliders last (they rewrite part of a dressed environment).
 generators=(
   tools/models/make_models.py
   tools/garage/make_sprites.py
@@ -30,6 +31,7 @@ generators=(
   scripts/menu_scenes.py
   tools/levels/make_levels.py
   tools/levels/dress_environments.py
+  tools/levels/house_colliders.py
 )
 # A generator added later and not listed here is a mistake this check should catch.
 for f in $(cd "$root" && ls tools/*.py tools/*/*.py scripts/menu_scenes.py); do
