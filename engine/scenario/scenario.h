@@ -13,7 +13,10 @@
 namespace sr::scenario {
 
 // What the runner needs from the rest of the game. A hook left empty makes
-// the words that need it exit 2 with "not available in this build".
+// the words that need it exit 2 with "not available in this build"; `seed`,
+// `start` and `mark` do without theirs (no seed is set, the world loads the
+// scene itself, nothing but the log is marked), as autodrive does without
+// `blocked` and `falling`.
 struct Hooks {
   // Preference store.
   std::function<void(const std::string& key, const std::string& kind, const std::string& value)> prefSet;
@@ -77,7 +80,7 @@ struct Options {
 Result run(World& world, const std::string& script, const Hooks& hooks, std::FILE* out = stdout,
            std::FILE* err = stderr, const Options& options = {});
 
-// The command and expectation list for --help.
+// The command and expectation lists for --help, filled from the words' table within 80 columns.
 std::string scenarioHelp();
 
 }  // namespace sr::scenario
