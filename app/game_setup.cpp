@@ -383,8 +383,29 @@ std::optional<scenario::VehiclePose> vehiclePose(World& world, const std::functi
   for (const Vec3& w : vc->wheelPositions) middle += w;
   if (!vc->wheelPositions.empty()) middle /= static_cast<float>(vc->wheelPositions.size());
   Vec3 centre = o.position() + o.rotation() * (middle * o.lossyScale());
-  return scenario::VehiclePose{centre, o.forward(), o.right(), vc->forwardSpeed(),
-                               !vc->canControl || vc->speedLimited()};
+  scenario::VehiclePose pose{centre, o.forward(), o.right(), vc->forwardSpeed(),
+                             !vc->canControl || vc->speedLimited()};
+  // Nose to tail: its solid boxes, else about twice the wheelbase.
+  float lo = 1e9f, hi = -1e9f;
+  for (SceneObject* part : o.children()) {
+    for (BoxCollider* box : part->getComponents<BoxCollider>()) {
+      if (box->isTrigger) continue;
+      float c = part->localPosition().z + box->center.z * part->localScale().z;
+      float half = box->size.z * part->localScale().z * 0.5f;
+      lo = std::min(lo, c - half);
+      hi = std::max(hi, c + half);
+    }
+  }
+  if (hi > lo) pose.length = (hi - lo) * o.lossyScale().z;
+  else if (vc->wheelPositions.size() >= 4)
+    pose.length = 2.0f * std::abs(vc->wheelPositions[0].z - vc->wheelPositions[2].z);
+  for (SceneObject* part : o.children()) {
+    for (BoxCollider* box : part->getComponents<BoxCollider>()) {
+      if (!box->isTrigger) pose.width = std::max(pose.width, box->size.x * part->localScale().x * o.lossyScale().x);
+    }
+  }
+  pose.steering = vc->steering();
+  return pose;
 }
 
 // What stands between a and b for the autodrive: past the vehicle itself, pass-through
@@ -416,6 +437,34 @@ scenario::Blocker blockerBetween(World& world, SceneObject* car, const Vec3& a, 
   return scenario::Blocker::None;
 }
 
+// Bodies moved by their own paths (kinematic), the player's left out: it is the one driven.
+std::vector<scenario::Hooks::WalkerAt> walkersIn(World& world) {
+  std::vector<scenario::Hooks::WalkerAt> out;
+  for (RigidBody* body : world.findAll<RigidBody>()) {
+    if (!body->isKinematic || !body->object().activeInHierarchy()) continue;
+    if (body->object().compareTag("PlayerCar")) continue;
+    float radius = 1.0f;
+    if (auto* box = body->getComponent<BoxCollider>()) {
+      Vec3 s = box->size * body->object().lossyScale();
+      radius = 0.5f * std::sqrt(s.x * s.x + s.z * s.z);
+    }
+    out.push_back({body, body->object().position(), radius});
+  }
+  return out;
+}
+
+// Presses the first key each driving action is bound to now, as a player's fingers would.
+void pressDriveKeys(Input& in, int throttle, int steer, bool handbrake) {
+  defineDriveActions(in.bindings());
+  const char* actions[] = {kAccelerateAction, kBrakeAction, kSteerLeftAction, kSteerRightAction, kHandbrakeAction};
+  const bool want[] = {throttle > 0, throttle < 0, steer < 0, steer > 0, handbrake};
+  for (std::size_t i = 0; i < 5; ++i) {
+    const ActionBinding b = in.bindings().binding(actions[i]);
+    const Key k = b.keys[0] != Key::Unknown ? b.keys[0] : b.keys[1];
+    if (k != Key::Unknown && in.getKey(k) != want[i]) in.feedKey(k, want[i]);
+  }
+}
+
 // Bodies coming down, as x, y, z and radius.
 std::vector<Vec4> fallingBodies(World& world) {
   std::vector<Vec4> out;
@@ -437,6 +486,9 @@ void addPhysicsHooks(scenario::Hooks& h, World* world) {
     in.setAnalog("DriveSteer", steer);
     in.setAnalog("DriveBrake", brake);
   };
+  h.driveKeys = [world](int throttle, int steer, bool handbrake) {
+    pressDriveKeys(world->input(), throttle, steer, handbrake);
+  };
   h.teleport = [](SceneObject& o, const Vec3& p) { teleport(o, p); };
   std::function<SceneObject*()> player = h.playerVehicle;
   h.vehicle = [world, player] { return vehiclePose(*world, player); };
@@ -450,6 +502,16 @@ void addPhysicsHooks(scenario::Hooks& h, World* world) {
     }
     return blockerBetween(*world, car, a, b);
   };
+  // Whether a target has solid parts beside its pass-through volume (a gate's posts or arms).
+  h.solidParts = [](SceneObject& gate) {
+    for (SceneObject* part : gate.children()) {
+      for (Collider* c : part->getComponents<Collider>()) {
+        if (!c->isTrigger) return true;
+      }
+    }
+    return false;
+  };
+  h.walkers = [world] { return walkersIn(*world); };
   h.falling = [world] { return fallingBodies(*world); };
 }
 #endif
