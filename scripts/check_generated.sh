@@ -36,7 +36,10 @@ generators=(
 # A generator added later and not listed here is a mistake this check should catch.
 for f in $(cd "$root" && ls tools/*.py tools/*/*.py scripts/menu_scenes.py); do
   case " ${generators[*]} " in *" $f "*) ;; *)
-    [ "$f" = tools/models/glb.py ] && continue  # a library the model tools import
+    case $f in
+      tools/models/glb.py) continue ;;           # a library the model tools import
+      tools/levels/time_levels.py) continue ;;   # measures the levels in a build; writes no content
+    esac
     echo "check_generated: $f is not in the list of generators" >&2; exit 1 ;;
   esac
 done

@@ -141,6 +141,8 @@ float Autodriver::wantedSpeed(float alpha, const Vec3& target, const std::option
     }
   }
   return want;
+}
+
 bool walkerInTheWay(const VehiclePose& pose, const Walker& w, float accel) {
   Vec2 fwd = unitOr(flat(pose.forward), Vec2(0.0f, 1.0f));
   Vec2 side(-fwd.y, fwd.x);
