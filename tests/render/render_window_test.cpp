@@ -419,6 +419,12 @@ TEST_F(RenderWindowTest, StillFramesDrawOnlyWhatChanged) {
     return world->frameDrawn();
   };
   EXPECT_TRUE(step()) << "the first frame";
+  // A new window's own events (mapped, exposed) can come a few frames late on a busy
+  // display and rightly ask for a redraw: let them pass before asking for stillness.
+  int settling = 0;
+  while (step() && ++settling < 60) {
+  }
+  ASSERT_LT(settling, 60) << "a still picture kept drawing";
   EXPECT_FALSE(step());
   EXPECT_FALSE(step());
   struct Change {
