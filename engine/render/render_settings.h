@@ -62,6 +62,10 @@ struct QualityPreset {
   // Blends two mip levels per lookup; without it the nearer level is filtered alone, half the
   // texel reads on a software rasteriser and hardly a difference on screen.
   bool trilinear = false;
+  // The sun's shadow map: texels along each side (0: no map; vehicles and people get a soft blob
+  // under them instead) and how far from the camera shadows reach, in metres.
+  int shadowMapSize = 0;
+  float shadowDistance = 0.0f;
 };
 
 class QualitySettings {
