@@ -371,6 +371,7 @@ def build_level(group, root_name, loop, n, plan):
                                     {"name": "Dead", "setRotation": True, "rotation": [0, 0, 90], "duration": 0.4}],
                          "transitions": [{"from": "Walk", "to": "Dead", "parameter": "isDead", "value": True}]},
                         {"type": "sheepScript"},
+                        {"type": "BlobShadow", "size": [1.4, 2.6], "height": -0.68},
                     ],
                     "children": copy.deepcopy(LOOK["cow"]),
                 },

@@ -60,7 +60,7 @@ VEHICLES = [
         "clearance": 1.0,
         "boxes": {"Body": ((0, 1.05, 0), (2.5, 1.2, 11.8)), "Cabin": ((0, 2.375, 0), (2.35, 1.45, 11.8))},
         "end_lights": 3.0,
-        "siren": True,
+        "siren": True, "light_bar": (3.1, 4.3),  # the light bar's foot and place along the roof
     },
     {
         "name": "Truck", "model": "TruckModel", "wheel": "WheelLarge",
@@ -151,6 +151,59 @@ def collider(name, centre, size):
             "components": [{"type": "BoxCollider", "center": [r4(c) for c in centre], "size": list(size)}]}
 
 
+def lamp(name, material, centre, size):
+    """A small lamp box; VehicleEffects gives it its own material and lights it."""
+    return {"name": name, "position": [r4(c) for c in centre], "scale": list(size),
+            "components": [{"type": "MeshFilter", "mesh": {"asset": "Cube"}},
+                           {"type": "MeshRenderer", "materials": [{"asset": material}]}]}
+
+
+def light(name, centre, euler, **fields):
+    c = {"type": "Light"}
+    c.update(fields)
+    return {"name": name, "position": [r4(x) for x in centre], "rotation": list(euler), "components": [c]}
+
+
+def effects(v, ground, oz):
+    """The lamps and lights of VehicleEffects, placed on the model's body
+    (its lower box), and the component itself. The lamps hang on the drawn
+    body so that they sway with it."""
+    name = "Gameplay" + v["name"]
+    (_, by, _), (width, height, length) = v["boxes"]["Body"]
+    ride = by - height / 2
+    lamp_y = ride + height * 0.6  # the model's head and tail lights
+    half, back, front = width / 2, -length / 2, length / 2
+    tail, trim = v["model"] + "/Taillight", v["model"] + "/Trim"  # as shown where nothing lights them
+    lamps = []
+    for side, s in (("L", -1), ("R", 1)):
+        lamps.append(lamp("BrakeLamp" + side, tail, (s * (half - 0.28), lamp_y, back - 0.07), (0.32, 0.18, 0.04)))
+        lamps.append(lamp("ReverseLamp" + side, trim, (s * (half - 0.6), lamp_y, back - 0.025), (0.2, 0.14, 0.04)))
+        for end, z in (("Front", front + 0.03), ("Rear", back - 0.04)):
+            lamps.append(lamp("Indicator" + end + side, trim, (s * (half - 0.06), lamp_y, z), (0.12, 0.12, 0.06)))
+    model = "%s/Model" % name
+    refs = lambda prefix: [{"ref": "%s/%s" % (model, l["name"])} for l in lamps if l["name"].startswith(prefix)]
+    # One light for both headlights (each light costs every lit pixel it may reach).
+    lights = [light("Headlights", (0, ground + lamp_y, front + oz + 0.2), (8, 0, 0), lightType="Spot",
+                    color=[1.0, 0.95, 0.82, 1], intensity=2.2, range=30, spotAngle=60, enabled=False)]
+    component = {"type": "VehicleEffects", "body": {"ref": model},
+                 "brakeLamps": refs("BrakeLamp"), "reverseLamps": refs("ReverseLamp"),
+                 "leftIndicators": refs("IndicatorFrontL") + refs("IndicatorRearL"),
+                 "rightIndicators": refs("IndicatorFrontR") + refs("IndicatorRearR"),
+                 "headlights": [{"ref": "%s/Headlights" % name}],
+                 "pivotHeight": r4(ride + height)}
+    if v.get("siren"):
+        foot, z = v["light_bar"]
+        # Out past each side, so that red falls on the left and blue on the right rather than mixing.
+        for colour, x, rgb in (("Red", -(half + 0.3), [1.0, 0.08, 0.08, 1]), ("Blue", half + 0.3, [0.15, 0.3, 1.0, 1])):
+            lights.append(light("Siren" + colour + "Light", (x, ground + foot + 0.3, z + oz), (0, 0, 0),
+                                lightType="Point", color=rgb, intensity=3.0, range=11, enabled=False))
+        component["sirenLights"] = [{"ref": "%s/SirenRedLight" % name}, {"ref": "%s/SirenBlueLight" % name}]
+        component["sirenMaterials"] = [{"asset": v["model"] + "/SirenRed"}, {"asset": v["model"] + "/SirenBlue"}]
+    shadow = {"type": "BlobShadow", "size": [r4(width + 0.4), r4(length + 0.5)], "height": r4(ground + 0.02),
+              "offset": [0, r4(oz)]}
+    return component, shadow, lamps, lights
+
+
 def template(v):
     name = "Gameplay" + v["name"]
     h = dict(v["handling"])
@@ -173,6 +226,8 @@ def template(v):
         components.append({"type": "PoliceSiren", "siren": [{"asset": v["model"] + "/SirenRed"},
                                                             {"asset": v["model"] + "/SirenBlue"}]})
     components += [{"type": "LevelFailonGround"}, {"type": "GroundCollider"}]
+    fx, shadow, lamps, lights = effects(v, ground, oz)
+    components += [fx, shadow]
 
     children = []
     for part, (centre, size) in v["boxes"].items():
@@ -186,7 +241,9 @@ def template(v):
         c = (centre[0], (bottom + top) / 2 + ground, centre[2] + oz)
         children.append(collider(part, c, (size[0], r4(top - bottom), size[2])))
     children.append({"name": "Model", "position": [0, ground, oz],
-                     "components": [{"type": "ModelInstance", "model": {"asset": v["model"]}}]})
+                     "components": [{"type": "ModelInstance", "model": {"asset": v["model"]}}],
+                     "children": lamps})
+    children += lights
     # Wheels at their resting place; the vehicle controller moves, steers and spins them.
     rest = h["suspensionRestLength"] - GRAVITY / (4.0 * h["suspensionStiffness"])
     for w, m in zip(wheel_names, mounts):
