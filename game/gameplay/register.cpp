@@ -1,5 +1,7 @@
 #include "game/gameplay/register.h"
 
+#include "game/ads/PacingTimer.h"
+
 #include "game/gameplay/BestTimes.h"
 #include "game/gameplay/BusAnimation.h"
 #include "game/gameplay/GameController.h"
@@ -17,6 +19,11 @@
 namespace sr::game {
 
 void registerGameplayComponents(Registry& registry) {
+  // The ads library drives the level controller's pacing timer without knowing the controller.
+  setPacingTimerFinder([]() -> AdvirtismentTimer* {
+    GameController* controller = GameController::Instance.tryGet();
+    return controller ? &controller->advirtismentTimer : nullptr;
+  });
   registry.registerModule("gameplay", [](Registry& r) {
     r.defineEnum<PLAYER_VEHICLE>();
     r.add<GameController>("GameController");
