@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
+#include "game/core/process_state.h"
 
 namespace sr::game {
 
@@ -20,6 +21,7 @@ template <class T>
 class PersistentSingleton : public Component {
  public:
   static T* Instance() {
+    process_state::add(&forgetInstance);
     if (!_instance) {
       World& world = World::require();
       _instance.reset(world.template find<T>(true));
@@ -33,6 +35,7 @@ class PersistentSingleton : public Component {
   }
 
   void onCreated() override {
+    process_state::add(&forgetInstance);
     if (!_instance) {
       _instance.reset(static_cast<T*>(this));
       world().keepAcrossScenes(&object());
@@ -43,6 +46,9 @@ class PersistentSingleton : public Component {
 
  protected:
   static inline Ref<T> _instance;
+
+ private:
+  static void forgetInstance() { _instance.reset(); }
 };
 
 // Found or created lazily on first access under a lock; refused for the rest
@@ -51,6 +57,7 @@ template <class T>
 class Singleton : public Component {
  public:
   static T* Instance() {
+    process_state::add(&startAfresh);
     if (applicationIsQuitting) {
       Log::warning("[Singleton] Instance '" + fullTypeName(typeid(T)) +
                    "' already destroyed on application quit. Won't create again - returning null.");
@@ -80,9 +87,19 @@ class Singleton : public Component {
     return _instance.tryGet();
   }
 
-  void onDestroyed() override { applicationIsQuitting = true; }
+  void onDestroyed() override {
+    process_state::add(&startAfresh);
+    applicationIsQuitting = true;
+  }
 
  private:
+  // A new run has no instance and has not quit.
+  static void startAfresh() {
+    std::lock_guard<std::mutex> guard(_lock);
+    _instance.reset();
+    applicationIsQuitting = false;
+  }
+
   static inline Ref<T> _instance;
   static inline std::mutex _lock;
   static inline bool applicationIsQuitting = false;

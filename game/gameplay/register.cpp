@@ -1,6 +1,7 @@
 #include "game/gameplay/register.h"
 
 #include "game/ads/PacingTimer.h"
+#include "game/core/process_state.h"
 
 #include "game/gameplay/BestTimes.h"
 #include "game/gameplay/BusAnimation.h"
@@ -19,6 +20,8 @@
 namespace sr::game {
 
 void registerGameplayComponents(Registry& registry) {
+  // Each run starts with nothing collected; the gameplay scene's load clears it too.
+  process_state::add([] { Collectible::collected = 0; });
   // The ads library drives the level controller's pacing timer without knowing the controller.
   setPacingTimerFinder([]() -> AdvirtismentTimer* {
     GameController* controller = GameController::Instance.tryGet();

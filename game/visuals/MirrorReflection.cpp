@@ -33,6 +33,11 @@ MirrorReflection* MirrorReflection::instance() {
   return _instance.tryGet();
 }
 
+void MirrorReflection::forgetShared() {
+  m_ReflectionTexture.reset();
+  _instance.reset();
+}
+
 RenderTexture* MirrorReflection::sharedTexture() {
   if (m_ReflectionTexture && m_ReflectionTexture->isDestroyed()) m_ReflectionTexture.reset();
   return m_ReflectionTexture.get();

@@ -27,6 +27,8 @@ class MirrorReflection : public Component {
   static MirrorReflection* instance();
   // The reflection image every instance shares; nullptr until one creates it.
   static RenderTexture* sharedTexture();
+  // Drops the shared texture and the remembered instance (a new run starts without them).
+  static void forgetShared();
 
   void onCreated() override;
   void onLateUpdate() override;
