@@ -1,6 +1,8 @@
 #pragma once
 // The two single-instance bases of the game's managers, each parameterised by
-// the manager's own component type.
+// the manager's own component type, and the handle a manager with a rule of
+// its own keeps as its static `Instance`. All of them list themselves with the
+// process-wide state (process_state.h), so a new world can start afresh.
 #include <mutex>
 #include <string>
 #include <typeinfo>
@@ -15,13 +17,25 @@ namespace sr::game {
 // The registered name of T (the name scene files use), else its C++ name.
 std::string fullTypeName(const std::type_info& type);
 
+// A manager's static `Instance` when the manager sets it itself (in onCreated,
+// by its own rule: the first wins, or the latest). A weak handle: it empties
+// when its target is destroyed.
+template <class T>
+class InstanceSlot : public Ref<T> {
+ public:
+  void reset(T* target = nullptr) {
+    process_state::add(this, [this] { Ref<T>::reset(); });
+    Ref<T>::reset(target);
+  }
+};
+
 // The first registered instance persists across scene loads; a later copy
 // (a scene loaded again) destroys its whole object, so the first keeps its state.
 template <class T>
 class PersistentSingleton : public Component {
  public:
   static T* Instance() {
-    process_state::add(&forgetInstance);
+    process_state::add(&_instance, [] { _instance.reset(); });
     if (!_instance) {
       World& world = World::require();
       _instance.reset(world.template find<T>(true));
@@ -35,7 +49,7 @@ class PersistentSingleton : public Component {
   }
 
   void onCreated() override {
-    process_state::add(&forgetInstance);
+    process_state::add(&_instance, [] { _instance.reset(); });
     if (!_instance) {
       _instance.reset(static_cast<T*>(this));
       world().keepAcrossScenes(&object());
@@ -46,9 +60,6 @@ class PersistentSingleton : public Component {
 
  protected:
   static inline Ref<T> _instance;
-
- private:
-  static void forgetInstance() { _instance.reset(); }
 };
 
 // Found or created lazily on first access under a lock; refused for the rest
@@ -57,7 +68,7 @@ template <class T>
 class Singleton : public Component {
  public:
   static T* Instance() {
-    process_state::add(&startAfresh);
+    process_state::add(&_instance, &startAfresh);
     if (applicationIsQuitting) {
       Log::warning("[Singleton] Instance '" + fullTypeName(typeid(T)) +
                    "' already destroyed on application quit. Won't create again - returning null.");
@@ -88,7 +99,7 @@ class Singleton : public Component {
   }
 
   void onDestroyed() override {
-    process_state::add(&startAfresh);
+    process_state::add(&_instance, &startAfresh);
     applicationIsQuitting = true;
   }
 

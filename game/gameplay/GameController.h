@@ -17,6 +17,7 @@
 #include "game/ads/AdvirtismentTimer.h"
 #include "game/gameplay/LevelInfo.h"
 #include "game/gameplay/SceneRecords.h"
+#include "game/core/singletons.h"
 
 namespace sr::game {
 
@@ -25,7 +26,7 @@ class FadeInandFadeOut;
 class GameController : public Component {
  public:
   // The controller of the loaded gameplay scene; set when created, never cleared.
-  static inline Ref<GameController> Instance;
+  static inline InstanceSlot<GameController> Instance;
 
   // --- scene data ---
   Ref<SceneObject> Vilege_Env;

@@ -21,7 +21,7 @@ namespace sr::game {
 
 void registerGameplayComponents(Registry& registry) {
   // Each run starts with nothing collected; the gameplay scene's load clears it too.
-  process_state::add([] { Collectible::collected = 0; });
+  process_state::add(&Collectible::collected, [] { Collectible::collected = 0; });
   // The ads library drives the level controller's pacing timer without knowing the controller.
   setPacingTimerFinder([]() -> AdvirtismentTimer* {
     GameController* controller = GameController::Instance.tryGet();

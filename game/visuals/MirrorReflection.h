@@ -11,6 +11,7 @@
 #include "engine/core/reflect.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
+#include "game/core/singletons.h"
 
 namespace sr::game {
 
@@ -27,7 +28,7 @@ class MirrorReflection : public Component {
   static MirrorReflection* instance();
   // The reflection image every instance shares; nullptr until one creates it.
   static RenderTexture* sharedTexture();
-  // Drops the shared texture and the remembered instance (a new run starts without them).
+  // Drops the shared texture (a new run starts without one).
   static void forgetShared();
 
   void onCreated() override;
@@ -58,7 +59,7 @@ class MirrorReflection : public Component {
   float m_ClipPlaneOffset = 0.1f;
   Ref<Camera> m_ReflectionCamera;
   static inline std::shared_ptr<RenderTexture> m_ReflectionTexture;
-  static inline Ref<MirrorReflection> _instance;
+  static inline InstanceSlot<MirrorReflection> _instance;
 };
 
 class ReflectionCameraControl : public Component {

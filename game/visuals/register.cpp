@@ -1,6 +1,5 @@
 #include "game/visuals/register.h"
 
-#include "game/core/process_state.h"
 
 #include "game/visuals/CameraOrbit.h"
 #include "game/visuals/CameraRotate.h"
@@ -15,7 +14,6 @@
 namespace sr::game {
 
 void registerVisualsComponents(Registry& registry) {
-  process_state::add(&MirrorReflection::forgetShared);
   registry.registerModule("visuals", [](Registry& r) {
     r.defineEnum<WaveForm>();
     r.add<MirrorReflection>("MirrorReflection");
