@@ -9,6 +9,7 @@
 #include "game/ads/AdsHandler.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/prefs_keys.h"
+#include "game/core/scene_names.h"
 #include "game/gameplay/GameController.h"
 #include "game/gameplay/Managers.h"
 
@@ -54,8 +55,7 @@ void GamePlayButtonHandler::ResumeBtnClicked() {
 }
 
 void GamePlayButtonHandler::leaveFor(std::string_view target) {
-  keys::SceneToLoad.set(target);
-  world().loadScene(managers::loadingSceneName());
+  scenes::handOver(target, managers::loadingSceneName());
   Time::setTimeScale(managers::resumedTimeScale());
 }
 

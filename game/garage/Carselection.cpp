@@ -9,7 +9,7 @@
 #include "game/ads/RewardsScript.h"
 #include "game/ads/VantixAds.h"
 #include "game/core/prefs_keys.h"
-#include "game/frontend/scene_names.h"
+#include "game/core/scene_names.h"
 #include "game/garage/VehicleLockController.h"
 #include "game/garage/stored_values.h"
 
@@ -140,7 +140,7 @@ void Carselection::PlayClick() {
   Log::error("Final Selected Vehicle is" + std::to_string(keys::SelectedVehicle.get()));
 }
 
-void Carselection::BacktoMainClicked() { world().loadScene(scenes::MainMenu); }
+void Carselection::BacktoMainClicked() { scenes::go(scenes::MainMenu); }
 
 void Carselection::SelectBusNum(std::int32_t busNum) { keys::SelectedVehicle.set(busNum); }
 

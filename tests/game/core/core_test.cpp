@@ -57,8 +57,16 @@ TEST(PrefsKeys, OwnershipKeysAreDecimalTextJoined) {
   EXPECT_EQ(vehicleOwnershipKey(2, "Bus", 14), "2Bus14");
   EXPECT_EQ(vehicleOwnershipKey(-3, "", 0), "-30");
   EXPECT_EQ(itemOwnershipKey("Horn", 7), "Horn7");
-  EXPECT_EQ(GameConstants::SelectedSeason, "SelectedSeason");
-  EXPECT_EQ(GameConstants::Sound, "Sound");
+}
+
+// The kept key names spell the same keys the game reads through its typed keys.
+TEST(PrefsKeys, GameConstantsNameTheTypedKeys) {
+  EXPECT_EQ(GameConstants::SelectedSeason, keys::SelectedSeason.name);
+  EXPECT_EQ(GameConstants::Sound, keys::Sound.name);
+  EXPECT_EQ(GameConstants::TotalCoins, keys::TotalCoins.name);
+  EXPECT_EQ(GameConstants::SelectedVehicle, keys::SelectedVehicle.name);
+  EXPECT_EQ(GameConstants::SelectedLevel, keys::SelectedLevel.name);
+  EXPECT_EQ(GameConstants::TotalLevels, keys::TotalLevels.name);
 }
 
 class TestPersistentManager : public PersistentSingleton<TestPersistentManager> {
