@@ -15,7 +15,7 @@
 #include "game/gameplay/GameplayScreens.h"
 #include "game/gameplay/LevelSession.h"
 #include "game/gameplay/LevelTriggers.h"
-#include "game/gameplay/Managers.h"
+#include "game/frontend/Managers.h"
 #include "game/gameplay/PoliceSiren.h"
 #include "game/gameplay/Timer.h"
 

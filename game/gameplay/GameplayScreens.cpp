@@ -11,7 +11,7 @@
 #include "game/core/prefs_keys.h"
 #include "game/core/scene_names.h"
 #include "game/gameplay/GameController.h"
-#include "game/gameplay/Managers.h"
+#include "game/frontend/Managers.h"
 
 namespace sr::game {
 

@@ -10,6 +10,7 @@
 #include "game/ads/VantixAds.h"
 #include "game/core/prefs_keys.h"
 #include "game/core/scene_names.h"
+#include "game/frontend/Managers.h"
 #include "game/garage/VehicleLockController.h"
 #include "game/garage/stored_values.h"
 
@@ -112,10 +113,9 @@ void Carselection::NoClick() { AreYouSureDialog->setActive(false); }
 void Carselection::OkClick() { NotEnoughCoinsDialog->setActive(false); }
 
 void Carselection::ShowRewardedVideoAd() {
-  AdsHandler* ads = AdsHandler::Instance();
+  // A garage opened without the managers of the first scene (a test, a direct start) has none.
+  AdsHandler* ads = managers::adsTo("show a rewarded video");
   if (!ads) {
-    // A garage opened without the managers of the first scene (a test, a direct start).
-    Log::warning("No ad handler to show a rewarded video");
     AdNotAvailable->setActive(true);
     return;
   }
