@@ -5,8 +5,9 @@
 
 namespace sr::game {
 
-// Adds `amount` (negative to spend) to the stored balance. Not checked against
-// the balance: a purchase checks what it can afford before it spends.
+// Adds `amount` (negative to spend) to the balance as readCoinBalance reads it
+// (a damaged balance is warned about and counts as 0). Not checked against the
+// balance: a purchase checks what it can afford before it spends.
 void addCoins(std::int32_t amount);
 
 // Stores `balance` as the whole coin balance (a purchase that read and

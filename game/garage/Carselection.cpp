@@ -12,7 +12,7 @@
 #include "game/core/scene_names.h"
 #include "game/frontend/Managers.h"
 #include "game/garage/VehicleLockController.h"
-#include "game/garage/stored_values.h"
+#include "game/core/stored_values.h"
 
 namespace sr::game {
 

@@ -3,7 +3,7 @@
 #include "engine/core/log.h"
 #include "game/core/coins.h"
 #include "game/core/prefs_keys.h"
-#include "game/garage/stored_values.h"
+#include "game/core/stored_values.h"
 
 namespace sr::game {
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/GameConstants.h"
+#include "game/core/coins.h"
 #include "game/core/prefs_keys.h"
 #include "game/core/singletons.h"
 #include "game_fixture.h"
@@ -135,6 +136,38 @@ TEST_F(Singletons, LazyInstanceIsCreatedOnceAndRefusedAfterDestruction) {
   EXPECT_TRUE(
       logged("[Singleton] Instance 'TestLazyManager' already destroyed on application quit. Won't create "
              "again - returning null."));
+}
+
+// Every coin change starts from the one validated read of the balance.
+TEST(Coins, PayoutsAndPurchasesChangeTheOneBalanceReadTheSameWay) {
+  struct Case {
+    const char* name;
+    void (*store)(PrefStore&);
+    int after;
+    bool warned;
+  };
+  for (const Case& c : {Case{"a balance", [](PrefStore& p) { p.setInt("TotalCoins", 100); }, 600, false},
+                        Case{"no balance", [](PrefStore&) {}, 500, false},
+                        Case{"a negative balance", [](PrefStore& p) { p.setInt("TotalCoins", -50); }, 500, true},
+                        Case{"text", [](PrefStore& p) { p.setString("TotalCoins", "lots"); }, 500, true}}) {
+    SCOPED_TRACE(c.name);
+    MemoryPrefStore prefs;
+    Prefs::Scope scope{prefs};
+    std::vector<std::string> warnings;
+    int sink = Log::addSink([&](const LogLine& l) {
+      if (l.level == LogLevel::Warning) warnings.push_back(l.text);
+    });
+    c.store(prefs);
+    addCoins(500);
+    Log::removeSink(sink);
+    EXPECT_EQ(keys::TotalCoins.get(), c.after);
+    EXPECT_EQ(warnings.size(), c.warned ? 1u : 0u);
+  }
+  MemoryPrefStore prefs;
+  Prefs::Scope scope{prefs};
+  setCoins(40);
+  addCoins(-15);
+  EXPECT_EQ(keys::TotalCoins.get(), 25);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/prefs/pref_store.h"
-#include "game/core/coins.h"
 #include "game/core/vehicle_choice.h"
 #include "game/gameplay/DrivingAids.h"
 #include "game/gameplay/LevelSession.h"
@@ -163,16 +162,6 @@ TEST_F(LevelSessionStore, TheStartLevelIsTheStoredOneWhereTheLevelsAndStartPoses
     EXPECT_EQ(game::level_session::startLevel(1, c.known, c.record, 3), c.level);
     EXPECT_EQ(lines.size(), c.warned ? 1u : 0u);
   }
-}
-
-TEST(Coins, PayoutsAndPurchasesChangeTheOneBalance) {
-  MemoryPrefStore prefs;
-  Prefs::Scope scope{prefs};
-  game::addCoins(500);
-  game::addCoins(-200);
-  EXPECT_EQ(game::keys::TotalCoins.get(), 300);
-  game::setCoins(40);
-  EXPECT_EQ(game::keys::TotalCoins.get(), 40);
 }
 
 // The rear camera and the level-end set read the stored vehicle as the spawn does.
