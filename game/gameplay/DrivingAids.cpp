@@ -1,5 +1,8 @@
 #include "game/gameplay/DrivingAids.h"
 
+#include "engine/audio/audio_source.h"
+#include "game/gameplay/PoliceSiren.h"
+
 namespace sr::game::driving_aids {
 
 DriveTypeStep driveTypeStep(int state) {
@@ -14,6 +17,18 @@ DriveTypeStep driveTypeStep(int state) {
 int nextDriveTypeState(int& counter) {
   if (counter >= 4) counter = 1;
   return counter++;
+}
+
+bool toggleSiren(bool on, AudioSource* sound, PoliceSiren* lights) {
+  if (!on) {
+    if (sound) sound->Play();
+    // Only the police vehicle carries the lights; other vehicles just sound the siren.
+    if (lights) lights->PlaySiren();
+    return true;
+  }
+  if (sound) sound->Stop();
+  if (lights) lights->StopSiren();
+  return false;
 }
 
 }  // namespace sr::game::driving_aids

@@ -11,10 +11,13 @@
 #include "game/core/prefs_keys.h"
 #include "game/core/vehicle_choice.h"
 #include "game/gameplay/BestTimes.h"
+#include "game/gameplay/ControlScheme.h"
 #include "game/gameplay/DrivingAids.h"
 #include "game/gameplay/GameplayScreens.h"
+#include "game/gameplay/LevelCameras.h"
 #include "game/gameplay/LevelSession.h"
 #include "game/gameplay/LevelTriggers.h"
+#include "game/gameplay/OnFoot.h"
 #include "game/frontend/Managers.h"
 #include "game/gameplay/PoliceSiren.h"
 #include "game/gameplay/Timer.h"
@@ -155,8 +158,7 @@ void GameController::onFirstFrame() {
     if (auto* vc = car->getComponent<VehicleController>()) vc->driveType = DriveType::FrontWheel;
   }
 
-  LevelInfo* level = currentLevel();
-  if (level && level->IsCharStartheGame) {
+  if (on_foot::startsOnFoot(currentLevel())) {
     show(VCXCanvas, false, "VCXCanvas");
     show(VCXCamera, false, "VCXCamera");
     show(PlayerControllerCanvas, true, "PlayerControllerCanvas");
@@ -171,7 +173,7 @@ void GameController::onFirstFrame() {
     show(VCXCamera, true, "VCXCamera");
     show(ArrowBtn, true, "ArrowBtn");
     show(SteeringBtn, true, "SteeringBtn");
-    if (keys::CarControls.get() != 0) {
+    if (control_scheme::storedSteering()) {
       ActivatetheSteering();
     } else {
       ActivatetheArrowControls();
@@ -220,26 +222,10 @@ void GameController::initLevel(Ref<SceneObject> vehicle) {
   }
 }
 
-// The selection marker of a control button is the second child of its first child.
-void GameController::setMarker(SceneObject* button, bool on) {
-  if (!button || button->children().empty()) return;
-  SceneObject* first = button->children().front();
-  if (first->children().size() < 2) return;
-  first->children()[1]->setActive(on);
-}
-
-void GameController::ActivatetheSteering() {
-  setMarker(SteeringBtn.tryGet(), true);
-  setMarker(ArrowBtn.tryGet(), false);
-  SelectCarControls(1);
-  DrivingSettings::instance().useSteeringWheel = true;
-}
+void GameController::ActivatetheSteering() { control_scheme::choose(true, SteeringBtn.tryGet(), ArrowBtn.tryGet()); }
 
 void GameController::ActivatetheArrowControls() {
-  setMarker(SteeringBtn.tryGet(), false);
-  setMarker(ArrowBtn.tryGet(), true);
-  SelectCarControls(0);
-  DrivingSettings::instance().useSteeringWheel = false;
+  control_scheme::choose(false, SteeringBtn.tryGet(), ArrowBtn.tryGet());
 }
 
 void GameController::SelectCarControls(int SetPref) { keys::CarControls.set(SetPref); }
@@ -298,10 +284,7 @@ void GameController::LevelEndCinematics() {
 
 void GameController::RunCinematics() {
   if (const VehicleRecord* vehicle = chosenVehicleRecord()) setActive(vehicle->endingDummy, true);
-  if (LevelInfo* level = currentLevel(); level && LevelEndScene && level->LevelEndCinematicPosition) {
-    LevelEndScene->setPosition(level->LevelEndCinematicPosition->position());
-    LevelEndScene->setEulerAngles(level->LevelEndCinematicPosition->eulerAngles());
-  }
+  level_cameras::placeEndSet(LevelEndScene.tryGet(), currentLevel());
   show(LevelEndScene, true, "LevelEndScene");
   if (FadeinFadeOutScript) FadeinFadeOutScript->StartFadingOut();
   DeactivateControls();
@@ -340,17 +323,8 @@ void GameController::resetCar() {
 }
 
 void GameController::sirenLightbuttonPressed() {
-  PoliceSiren* siren = currentVehicle ? currentVehicle->getComponent<PoliceSiren>() : nullptr;
-  if (!isSirenLight) {
-    isSirenLight = true;
-    if (sirenAudio) sirenAudio->Play();
-    // Only the police vehicle carries the lights; other vehicles just sound the siren.
-    if (siren) siren->PlaySiren();
-  } else {
-    if (sirenAudio) sirenAudio->Stop();
-    if (siren) siren->StopSiren();
-    isSirenLight = false;
-  }
+  PoliceSiren* lights = currentVehicle ? currentVehicle->getComponent<PoliceSiren>() : nullptr;
+  isSirenLight = driving_aids::toggleSiren(isSirenLight, sirenAudio.tryGet(), lights);
 }
 
 void GameController::Crossadpromotionlinkgp() { Device::openURL(crossPromotionAddress); }
@@ -360,18 +334,13 @@ void GameController::CrosspromotionKorvel() { Device::openURL(crossPromotionAddr
 // --- on foot, intro camera, driving aids ---
 
 void GameController::InitCharacterPosition(Ref<SceneObject> character) {
-  for (std::size_t i = 0; i < levelInfo.size(); ++i) {
-    if (static_cast<int>(i) != currentLevelNo || !character || !levelInfo[i].CharacterPositon) continue;
-    const SceneObject& pose = *levelInfo[i].CharacterPositon;
-    character->setEulerAngles(pose.eulerAngles());
-    sr::teleport(*character, pose.position());
-  }
+  if (LevelInfo* level = currentLevel()) on_foot::placeCharacter(character.tryGet(), *level);
 }
 
 void GameController::SitInCarButtonPressed() {
   if (FadeinFadeOutScript) FadeinFadeOutScript->StartFadingIn();
-  invoke("ChangeControlstoCar", 1.8);
-  invoke("FadeoutFunction", 2.0);
+  invoke("ChangeControlstoCar", on_foot::kChangeControls);
+  invoke("FadeoutFunction", on_foot::kFadeOut);
   if (LevelInfo* level = currentLevel()) {
     for (const auto& o : level->objectsToDisable) setActive(o, false);
   }
@@ -388,10 +357,7 @@ void GameController::ChangeControlstoCar() {
   setVehicleControl(true);
 }
 
-void GameController::setVehicleControl(bool on) {
-  if (!currentVehicle) return;
-  if (auto* vc = currentVehicle->getComponent<VehicleController>()) vc->canControl = on;
-}
+void GameController::setVehicleControl(bool on) { on_foot::setVehicleControl(currentVehicle.tryGet(), on); }
 
 // A level with intro shots opens on its first one, then cuts to the drive and
 // shows the objective (CameraAnimations); one without shows the objective a
@@ -399,14 +365,11 @@ void GameController::setVehicleControl(bool on) {
 void GameController::startIntro() {
   LevelInfo* level = currentLevel();
   if (isFreeMode || !level) return;
-  if (level->CameraPositions.empty() || !AnimationCamera) {
+  if (!level_cameras::hasIntro(*level, AnimationCamera)) {
     invoke("ShowObjectiveDialgoue", 1.0);
     return;
   }
-  if (const auto& first = level->CameraPositions.front()) {
-    AnimationCamera->setPosition(first->position());
-    AnimationCamera->setEulerAngles(first->eulerAngles());
-  }
+  level_cameras::frame(AnimationCamera.tryGet(), level->CameraPositions.front());
   AnimationCamera->setActive(true);
   CameraAnimations();
 }
@@ -423,20 +386,16 @@ void GameController::CameraAnimations() { startSequence(cameraShots()); }
 
 Sequence GameController::cameraShots() {
   if (LevelInfo* level = currentLevel()) {
-    std::vector<Ref<SceneObject>> shots = level->CameraPositions;
-    for (std::size_t j = 1; j < shots.size(); ++j) {
+    for (const Ref<SceneObject>& shot : level_cameras::laterShots(*level)) {
       FadeInFunction();
-      co_await seconds(2.0);
-      if (AnimationCamera && shots[j]) {
-        AnimationCamera->setPosition(shots[j]->position());
-        AnimationCamera->setEulerAngles(shots[j]->eulerAngles());
-      }
+      co_await seconds(level_cameras::kFadeIn);
+      level_cameras::frame(AnimationCamera.tryGet(), shot);
       FadeoutFunction();
-      co_await seconds(2.0);
+      co_await seconds(level_cameras::kHold);
     }
   }
   FadeInFunction();
-  co_await seconds(2.0);
+  co_await seconds(level_cameras::kFadeIn);
   invoke("FadeoutFunction", 1.0);
   show(AnimationCamera, false, "AnimationCamera");
   invoke("ShowObjectiveDialgoue", 1.0);
@@ -466,12 +425,11 @@ void GameController::WHeelDrive(int wheeltypestate) {
 }
 
 void GameController::ToggleRearCamera() {
-  bool visible = !rearcameratoggle;
+  rearcameratoggle = driving_aids::toggleRearCamera(rearcameratoggle);
   if (const VehicleRecord* vehicle = chosenVehicleRecord()) {
-    setActive(vehicle->rearCamera, visible);
-    setActive(vehicle->rearCameraPlanner, visible);
+    setActive(vehicle->rearCamera, rearcameratoggle);
+    setActive(vehicle->rearCameraPlanner, rearcameratoggle);
   }
-  rearcameratoggle = !rearcameratoggle;
 }
 
 void GameController::bind(Binder<GameController>& b) {

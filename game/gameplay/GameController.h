@@ -3,9 +3,10 @@
 // operations scene files and scenarios use. What stands behind them lives in
 // parts of their own: the level session (LevelSession.h: which level, what a
 // completion stores), the scene's parallel lists read into records
-// (SceneRecords.h), the driving aids' rules (DrivingAids.h) and the stored
-// vehicle choice (game/core/vehicle_choice.h). The controller wires them to
-// the scene: start poses, screens, cameras, the on-foot start and get-in.
+// (SceneRecords.h), the intro and level-end cameras (LevelCameras.h), the
+// on-foot start and get-in (OnFoot.h), the driving aids' rules
+// (DrivingAids.h), the control scheme (ControlScheme.h) and the stored vehicle
+// choice (game/core/vehicle_choice.h). The controller wires them to the scene.
 #include <set>
 #include <string>
 #include <vector>
@@ -139,7 +140,6 @@ class GameController : public Component {
   void startIntro();
   Sequence cameraRestart();
   Sequence cameraShots();
-  static void setMarker(SceneObject* button, bool on);
   static void placeAt(SceneObject* target, const Ref<SceneObject>& pose);
 
   int currentLevelNo = 0;

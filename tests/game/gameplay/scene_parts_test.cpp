@@ -6,8 +6,12 @@
 
 #include "engine/prefs/pref_store.h"
 #include "game/core/vehicle_choice.h"
+#include "game/gameplay/ControlScheme.h"
 #include "game/gameplay/DrivingAids.h"
+#include "game/gameplay/LevelCameras.h"
 #include "game/gameplay/LevelSession.h"
+#include "game/gameplay/OnFoot.h"
+#include "game/gameplay/PoliceSiren.h"
 #include "game/gameplay/SceneRecords.h"
 #include "gameplay_fixture.h"
 
@@ -162,6 +166,111 @@ TEST_F(LevelSessionStore, TheStartLevelIsTheStoredOneWhereTheLevelsAndStartPoses
     EXPECT_EQ(game::level_session::startLevel(1, c.known, c.record, 3), c.level);
     EXPECT_EQ(lines.size(), c.warned ? 1u : 0u);
   }
+}
+
+struct Parts : GameWorld {
+  SceneObject* object(const std::string& name, Vec3 position = Vec3(0.0f), Vec3 euler = Vec3(0.0f)) {
+    SceneObject* o = world.createObject();
+    o->setName(name);
+    o->setPosition(position);
+    o->setEulerAngles(euler);
+    return o;
+  }
+  // A control button as the driving screen has it: the marker is the second child of its first child.
+  SceneObject* button(const std::string& name, bool marked) {
+    SceneObject* b = object(name);
+    SceneObject* frame = world.createObject();
+    frame->setParent(b);
+    world.createObject()->setParent(frame);
+    SceneObject* marker = world.createObject();
+    marker->setParent(frame);
+    marker->setActive(marked);
+    return b;
+  }
+  static bool marked(SceneObject* b) { return b->children().front()->children()[1]->activeSelf(); }
+};
+
+TEST_F(Parts, ChoosingASchemeMovesTheMarkerStoresItAndSwitchesTheOnScreenControls) {
+  SceneObject* wheel = button("Steer", false);
+  SceneObject* arrows = button("Arrow", true);
+  namespace scheme = game::control_scheme;
+  EXPECT_FALSE(scheme::storedSteering());
+  scheme::choose(true, wheel, arrows);
+  EXPECT_TRUE(marked(wheel));
+  EXPECT_FALSE(marked(arrows));
+  EXPECT_EQ(keys::CarControls.get(), 1);
+  EXPECT_TRUE(DrivingSettings::instance().useSteeringWheel);
+  EXPECT_TRUE(scheme::storedSteering());
+  scheme::choose(false, wheel, arrows);
+  EXPECT_FALSE(marked(wheel));
+  EXPECT_TRUE(marked(arrows));
+  EXPECT_EQ(keys::CarControls.get(), 0);
+  EXPECT_FALSE(DrivingSettings::instance().useSteeringWheel);
+  // A button without the marker's place, or none at all, is left alone.
+  SceneObject* bare = object("Bare");
+  scheme::choose(true, bare, nullptr);
+  EXPECT_TRUE(bare->children().empty());
+}
+
+TEST_F(Parts, CamerasFrameTheirShotsAndTheEndSetGoesToTheLevelsPose) {
+  namespace cams = game::level_cameras;
+  SceneObject* camera = object("Camera");
+  game::LevelInfo level;
+  EXPECT_FALSE(cams::hasIntro(level, Ref<SceneObject>(camera)));
+  EXPECT_TRUE(cams::laterShots(level).empty());
+  level.CameraPositions = {Ref<SceneObject>(object("S0", Vec3(1, 2, 3))), Ref<SceneObject>(object("S1", Vec3(4, 5, 6), Vec3(0, 90, 0)))};
+  EXPECT_TRUE(cams::hasIntro(level, Ref<SceneObject>(camera)));
+  EXPECT_FALSE(cams::hasIntro(level, Ref<SceneObject>()));
+  auto later = cams::laterShots(level);
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_EQ(later[0]->name(), "S1");
+  cams::frame(camera, later[0]);
+  EXPECT_NEAR(camera->position().z, 6.0f, 1e-4f);
+  EXPECT_NEAR(camera->eulerAngles().y, 90.0f, 1e-3f);
+  cams::frame(camera, Ref<SceneObject>());  // an empty shot leaves the camera where it is
+  EXPECT_NEAR(camera->position().z, 6.0f, 1e-4f);
+
+  SceneObject* set = object("EndSet");
+  cams::placeEndSet(set, &level);  // no cinematic pose: stays
+  EXPECT_NEAR(set->position().x, 0.0f, 1e-4f);
+  level.LevelEndCinematicPosition = object("End", Vec3(50, 0, 50), Vec3(0, 30, 0));
+  cams::placeEndSet(set, &level);
+  EXPECT_NEAR(set->position().x, 50.0f, 1e-4f);
+  EXPECT_NEAR(set->eulerAngles().y, 30.0f, 1e-3f);
+  cams::placeEndSet(set, nullptr);
+}
+
+TEST_F(Parts, OnFootTheCharacterStandsAtTheLevelsPoseAndTheParkedVehicleWaits) {
+  namespace foot = game::on_foot;
+  game::LevelInfo level;
+  EXPECT_FALSE(foot::startsOnFoot(nullptr));
+  EXPECT_FALSE(foot::startsOnFoot(&level));
+  level.IsCharStartheGame = true;
+  EXPECT_TRUE(foot::startsOnFoot(&level));
+
+  SceneObject* character = object("Char");
+  foot::placeCharacter(character, level);  // no pose: stays
+  EXPECT_NEAR(character->position().x, 0.0f, 1e-4f);
+  level.CharacterPositon = object("Pose", Vec3(3, 0, 4), Vec3(0, 45, 0));
+  foot::placeCharacter(character, level);
+  EXPECT_NEAR(character->position().x, 3.0f, 1e-4f);
+  EXPECT_NEAR(character->position().z, 4.0f, 1e-4f);
+  EXPECT_NEAR(character->eulerAngles().y, 45.0f, 1e-3f);
+  foot::placeCharacter(nullptr, level);
+
+  SceneObject* car = object("Car");
+  auto* vc = car->addComponent<VehicleController>();
+  foot::setVehicleControl(car, false);
+  EXPECT_FALSE(vc->canControl);
+  foot::setVehicleControl(car, true);
+  EXPECT_TRUE(vc->canControl);
+  foot::setVehicleControl(nullptr, false);
+}
+
+// The sound itself is checked through the controller's button (level_test.cpp).
+TEST(DrivingAids, TheSirenButtonAlternatesWithOrWithoutSoundAndLights) {
+  EXPECT_TRUE(game::driving_aids::toggleSiren(false, nullptr, nullptr));
+  EXPECT_FALSE(game::driving_aids::toggleSiren(true, nullptr, nullptr));
 }
 
 // The rear camera and the level-end set read the stored vehicle as the spawn does.
