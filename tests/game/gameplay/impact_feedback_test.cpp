@@ -113,7 +113,7 @@ TEST_P(ImpactSpeeds, TheKnockTheJoltAndTheDustFollowTheImpactSpeed) {
   EXPECT_NEAR(h.loudest, c.volume * 16000.0f / 32768.0f, 0.02f) << "the knock's volume in the mix";
   const float strength = std::clamp((c.speed - 2.5f) / 11.5f, 0.0f, 1.0f);
   EXPECT_NEAR(h.shake, 0.35f * (0.2f + 0.8f * strength), 0.03f);
-  EXPECT_NEAR(static_cast<double>(h.dust), std::lround(40 * (0.35f + 0.65f * strength)), 1.0);
+  EXPECT_NEAR(static_cast<double>(h.dust), static_cast<double>(std::lround(40 * (0.35f + 0.65f * strength))), 1.0);
   // The dust rises where the car met the wall.
   ASSERT_GT(dust->particleCount(), 0u);
   EXPECT_NEAR(dust->object().position().z, 13.5f, 0.3f);
