@@ -138,6 +138,36 @@ TEST_F(Singletons, LazyInstanceIsCreatedOnceAndRefusedAfterDestruction) {
              "again - returning null."));
 }
 
+// The refusal lasts the run; a new run (a test's clean slate) starts without it,
+// and the managers' own Instance handles start empty too.
+TEST_F(Singletons, ACleanSlateForgetsTheQuitAndEveryRegisteredInstance) {
+  ASSERT_TRUE(loadText("Empty", R"({"scene": "Empty", "objects": []})"));
+  TestLazyManager* made = TestLazyManager::Instance();
+  TestPersistentManager* kept = TestPersistentManager::Instance();
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(kept, nullptr);
+  world.destroy(&made->object());
+  frames(1);
+  ASSERT_EQ(TestLazyManager::Instance(), nullptr);
+
+  struct Slot {
+    static InstanceSlot<SceneObject>& get() {
+      static InstanceSlot<SceneObject> slot;
+      return slot;
+    }
+  };
+  SceneObject* owner = world.createObject();
+  Slot::get().reset(owner);
+  ASSERT_EQ(Slot::get().tryGet(), owner);
+
+  process_state::clear();
+  EXPECT_EQ(Slot::get().tryGet(), nullptr);
+  TestLazyManager* again = TestLazyManager::Instance();
+  EXPECT_NE(again, nullptr) << "a new run may create it again";
+  // The persistent one's handle was forgotten; it finds the live one again.
+  EXPECT_EQ(TestPersistentManager::Instance(), kept);
+}
+
 // Every coin change starts from the one validated read of the balance.
 TEST(Coins, PayoutsAndPurchasesChangeTheOneBalanceReadTheSameWay) {
   struct Case {
