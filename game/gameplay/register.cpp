@@ -3,7 +3,7 @@
 #include "engine/physics/vehicle.h"
 #include "game/ads/PacingTimer.h"
 #include "game/core/process_state.h"
-
+#include "game/gameplay/BackOnTheRoad.h"
 #include "game/gameplay/BestTimes.h"
 #include "game/gameplay/BusAnimation.h"
 #include "game/gameplay/GameController.h"
@@ -57,6 +57,7 @@ void registerGameplayComponents(Registry& registry) {
     r.add<BestTimeTracker>("BestTimeTracker");
     r.add<LevelBestTimeLabels>("LevelBestTimeLabels");
     r.add<Guidance>("Guidance");
+    r.add<BackOnTheRoad>("BackOnTheRoad");
     r.add<Minimap>("Minimap");
     r.add<MinimapSetting>("MinimapSetting");
     // Police effects and intro animations.

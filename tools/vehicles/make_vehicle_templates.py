@@ -54,6 +54,13 @@ def driven(v):
 # were timed with; the others spread out around it: the truck heavier and
 # slower still to turn, the car an easy all-rounder, the jeep soft, tall and
 # four-wheel driven, the sports car light, low, stiff and quick.
+#
+# Steering keys ramp in at keySteerRate and back at keyCentreRate (full locks
+# per second), slower on the heavy two; cornerGrip (m/s²) holds the lock at
+# speed to what the tyres take. climbAssist is the share of a slope's pull the
+# engine makes up for: the heavy two need most, so every vehicle climbs the
+# terrain's banks (up to 30 %) at a pace a player accepts; the figures are
+# printed by tests/game/gameplay/vehicle_handling_test.cpp.
 VEHICLES = [driven(v) for v in CATALOGUE["vehicles"]]
 
 
