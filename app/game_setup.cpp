@@ -554,6 +554,13 @@ int Game::runWindowed(const std::string& startScene, const WindowRequest& reques
   window.screenshotFolder = screenshotFolder(processEnvironment(), window.title, options_.dataDir);
   if (request.maxFps >= 0) store->setInt(kMaxFpsKey, request.maxFps);
   window.maxFps = std::clamp(store->getInt(kMaxFpsKey, kDefaultMaxFps), 0, kMaxMaxFps);
+#ifdef SR_HAS_GAME
+  const game::IntKey& dynamicKey = game::keys::DynamicResolution;
+  if (request.dynamicResolution >= 0) store->setInt(dynamicKey.name, request.dynamicResolution);
+  DynamicResolution::setAllowed(store->getInt(dynamicKey.name, dynamicKey.fallback) != 0);
+#else
+  if (request.dynamicResolution >= 0) DynamicResolution::setAllowed(request.dynamicResolution != 0);
+#endif
   window.frameReadout = store->getInt(kFrameReadoutKey, 0) != 0;
   window.frameReadoutToggled = [store](bool shown) { store->setInt(kFrameReadoutKey, shown ? 1 : 0); };
 #ifdef SR_HAS_UI
