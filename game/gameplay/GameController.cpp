@@ -196,7 +196,7 @@ void GameController::onUpdate() {
   }
 }
 
-void GameController::initLevel(Ref<SceneObject> vehicle) {
+void GameController::initLevel(const Ref<SceneObject>& vehicle) {
   for (std::size_t i = 0; i < levelInfo.size(); ++i) {
     int index = static_cast<int>(i);
     if (index != currentLevelNo) {
@@ -333,7 +333,7 @@ void GameController::CrosspromotionKorvel() { Device::openURL(crossPromotionAddr
 
 // --- on foot, intro camera, driving aids ---
 
-void GameController::InitCharacterPosition(Ref<SceneObject> character) {
+void GameController::InitCharacterPosition(const Ref<SceneObject>& character) {
   if (LevelInfo* level = currentLevel()) on_foot::placeCharacter(character.tryGet(), *level);
 }
 

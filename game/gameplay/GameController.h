@@ -79,7 +79,7 @@ class GameController : public Component {
   void onUpdate() override;
 
   // --- level start and set-up ---
-  void initLevel(Ref<SceneObject> vehicle);
+  void initLevel(const Ref<SceneObject>& vehicle);
   void ActivatetheSteering();
   void ActivatetheArrowControls();
   void SelectCarControls(int SetPref);
@@ -102,7 +102,7 @@ class GameController : public Component {
   void CrosspromotionKorvel();
 
   // --- on foot, intro camera, driving aids ---
-  void InitCharacterPosition(Ref<SceneObject> character);
+  void InitCharacterPosition(const Ref<SceneObject>& character);
   void SitInCarButtonPressed();
   void ChangeControlstoCar();
   void FadeInFunction();

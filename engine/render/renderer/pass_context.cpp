@@ -120,11 +120,11 @@ void PassContext::pointInstances(GLintptr base) {
   glBindBuffer(GL_ARRAY_BUFFER, gpu.instanceBuffer);
   auto stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
   for (GLuint c = 0; c < 4; ++c) {
-    glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
+    glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + std::size_t{c} * 4 * sizeof(float)));
   }
   for (GLuint c = 0; c < 3; ++c) {
     glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(base + (16 + c * 3) * sizeof(float)));
+                          reinterpret_cast<void*>(base + (16 + std::size_t{c} * 3) * sizeof(float)));
   }
 }
 

@@ -8,9 +8,9 @@
 
 #include "engine/core/world.h"
 
-namespace sr::app {
+namespace sr::game {
 
 // Empty, with the reason in error, when no level is running.
-std::vector<SceneObject*> levelRoute(World& world, const Vec3& from, std::string& error);
+std::vector<SceneObject*> levelRoute(const Vec3& from, std::string& error);
 
-}  // namespace sr::app
+}  // namespace sr::game

@@ -1,4 +1,4 @@
-#include "app/level_route.h"
+#include "game/gameplay/level_route.h"
 
 #include <algorithm>
 #include <limits>
@@ -7,10 +7,8 @@
 #include "game/gameplay/GameController.h"
 #include "game/gameplay/LevelTriggers.h"
 
-namespace sr::app {
+namespace sr::game {
 namespace {
-
-using game::GameController;
 
 float flatDistance(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 
@@ -40,7 +38,8 @@ SceneObject* levelRoot(GameController& gc) {
 // Chains of gates, each followed from its first link (one nothing points at), started ones first.
 void appendChains(std::vector<SceneObject*>& route, const std::vector<std::pair<SceneObject*, SceneObject*>>& links) {
   std::vector<SceneObject*> heads;
-  for (const auto& [gate, next] : links) {
+  for (const auto& link : links) {
+    SceneObject* gate = link.first;
     bool pointedAt = std::any_of(links.begin(), links.end(), [&](const auto& l) { return l.second == gate; });
     if (!pointedAt) heads.push_back(gate);
   }
@@ -73,8 +72,7 @@ void insertCheapest(std::vector<SceneObject*>& route, SceneObject* stop, const V
 
 }  // namespace
 
-std::vector<SceneObject*> levelRoute(World& world, const Vec3& from, std::string& error) {
-  (void)world;
+std::vector<SceneObject*> levelRoute(const Vec3& from, std::string& error) {
   GameController* gc = GameController::Instance.tryGet();
   if (!gc) {
     error = "no level controller is loaded (start GamePlay first)";
@@ -92,26 +90,26 @@ std::vector<SceneObject*> levelRoute(World& world, const Vec3& from, std::string
   }
 
   std::vector<std::pair<SceneObject*, SceneObject*>> links;
-  for (auto* c : root->getComponentsInChildren<game::checkPoint>(true))
+  for (auto* c : root->getComponentsInChildren<checkPoint>(true))
     links.emplace_back(&c->object(), linked(*c, "nextCheckPoint"));
-  for (auto* s : root->getComponentsInChildren<game::StonesScript>(true))
+  for (auto* s : root->getComponentsInChildren<StonesScript>(true))
     links.emplace_back(&s->object(), linked(*s, "nextCP"));
   std::vector<SceneObject*> route;
   appendChains(route, links);
 
   std::vector<SceneObject*> stops;
-  for (auto* t : root->getComponentsInChildren<game::IncreaseTimer>(false)) stops.push_back(&t->object());
-  for (auto* c : root->getComponentsInChildren<game::Collectible>(false)) stops.push_back(&c->object());
+  for (auto* t : root->getComponentsInChildren<IncreaseTimer>(false)) stops.push_back(&t->object());
+  for (auto* c : root->getComponentsInChildren<Collectible>(false)) stops.push_back(&c->object());
   // Nearest first, so that a hunt with no chain grows outwards from the start.
   std::stable_sort(stops.begin(), stops.end(), [&](SceneObject* a, SceneObject* b) {
     return flatDistance(from, a->position()) < flatDistance(from, b->position());
   });
   for (SceneObject* s : stops) insertCheapest(route, s, from);
 
-  for (auto* g : root->getComponentsInChildren<game::LevelCompleteonTrigger>(true)) route.push_back(&g->object());
+  for (auto* g : root->getComponentsInChildren<LevelCompleteonTrigger>(true)) route.push_back(&g->object());
   if (route.empty())
     error = "level " + std::to_string(gc->levelNumber()) + " holds no checkpoints, collectibles or goal";
   return route;
 }
 
-}  // namespace sr::app
+}  // namespace sr::game

@@ -3,7 +3,9 @@
 // in the scenes) and the on-foot joystick. They read the user interface's
 // controls (a Button or any Selectable on the same object: its held state and
 // the holding pointer) and publish what they mean as the "Screen..." analogs
-// that VehicleController and CharacterController read (see vehicle.h).
+// that VehicleController and CharacterController read (see
+// engine/physics/vehicle.h). They live with the interface and speak to the
+// physics only through those analogs, so physics does not depend on the ui.
 //
 //   VCX Car Controls C          DrivingControls (steeringWheelGroup, arrowSteeringGroup)
 //     Gas                       Button + DriveButton{action: Throttle}
@@ -11,7 +13,8 @@
 //     ArrowSteering/Left|Right  Button + DriveButton{action: SteerLeft|SteerRight}
 //     WheelSteering/Wheel       Image + Button + SteeringWheel
 //
-// Which of the two steering groups is shown follows DrivingSettings::useSteeringWheel.
+// Which of the two steering groups is shown follows DrivingSettings::useSteeringWheel
+// (engine/core/input.h).
 #include "engine/core/enum.h"
 #include "engine/core/reflect.h"
 

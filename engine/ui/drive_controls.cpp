@@ -1,9 +1,8 @@
-#include "engine/physics/drive_controls.h"
+#include "engine/ui/drive_controls.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/physics/vehicle.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 
