@@ -38,6 +38,8 @@ for f in $(cd "$root" && ls tools/*.py tools/*/*.py scripts/menu_scenes.py); do
   case " ${generators[*]} " in *" $f "*) ;; *)
     case $f in
       tools/models/glb.py) continue ;;           # a library the model tools import
+      tools/vehicles/catalogue.py) continue ;;   # reads the vehicle catalogue for the generators
+      tools/checks/*.py) continue ;;             # checks of the tree; write nothing
       tools/levels/time_levels.py) continue ;;   # measures the levels in a build; writes no content
     esac
     echo "check_generated: $f is not in the list of generators" >&2; exit 1 ;;

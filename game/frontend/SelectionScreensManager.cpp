@@ -7,7 +7,7 @@
 #include "engine/ui/controls.h"
 #include "game/ads/AdmobAds.h"
 #include "game/core/prefs_keys.h"
-#include "game/frontend/scene_names.h"
+#include "game/core/scene_names.h"
 
 namespace sr::game {
 

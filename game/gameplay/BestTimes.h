@@ -9,6 +9,7 @@
 
 #include "engine/core/reflect.h"
 #include "engine/ui/graphic.h"
+#include "game/core/singletons.h"
 
 namespace sr::game {
 
@@ -22,7 +23,7 @@ bool offerBestTime(int environment, int level, float seconds);
 
 class BestTimeTracker : public Component {
  public:
-  static inline Ref<BestTimeTracker> Instance;
+  static inline InstanceSlot<BestTimeTracker> Instance;
 
   Ref<SceneObject> resultPanel;  // shown over the completion screen while that is up
   Ref<Text> resultText;

@@ -7,7 +7,7 @@
 #include "game/audio/SoundAndMusicController.h"
 #include "game/core/prefs_keys.h"
 #include "game/gameplay/GameController.h"
-#include "game/gameplay/Managers.h"
+#include "game/frontend/Managers.h"
 
 namespace sr::game {
 namespace {

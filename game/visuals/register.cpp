@@ -1,5 +1,6 @@
 #include "game/visuals/register.h"
 
+
 #include "game/visuals/CameraOrbit.h"
 #include "game/visuals/CameraRotate.h"
 #include "game/visuals/EnvironmentSetting.h"

@@ -1,4 +1,4 @@
-#include "game/garage/stored_values.h"
+#include "game/core/stored_values.h"
 
 #include "engine/core/concat.h"
 #include "engine/prefs/pref_store.h"
