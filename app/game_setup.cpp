@@ -49,10 +49,8 @@
 #include "app/save_notice.h"
 #endif
 #ifdef SR_HAS_GAME
-#include "app/level_route.h"
 #include "game/core/prefs_keys.h"
 #include "game/game.h"
-#include "game/gameplay/GameController.h"
 #include "game/gameplay/GhostRace.h"
 #include "game/gameplay/UserLevels.h"
 #endif
@@ -325,9 +323,10 @@ std::string formatFloat(float f) {
 }
 }  // namespace
 
-scenario::Hooks Game::scenarioHooks() {
-  scenario::Hooks h;
-  PrefStore* store = parts_->prefs.get();
+namespace {
+
+// The preference store's words: `pref set` and `expect pref`.
+void addStoreHooks(scenario::Hooks& h, PrefStore* store) {
   h.prefSet = [store](const std::string& key, const std::string& kind, const std::string& value) {
     // The runner checked the word and its range before the script started.
     auto number = [&] { return parseFiniteNumber(value).value(); };
@@ -345,18 +344,22 @@ scenario::Hooks Game::scenarioHooks() {
     }
     return std::nullopt;
   };
-  h.seed = [](std::uint64_t s) { Random::seed(s); };
+}
+
 #ifdef SR_HAS_AUDIO
-  h.soundCount = [this](const std::string& clip) {
-    AudioModule* m = AudioModule::of(*world_);
+void addAudioHooks(scenario::Hooks& h, World* world) {
+  h.soundCount = [world](const std::string& clip) {
+    AudioModule* m = AudioModule::of(*world);
     return m ? m->system().startCount(clip) : 0;
   };
-  h.soundMark = [this] {
-    if (AudioModule* m = AudioModule::of(*world_)) m->system().mark();
+  h.soundMark = [world] {
+    if (AudioModule* m = AudioModule::of(*world)) m->system().mark();
   };
+}
 #endif
+
 #ifdef SR_HAS_SERVICES
-  AdServices* ads = parts_->ads.get();
+void addServiceHooks(scenario::Hooks& h, AdServices* ads) {
   auto network = [](const std::string& n) { return *parseAdNetwork(n); };
   auto format = [](const std::string& f) { return *parseAdFormat(f); };
   h.adsLoad = [=](const std::string& n, const std::string& f, const std::string& outcome, double after) {
@@ -368,115 +371,150 @@ scenario::Hooks Game::scenarioHooks() {
   h.adShownCount = [=](const std::string& n, const std::string& f) { return ads->shownCount(network(n), format(f)); };
   h.adsMark = [ads] { ads->mark(); };
   h.notificationsPending = [] { return Notifications::pendingCount(); };
+}
 #endif
-#ifdef SR_HAS_UI
-  h.click = [](SceneObject& o) { ui::pressAndRelease(o); };
-  h.toggle = [](SceneObject& o, bool on) { ui::setToggle(o, on); };
-#endif
+
 #ifdef SR_HAS_PHYSICS
-  h.drive = [this](float throttle, float steer, float brake) {
-    Input& in = world_->input();
+// The player's vehicle: the one the game names, else the first that reads the driving input.
+VehicleController* drivenVehicle(World& world, const std::function<SceneObject*()>& playerVehicle) {
+  SceneObject* car = playerVehicle ? playerVehicle() : nullptr;
+  if (VehicleController* vc = car ? car->getComponent<VehicleController>() : nullptr) return vc;
+  // Without a level controller: the vehicle the chase camera would pick.
+  for (VehicleController* v : world.findAll<VehicleController>()) {
+    if (v->canControl) return v;
+  }
+  return nullptr;
+}
+
+std::optional<scenario::VehiclePose> vehiclePose(World& world, const std::function<SceneObject*()>& playerVehicle) {
+  VehicleController* vc = drivenVehicle(world, playerVehicle);
+  if (!vc || !vc->object().activeInHierarchy()) return std::nullopt;
+  SceneObject& o = vc->object();
+  // Steered from the middle of its wheels: a model's origin may sit anywhere (at the rear bumper of the bus).
+  Vec3 middle(0.0f);
+  for (const Vec3& w : vc->wheelPositions) middle += w;
+  if (!vc->wheelPositions.empty()) middle /= static_cast<float>(vc->wheelPositions.size());
+  Vec3 centre = o.position() + o.rotation() * (middle * o.lossyScale());
+  scenario::VehiclePose pose{centre, o.forward(), o.right(), vc->forwardSpeed(),
+                             !vc->canControl || vc->speedLimited()};
+  // Nose to tail: its solid boxes, else about twice the wheelbase.
+  float lo = 1e9f, hi = -1e9f;
+  for (SceneObject* part : o.children()) {
+    for (BoxCollider* box : part->getComponents<BoxCollider>()) {
+      if (box->isTrigger) continue;
+      float c = part->localPosition().z + box->center.z * part->localScale().z;
+      float half = box->size.z * part->localScale().z * 0.5f;
+      lo = std::min(lo, c - half);
+      hi = std::max(hi, c + half);
+    }
+  }
+  if (hi > lo) pose.length = (hi - lo) * o.lossyScale().z;
+  else if (vc->wheelPositions.size() >= 4)
+    pose.length = 2.0f * std::abs(vc->wheelPositions[0].z - vc->wheelPositions[2].z);
+  for (SceneObject* part : o.children()) {
+    for (BoxCollider* box : part->getComponents<BoxCollider>()) {
+      if (!box->isTrigger) pose.width = std::max(pose.width, box->size.x * part->localScale().x * o.lossyScale().x);
+    }
+  }
+  pose.steering = vc->steering();
+  return pose;
+}
+
+// What stands between a and b for the autodrive: past the vehicle itself, pass-through
+// volumes and drivable ground, to the first thing in the way.
+scenario::Blocker blockerBetween(World& world, SceneObject* car, const Vec3& a, const Vec3& b) {
+  PhysicsModule* physics = PhysicsModule::of(world);
+  if (!physics) return scenario::Blocker::None;
+  Vec3 from = a, to = b;
+  for (int i = 0; i < 16; ++i) {
+    auto hit = physics->lineCast(from, to, kAllLayers, true);
+    if (!hit) return scenario::Blocker::None;
+    SceneObject* o = hit->object.tryGet();
+    Collider* c = hit->collider.tryGet();
+    bool mine = o && car && (o == car || o->isDescendantOf(car));
+    bool trigger = c && c->isTrigger;
+    bool hazard = o && o->compareTag("GroundCollider");
+    bool ground = hit->normal.y > 0.6f;
+    if (!mine && (trigger ? hazard : !ground)) {
+      // A body moved by its own path (an animal) walks on, one still rolling comes to rest
+      // somewhere else: both are waited for. Everything else stays.
+      RigidBody* body = o ? o->getComponent<RigidBody>() : nullptr;
+      bool moving = body && (body->isKinematic || glm::length(body->velocity) > 0.3f);
+      return moving ? scenario::Blocker::Moving : scenario::Blocker::Solid;
+    }
+    Vec3 dir = to - hit->point;
+    if (glm::length(dir) < 0.1f) return scenario::Blocker::None;
+    from = hit->point + glm::normalize(dir) * 0.05f;
+  }
+  return scenario::Blocker::None;
+}
+
+// Bodies moved by their own paths (kinematic), the player's left out: it is the one driven.
+std::vector<scenario::Hooks::WalkerAt> walkersIn(World& world) {
+  std::vector<scenario::Hooks::WalkerAt> out;
+  for (RigidBody* body : world.findAll<RigidBody>()) {
+    if (!body->isKinematic || !body->object().activeInHierarchy()) continue;
+    if (body->object().compareTag("PlayerCar")) continue;
+    float radius = 1.0f;
+    if (auto* box = body->getComponent<BoxCollider>()) {
+      Vec3 s = box->size * body->object().lossyScale();
+      radius = 0.5f * std::sqrt(s.x * s.x + s.z * s.z);
+    }
+    out.push_back({body, body->object().position(), radius});
+  }
+  return out;
+}
+
+// Presses the first key each driving action is bound to now, as a player's fingers would.
+void pressDriveKeys(Input& in, int throttle, int steer, bool handbrake) {
+  defineDriveActions(in.bindings());
+  const char* actions[] = {kAccelerateAction, kBrakeAction, kSteerLeftAction, kSteerRightAction, kHandbrakeAction};
+  const bool want[] = {throttle > 0, throttle < 0, steer < 0, steer > 0, handbrake};
+  for (std::size_t i = 0; i < 5; ++i) {
+    const ActionBinding b = in.bindings().binding(actions[i]);
+    const Key k = b.keys[0] != Key::Unknown ? b.keys[0] : b.keys[1];
+    if (k != Key::Unknown && in.getKey(k) != want[i]) in.feedKey(k, want[i]);
+  }
+}
+
+// Bodies coming down, as x, y, z and radius.
+std::vector<Vec4> fallingBodies(World& world) {
+  std::vector<Vec4> out;
+  for (RigidBody* body : world.findAll<RigidBody>()) {
+    if (body->isKinematic || body->velocity.y > -1.0f || !body->object().activeInHierarchy()) continue;
+    float radius = 1.0f;
+    if (auto* sphere = body->getComponent<SphereCollider>()) radius = sphere->radius * body->object().lossyScale().x;
+    Vec3 p = body->object().position();
+    out.emplace_back(p.x, p.y, p.z, radius);
+  }
+  return out;
+}
+
+// Driving and the autodrive's eyes; reads the game's playerVehicle hook, so it comes after the game's.
+void addPhysicsHooks(scenario::Hooks& h, World* world) {
+  h.drive = [world](float throttle, float steer, float brake) {
+    Input& in = world->input();
     in.setAnalog("DriveThrottle", throttle);
     in.setAnalog("DriveSteer", steer);
     in.setAnalog("DriveBrake", brake);
   };
-  h.driveKeys = [this](int throttle, int steer, bool handbrake) {
-    // Presses the first key each driving action is bound to now, as a player's fingers would.
-    Input& in = world_->input();
-    defineDriveActions(in.bindings());
-    const char* actions[] = {kAccelerateAction, kBrakeAction, kSteerLeftAction, kSteerRightAction, kHandbrakeAction};
-    const bool want[] = {throttle > 0, throttle < 0, steer < 0, steer > 0, handbrake};
-    for (std::size_t i = 0; i < 5; ++i) {
-      const ActionBinding b = in.bindings().binding(actions[i]);
-      const Key k = b.keys[0] != Key::Unknown ? b.keys[0] : b.keys[1];
-      if (k != Key::Unknown && in.getKey(k) != want[i]) in.feedKey(k, want[i]);
-    }
+  h.driveKeys = [world](int throttle, int steer, bool handbrake) {
+    pressDriveKeys(world->input(), throttle, steer, handbrake);
   };
   h.teleport = [](SceneObject& o, const Vec3& p) { teleport(o, p); };
-  h.vehicle = [this]() -> std::optional<scenario::VehiclePose> {
-    SceneObject* car = nullptr;
-#ifdef SR_HAS_GAME
-    if (auto* gc = game::GameController::Instance.tryGet()) car = gc->vehicle();
-#endif
-    VehicleController* vc = car ? car->getComponent<VehicleController>() : nullptr;
-    if (!vc) {
-      // Without a level controller: the vehicle the chase camera would pick.
-      for (VehicleController* v : world_->findAll<VehicleController>()) {
-        if (v->canControl) {
-          vc = v;
-          break;
-        }
+  std::function<SceneObject*()> player = h.playerVehicle;
+  h.vehicle = [world, player] { return vehiclePose(*world, player); };
+  h.blocked = [world, player](const Vec3& a, const Vec3& b) {
+    SceneObject* car = player ? player() : nullptr;
+    if (!car) {
+      // The last vehicle that reads the driving input, as the chase camera would follow.
+      for (VehicleController* v : world->findAll<VehicleController>()) {
+        if (v->canControl && v->object().activeInHierarchy()) car = &v->object();
       }
     }
-    if (!vc || !vc->object().activeInHierarchy()) return std::nullopt;
-    SceneObject& o = vc->object();
-    // Steered from the middle of its wheels: a model's origin may sit anywhere (at the rear bumper of the bus).
-    Vec3 middle(0.0f);
-    for (const Vec3& w : vc->wheelPositions) middle += w;
-    if (!vc->wheelPositions.empty()) middle /= static_cast<float>(vc->wheelPositions.size());
-    Vec3 centre = o.position() + o.rotation() * (middle * o.lossyScale());
-    scenario::VehiclePose pose{centre, o.forward(), o.right(), vc->forwardSpeed(),
-                               !vc->canControl || vc->speedLimited()};
-    // Nose to tail: its solid boxes, else about twice the wheelbase.
-    float lo = 1e9f, hi = -1e9f;
-    for (SceneObject* part : o.children()) {
-      for (BoxCollider* box : part->getComponents<BoxCollider>()) {
-        if (box->isTrigger) continue;
-        float c = part->localPosition().z + box->center.z * part->localScale().z;
-        float half = box->size.z * part->localScale().z * 0.5f;
-        lo = std::min(lo, c - half);
-        hi = std::max(hi, c + half);
-      }
-    }
-    if (hi > lo) pose.length = (hi - lo) * o.lossyScale().z;
-    else if (vc->wheelPositions.size() >= 4)
-      pose.length = 2.0f * std::abs(vc->wheelPositions[0].z - vc->wheelPositions[2].z);
-    for (SceneObject* part : o.children()) {
-      for (BoxCollider* box : part->getComponents<BoxCollider>()) {
-        if (!box->isTrigger) pose.width = std::max(pose.width, box->size.x * part->localScale().x * o.lossyScale().x);
-      }
-    }
-    pose.steering = vc->steering();
-    return pose;
+    return blockerBetween(*world, car, a, b);
   };
-#endif
-#ifdef SR_HAS_PHYSICS
-  h.blocked = [this](const Vec3& a, const Vec3& b) {
-    PhysicsModule* physics = PhysicsModule::of(*world_);
-    if (!physics) return scenario::Blocker::None;
-    SceneObject* car = nullptr;
-    for (VehicleController* v : world_->findAll<VehicleController>()) {
-      if (v->canControl && v->object().activeInHierarchy()) car = &v->object();
-    }
-#ifdef SR_HAS_GAME
-    if (auto* gc = game::GameController::Instance.tryGet(); gc && gc->vehicle()) car = gc->vehicle();
-#endif
-    Vec3 from = a, to = b;
-    // Past the vehicle itself, pass-through volumes and drivable ground, to the first thing in the way.
-    for (int i = 0; i < 16; ++i) {
-      auto hit = physics->lineCast(from, to, kAllLayers, true);
-      if (!hit) return scenario::Blocker::None;
-      SceneObject* o = hit->object.tryGet();
-      Collider* c = hit->collider.tryGet();
-      bool mine = o && car && (o == car || o->isDescendantOf(car));
-      bool trigger = c && c->isTrigger;
-      bool hazard = o && o->compareTag("GroundCollider");
-      bool ground = hit->normal.y > 0.6f;
-      if (!mine && (trigger ? hazard : !ground)) {
-        // A body moved by its own path (an animal) walks on, one still rolling comes to rest
-        // somewhere else: both are waited for. Everything else stays.
-        RigidBody* body = o ? o->getComponent<RigidBody>() : nullptr;
-        bool moving = body && (body->isKinematic || glm::length(body->velocity) > 0.3f);
-        return moving ? scenario::Blocker::Moving : scenario::Blocker::Solid;
-      }
-      Vec3 dir = to - hit->point;
-      if (glm::length(dir) < 0.1f) return scenario::Blocker::None;
-      from = hit->point + glm::normalize(dir) * 0.05f;
-    }
-    return scenario::Blocker::None;
-  };
-#endif
-#ifdef SR_HAS_PHYSICS
+  // Whether a target has solid parts beside its pass-through volume (a gate's posts or arms).
   h.solidParts = [](SceneObject& gate) {
     for (SceneObject* part : gate.children()) {
       for (Collider* c : part->getComponents<Collider>()) {
@@ -485,41 +523,34 @@ scenario::Hooks Game::scenarioHooks() {
     }
     return false;
   };
-  h.walkers = [this] {
-    std::vector<scenario::Hooks::WalkerAt> out;
-    for (RigidBody* body : world_->findAll<RigidBody>()) {
-      // Moved by their own paths: kinematic, not the player's (that one is driven).
-      if (!body->isKinematic || !body->object().activeInHierarchy()) continue;
-      if (body->object().compareTag("PlayerCar")) continue;
-      float radius = 1.0f;
-      if (auto* box = body->getComponent<BoxCollider>()) {
-        Vec3 s = box->size * body->object().lossyScale();
-        radius = 0.5f * std::sqrt(s.x * s.x + s.z * s.z);
-      }
-      out.push_back({body, body->object().position(), radius});
-    }
-    return out;
-  };
-  h.falling = [this] {
-    std::vector<Vec4> out;
-    for (RigidBody* body : world_->findAll<RigidBody>()) {
-      if (body->isKinematic || body->velocity.y > -1.0f || !body->object().activeInHierarchy()) continue;
-      float radius = 1.0f;
-      if (auto* sphere = body->getComponent<SphereCollider>()) radius = sphere->radius * body->object().lossyScale().x;
-      Vec3 p = body->object().position();
-      out.emplace_back(p.x, p.y, p.z, radius);
-    }
-    return out;
-  };
+  h.walkers = [world] { return walkersIn(*world); };
+  h.falling = [world] { return fallingBodies(*world); };
+}
+#endif
+
+}  // namespace
+
+scenario::Hooks Game::scenarioHooks() {
+  scenario::Hooks h;
+  World* world = world_.get();
+  addStoreHooks(h, parts_->prefs.get());
+  h.seed = [](std::uint64_t s) { Random::seed(s); };
+#ifdef SR_HAS_AUDIO
+  addAudioHooks(h, world);
+#endif
+#ifdef SR_HAS_SERVICES
+  addServiceHooks(h, parts_->ads.get());
+#endif
+#ifdef SR_HAS_UI
+  h.click = [](SceneObject& o) { ui::pressAndRelease(o); };
+  h.toggle = [](SceneObject& o, bool on) { ui::setToggle(o, on); };
 #endif
 #ifdef SR_HAS_GAME
-  h.route = [this](std::string& error) {
-    Vec3 from(0.0f);
-    if (auto* gc = game::GameController::Instance.tryGet(); gc && gc->vehicle()) from = gc->vehicle()->position();
-    return levelRoute(*world_, from, error);
-  };
+  game::addScenarioHooks(h);
 #endif
-  World* world = world_.get();
+#ifdef SR_HAS_PHYSICS
+  addPhysicsHooks(h, world);
+#endif
   h.start = [this, world](const std::string& scene) {
 #ifdef SR_HAS_AUDIO
     // The virtual clock waits for no worker: the short clips are made before

@@ -1,6 +1,7 @@
 #pragma once
 // Puts the engine together: registers every component type and built-in
-// asset, adds the engine modules to a world, and answers the scenario hooks.
+// asset, adds the engine modules to a world, and fills the scenario hooks
+// (each engine module's here, the game's through its entry point).
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -41,7 +42,7 @@ class Game {
   World& world() { return *world_; }
   // The preference store of this run.
   CachedPrefStore& store();
-  // Opens the content folder; returns false (after printing the problems) when templates are broken.
+  // Opens the content folder; each problem with its templates or assets is logged as an error.
   void openContent(const std::filesystem::path& dir);
   // The first scene named by the content's content.json, else "Splash".
   std::string firstScene() const;

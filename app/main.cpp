@@ -197,7 +197,7 @@ int startLogFile(const std::filesystem::path& file, const sr::LogCapture& early)
   return id;
 }
 
-int runScenario(sr::app::Game& game, const sr::app::Settings& s, double fps, sr::scenario::Hooks hooks) {
+int runScenario(sr::app::Game& game, const sr::app::Settings& s, double fps, const sr::scenario::Hooks& hooks) {
   const std::string file = s.get("--scenario");
   std::string script;
   if (std::string why = sr::readWholeFile(file, script, kMaxScriptBytes); !why.empty())
@@ -205,6 +205,94 @@ int runScenario(sr::app::Game& game, const sr::app::Settings& s, double fps, sr:
   sr::scenario::Options run;
   run.fps = fps;  // the script's own `fps` overrides it
   return sr::scenario::run(game.world(), script, hooks, stdout, stderr, run).exitCode;
+}
+
+// What a run does once its settings are read.
+struct RunPlan {
+  bool headless = false;
+  bool listOnly = false;  // --notifications
+  bool recording = false;
+  bool replaying = false;
+  std::filesystem::path content;
+  Numbers numbers;
+  std::string replayText;
+};
+
+// Why the modes asked for cannot go together, if they cannot.
+std::optional<std::string> conflictingModes(const sr::app::Settings& s) {
+  const bool replaying = s.has("--replay");
+  const bool recording = s.has("--record");
+  if (replaying && (recording || s.has("--scenario")))
+    return "--replay plays a recording alone (no --record or --scenario)";
+  // The replay starts from a fresh store; a run on another could not be reproduced.
+  if ((recording || replaying) && s.has("--data-dir"))
+    return std::string(recording ? "--record" : "--replay") + " runs on a fresh store; leave out --data-dir";
+  if (s.has("--headless") && !replaying && !s.has("--scenario")) return "--headless needs --scenario FILE";
+  return std::nullopt;
+}
+
+int reportReplay(const sr::app::ReplayResult& result) {
+  std::fprintf(result.exitCode == 0 ? stdout : stderr, "%s%s\n",
+               result.exitCode == 2 ? "sirenroute: replay refused: " : "", result.message.c_str());
+  return result.exitCode;
+}
+
+// A replay in a window: its frames from the file, in the window it was recorded in unless another is asked for.
+int replayInWindow(sr::app::Game& game, const sr::app::Settings& s, const RunPlan& plan,
+                   const sr::scenario::Hooks& hooks) {
+  if (auto refused = sr::app::ReplayPlayer::check(plan.replayText, sr::app::contentHash(plan.content)))
+    return reportReplay(*refused);
+  sr::app::ReplayPlayer player(game.world(), plan.replayText, hooks);
+  sr::app::WindowRequest request = plan.numbers.window;
+  if (auto size = sr::app::recordedScreen(plan.replayText); size && !s.has("--size")) {
+    request.width = std::clamp(size->first, kMinWindowSide, kMaxWindowSide);
+    request.height = std::clamp(size->second, kMinWindowSide, kMaxWindowSide);
+  }
+  request.fullscreen = s.has("--fullscreen");
+  request.screenshot = s.get("--screenshot");
+  request.scriptedFrames = [&player] { return player.next(); };
+  int code = game.runWindowed(game.firstScene(), request);
+  sr::app::ReplayResult result = player.result(game.store());
+  // A screenshot ends the window early on purpose: nothing to compare then.
+  if (s.has("--screenshot") && !player.finished()) result = {0, "the replay stopped for the screenshot"};
+  int compared = reportReplay(result);
+  return code != 0 ? code : compared;
+}
+
+int playInWindow(sr::app::Game& game, const sr::app::Settings& s, const RunPlan& plan, sr::app::Recorder* recorder) {
+  sr::app::WindowRequest request = plan.numbers.window;
+  request.fullscreen = s.has("--fullscreen");
+  request.screenshot = s.get("--screenshot");
+  std::string scene = s.has("--scene") ? s.get("--scene") : game.firstScene();
+  if (recorder) recorder->note("start " + scene);
+  return game.runWindowed(scene, request);
+}
+
+// Plays, replays or runs the scenario the settings ask for, recording it when asked.
+int runGame(sr::app::Game& game, const sr::app::Settings& s, const RunPlan& plan) {
+  game.openContent(plan.content);
+  std::unique_ptr<sr::app::Recorder> recorder;
+  sr::scenario::Hooks hooks = game.scenarioHooks();
+  if (plan.recording) {
+    recorder =
+        std::make_unique<sr::app::Recorder>(game.world(), sr::app::contentHash(plan.content), *plan.numbers.seed);
+    recorder->wrap(hooks);
+  }
+  int code = 0;
+  if (plan.replaying && !plan.headless) {
+    code = replayInWindow(game, s, plan, hooks);
+  } else if (plan.replaying) {
+    code = reportReplay(
+        sr::app::replay(game.world(), game.store(), plan.replayText, sr::app::contentHash(plan.content), hooks));
+  } else if (plan.headless) {
+    code = runScenario(game, s, plan.numbers.fps, hooks);
+  } else {
+    code = playInWindow(game, s, plan, recorder.get());
+  }
+  if (recorder) {
+    if (std::string why = recorder->finish(s.get("--record"), game.store()); !why.empty()) code = fail(1, why);
+  }
+  return code;
 }
 
 #ifdef SR_HAS_GAME
@@ -263,6 +351,12 @@ int checkLevel(const sr::app::Settings& s, const std::filesystem::path& content)
 }
 #endif
 
+void listNotifications(sr::app::Game& game) {
+  auto lines = game.pendingNotifications();
+  if (lines.empty()) std::printf("no pending notifications\n");
+  for (const auto& l : lines) std::printf("%s\n", l.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -289,48 +383,44 @@ int main(int argc, char** argv) {
   }
 #endif
 
-  const bool replaying = settings.has("--replay");
-  const bool recording = settings.has("--record");
-  if (replaying && (recording || settings.has("--scenario")))
-    return fail(2, "--replay plays a recording alone (no --record or --scenario)");
-  // The replay starts from a fresh store; a run on another could not be reproduced.
-  if ((recording || replaying) && settings.has("--data-dir"))
-    return fail(2, std::string(recording ? "--record" : "--replay") + " runs on a fresh store; leave out --data-dir");
-  bool headless = settings.has("--headless");
-  bool listOnly = settings.has("--notifications");
-  if (headless && !replaying && !settings.has("--scenario")) return fail(2, "--headless needs --scenario FILE");
-  Numbers numbers;
+  if (auto conflict = conflictingModes(settings)) return fail(2, *conflict);
+  RunPlan plan;
+  plan.replaying = settings.has("--replay");
+  plan.recording = settings.has("--record");
+  plan.headless = settings.has("--headless");
+  plan.listOnly = settings.has("--notifications");
   try {
-    numbers = readNumbers(settings);
+    plan.numbers = readNumbers(settings);
   } catch (const sr::app::SettingError& e) {
     return fail(2, e.what());
   }
   ContentLookup found = contentDir(settings);
-  if (!listOnly && found.dir.empty()) return noContent(found);
-  std::filesystem::path content = found.dir;
+  if (!plan.listOnly && found.dir.empty()) return noContent(found);
+  plan.content = found.dir;
   std::error_code ec;
-  if (!listOnly && !std::filesystem::is_directory(content, ec))
-    return fail(2, "--content: " + content.string() + " is not a folder");
+  if (!plan.listOnly && !std::filesystem::is_directory(plan.content, ec))
+    return fail(2, "--content: " + plan.content.string() + " is not a folder");
   // A recording always knows its seed: the clock's when none is given.
-  if (recording && !numbers.seed) numbers.seed = static_cast<std::uint64_t>(std::random_device{}()) & 0x7fffffffffffull;
-  if (numbers.seed) sr::Random::seed(*numbers.seed);
-  std::string replayText;
-  if (replaying) {
-    if (std::string why = sr::readWholeFile(settings.get("--replay"), replayText, kMaxRecordingBytes); !why.empty())
-      return fail(2, "recording " + settings.get("--replay") + " " + why);
+  if (plan.recording && !plan.numbers.seed)
+    plan.numbers.seed = static_cast<std::uint64_t>(std::random_device{}()) & 0x7fffffffffffull;
+  if (plan.numbers.seed) sr::Random::seed(*plan.numbers.seed);
+  if (plan.replaying) {
+    const std::string file = settings.get("--replay");
+    if (std::string why = sr::readWholeFile(file, plan.replayText, kMaxRecordingBytes); !why.empty())
+      return fail(2, "recording " + file + " " + why);
   }
 
   sr::app::RunOptions options;
-  options.headless = headless || listOnly;
+  options.headless = plan.headless || plan.listOnly;
   options.moduleFlags = settings.passthrough();
   options.mute = settings.has("--mute");
   options.identity = identity;
   TemporaryFolder temp;
   // A recording starts from a fresh store, as its replay does.
-  if (int code = chooseDataDir(settings, headless || recording || replaying, options, temp)) return code;
+  if (int code = chooseDataDir(settings, plan.headless || plan.recording || plan.replaying, options, temp)) return code;
 
   // Listing reminders is a query, not a run worth a log of its own.
-  RunFiles files = runFiles(settings, options, !listOnly);
+  RunFiles files = runFiles(settings, options, !plan.listOnly);
   options.cacheDir = files.cacheDir;
 
   int stdoutSink = sr::Log::addStdoutSink();
@@ -342,61 +432,8 @@ int main(int argc, char** argv) {
     sr::app::Game game(options);
     if (!files.logFile.empty()) logFileSink = startLogFile(files.logFile, *early);
     early.reset();
-    if (listOnly) {
-      auto lines = game.pendingNotifications();
-      if (lines.empty()) std::printf("no pending notifications\n");
-      for (const auto& l : lines) std::printf("%s\n", l.c_str());
-    } else {
-      game.openContent(content);
-      std::unique_ptr<sr::app::Recorder> recorder;
-      sr::scenario::Hooks hooks = game.scenarioHooks();
-      if (recording) {
-        recorder = std::make_unique<sr::app::Recorder>(game.world(), sr::app::contentHash(content), *numbers.seed);
-        recorder->wrap(hooks);
-      }
-      if (replaying && !headless) {
-        sr::app::ReplayResult result;
-        if (auto refused = sr::app::ReplayPlayer::check(replayText, sr::app::contentHash(content))) {
-          result = *refused;
-        } else {
-          sr::app::ReplayPlayer player(game.world(), replayText, hooks);
-          sr::app::WindowRequest request = numbers.window;
-          // The window the run was recorded in, unless another is asked for.
-          if (auto size = sr::app::recordedScreen(replayText); size && !settings.has("--size")) {
-            request.width = std::clamp(size->first, kMinWindowSide, kMaxWindowSide);
-            request.height = std::clamp(size->second, kMinWindowSide, kMaxWindowSide);
-          }
-          request.fullscreen = settings.has("--fullscreen");
-          request.screenshot = settings.get("--screenshot");
-          request.scriptedFrames = [&player] { return player.next(); };
-          code = game.runWindowed(game.firstScene(), request);
-          result = player.result(game.store());
-          // A screenshot ends the window early on purpose: nothing to compare then.
-          if (settings.has("--screenshot") && !player.finished()) result = {0, "the replay stopped for the screenshot"};
-        }
-        std::fprintf(result.exitCode == 0 ? stdout : stderr, "%s%s\n",
-                     result.exitCode == 2 ? "sirenroute: replay refused: " : "", result.message.c_str());
-        code = code != 0 ? code : result.exitCode;
-      } else if (replaying) {
-        auto result = sr::app::replay(game.world(), game.store(), replayText, sr::app::contentHash(content), hooks);
-        std::fprintf(result.exitCode == 0 ? stdout : stderr, "%s%s\n",
-                     result.exitCode == 2 ? "sirenroute: replay refused: " : "", result.message.c_str());
-        code = result.exitCode;
-      } else if (headless) {
-        code = runScenario(game, settings, numbers.fps, hooks);
-      } else {
-        sr::app::WindowRequest request = numbers.window;
-        request.fullscreen = settings.has("--fullscreen");
-        request.screenshot = settings.get("--screenshot");
-        std::string scene = settings.has("--scene") ? settings.get("--scene") : game.firstScene();
-        if (recorder) recorder->note("start " + scene);
-        code = game.runWindowed(scene, request);
-      }
-      if (recorder) {
-        if (std::string why = recorder->finish(settings.get("--record"), game.store()); !why.empty())
-          code = fail(1, why);
-      }
-    }
+    if (plan.listOnly) listNotifications(game);
+    else code = runGame(game, settings, plan);
   } catch (const sr::PrefStoreError& e) {
     code = fail(kExitStoreUnusable, e.what());
   } catch (const std::invalid_argument& e) {

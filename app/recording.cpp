@@ -99,7 +99,7 @@ std::vector<std::string> outcomeLines(World& world, const CachedPrefStore& store
   return out;
 }
 
-Recorder::Recorder(World& world, std::string hash, std::uint64_t seed) : world_(world) {
+Recorder::Recorder(World& world, const std::string& hash, std::uint64_t seed) : world_(world) {
   lines_.push_back(kMagic);
   lines_.push_back("content " + hash);
   lines_.push_back("seed " + std::to_string(seed));

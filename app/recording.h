@@ -31,7 +31,7 @@ std::vector<std::string> outcomeLines(World& world, const CachedPrefStore& store
 
 class Recorder {
  public:
-  Recorder(World& world, std::string contentHash, std::uint64_t seed);
+  Recorder(World& world, const std::string& contentHash, std::uint64_t seed);
   ~Recorder();
   // Wraps the scenario hooks so that their starts, presses and writes are recorded.
   void wrap(scenario::Hooks& hooks);

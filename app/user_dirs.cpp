@@ -58,7 +58,7 @@ std::optional<std::filesystem::path> picturesFolder(const Environment& env) {
   else return std::nullopt;
   std::string text;
   // The file is a dozen short lines; anything big is not it.
-  if (!readWholeFile(config / "user-dirs.dirs", text, 64 * 1024).empty()) return std::nullopt;
+  if (!readWholeFile(config / "user-dirs.dirs", text, std::size_t{64} * 1024).empty()) return std::nullopt;
   return fromUserDirs(text, home);
 }
 

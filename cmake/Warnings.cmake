@@ -1,6 +1,11 @@
 # One place for the warning set so every target gets the same one.
+# SR_WERROR (the test builds) turns every warning into an error, so none creeps in unseen.
+option(SR_WERROR "Treat compiler warnings as errors" OFF)
 function(sr_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion -Wno-missing-field-initializers)
+  if(SR_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # Every engine or game library goes through here: warnings, the repository root on the include path.

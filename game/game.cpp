@@ -6,6 +6,7 @@
 #include "game/core/register.h"
 #include "game/frontend/register.h"
 #include "game/gameplay/register.h"
+#include "game/gameplay/scenario_hooks.h"
 #include "game/garage/register.h"
 #include "game/notifications/register.h"
 #include "game/visuals/register.h"
@@ -24,5 +25,7 @@ void registerGameTypes(Registry& registry) {
 }
 
 std::vector<ClipRecipe> gameClips() { return gameClipRecipes(); }
+
+void addScenarioHooks(scenario::Hooks& hooks) { addGameplayScenarioHooks(hooks); }
 
 }  // namespace sr::game

@@ -5,8 +5,10 @@ SR_PACKAGES=(cmake g++ make pkg-config
   libsqlite3-dev libbullet-dev libsdl2-dev libepoxy-dev libimgui-dev libopenal-dev
   libglm-dev nlohmann-json3-dev libstb-dev libassimp-dev fonts-dejavu-core libgl1-mesa-dri help2man
   xdg-utils)
-# appstream and desktop-file-utils validate the installed metadata and desktop entry.
-SR_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth appstream desktop-file-utils)
+# appstream and desktop-file-utils validate the installed metadata and desktop entry;
+# clang-tidy and codespell are the test command's code and spelling checks.
+SR_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth appstream desktop-file-utils
+  clang-tidy codespell python3)
 
 sr_missing_packages() {
   local missing=()

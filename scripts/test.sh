@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Sets up and runs the tests: installs what is missing, builds, runs every
+# Sets up and runs the tests: installs what is missing, checks the spelling of
+# the code and docs, that generated content is what its generators write and
+# the code against .clang-tidy, builds with warnings as errors, runs every
 # CTest suite (drawing tests under a private Xvfb display), then the engine
 # core, preference store, scenario runner, service and game suites again under
 # AddressSanitizer + UndefinedBehaviorSanitizer, and the services suite (the
@@ -14,9 +16,16 @@ source "$root/scripts/deps.sh"
 sr_ensure_packages "${SR_PACKAGES[@]}" "${SR_TEST_PACKAGES[@]}"
 jobs=$(sr_jobs)
 
+if [ $# -eq 0 ]; then
+  # Habits first, so that a typo or hand-edited content fails in seconds.
+  (cd "$root" && codespell)  # the words it must leave alone are in .codespellrc
+  "$root/scripts/check_generated.sh"
+  "$root/scripts/lint.sh"
+fi
+
 # -O1 without debug information: the tests run fast enough, and it halves the build.
 build="$root/build/test"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1 -DSR_BUILD_BENCH=OFF >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1 -DSR_BUILD_BENCH=OFF -DSR_WERROR=ON >/dev/null
 cmake --build "$build" -j"$jobs"
 
 # One virtual display for every test that draws; none is needed when a display exists.
@@ -50,7 +59,7 @@ if [ $# -eq 0 ]; then
   if [ -n "${SR_SANITIZE_ALL:-}" ]; then labels=""; targets=(all); fi
   # Installed with Debian's layout for games (binary in games, data in share/games): the
   # install test checks a non-default layout here and the default one in the first build.
-  cmake -S "$root" -B "$san" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DSR_SANITIZE=ON \
+  cmake -S "$root" -B "$san" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DSR_SANITIZE=ON -DSR_WERROR=ON \
     -DSR_BUILD_BENCH=OFF -DSR_PCH=ON -DCMAKE_INSTALL_BINDIR=games -DCMAKE_INSTALL_DATADIR=share/games >/dev/null
   cmake --build "$san" -j"$jobs" --target "${targets[@]}"
   # Leak checking is on by default; suites that open a window turn it off for

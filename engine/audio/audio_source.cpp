@@ -19,7 +19,7 @@ void AudioSource::bind(Binder<AudioSource>& b) {
       .field("maxDistance", &AudioSource::maxDistance);
   b.op("Play", &AudioSource::Play)
       .op("Stop", &AudioSource::Stop)
-      .op("PlayOneShot", static_cast<void (AudioSource::*)(Ref<AudioClip>)>(&AudioSource::PlayOneShot));
+      .op("PlayOneShot", static_cast<void (AudioSource::*)(const Ref<AudioClip>&)>(&AudioSource::PlayOneShot));
 }
 
 bool AudioSource::ensureSystem() {
@@ -57,7 +57,7 @@ void AudioSource::Play() {
 
 void AudioSource::Stop() { emitter_.stop(); }
 
-void AudioSource::PlayOneShot(Ref<AudioClip> c) { PlayOneShot(c.tryGet(), 1.0f); }
+void AudioSource::PlayOneShot(const Ref<AudioClip>& c) { PlayOneShot(c.tryGet(), 1.0f); }
 
 void AudioSource::PlayOneShot(const AudioClip* c, float volumeScale) {
   if (!isActiveAndEnabled() || !ensureSystem()) return;

@@ -33,7 +33,7 @@ class AudioSource : public Component {
   // Ends the clip and every one-shot of this source.
   void Stop();
   // Plays c once over whatever the source plays (repeated calls overlap).
-  void PlayOneShot(Ref<AudioClip> c);
+  void PlayOneShot(const Ref<AudioClip>& c);
   void PlayOneShot(const AudioClip* c, float volumeScale);
   // The clip or any one-shot is sounding.
   bool isPlaying() const;

@@ -280,7 +280,7 @@ Buffer harmonyBar(const Song& song, const Chord& chord, unsigned parts, const Ti
       const char ch = song.bass[static_cast<std::size_t>(s)];
       if (ch == '.' || ch == '-') continue;
       int len = 1;
-      while (s + len < 16 && song.bass[static_cast<std::size_t>(s + len)] == '-') ++len;
+      while (s + len < 16 && song.bass[static_cast<std::size_t>(s) + static_cast<std::size_t>(len)] == '-') ++len;
       const int note = 36 + chord.root + bassOffset(chord, ch);
       bassNote(b, stepAt(s), len * tm.step16 * 0.92, midiToHz(note), 0.42f);
     }

@@ -22,7 +22,7 @@ class FrameHash {
   template <class T>
   void add(const T& v) {
     static_assert(std::is_trivially_copyable_v<T>, "hash plain values only");
-    bytes(&v, sizeof v);
+    bytes(&v, sizeof v);  // NOLINT(bugprone-sizeof-expression): a pointer is hashed as the value it is
   }
   void text(std::string_view s) {
     add(s.size());

@@ -426,4 +426,9 @@ void Input::latch() {
   pending_.clear();
 }
 
+DrivingSettings& DrivingSettings::instance() {
+  static DrivingSettings settings;
+  return settings;
+}
+
 }  // namespace sr

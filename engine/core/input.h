@@ -254,4 +254,13 @@ class Input {
   void note(const char* format, ...);
 };
 
+// How the player chose to steer on screen, shared by the whole process: the
+// interface's driving controls read it (which steering group they show and
+// publish as "ScreenSteer"), the game's settings write it.
+struct DrivingSettings {
+  // Steering comes from the on-screen steering wheel instead of the arrow buttons.
+  bool useSteeringWheel = false;
+  static DrivingSettings& instance();
+};
+
 }  // namespace sr

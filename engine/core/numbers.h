@@ -26,6 +26,7 @@ requires std::is_integral_v<T> std::optional<T> wholeNumberAs(double d) {
   if (!std::isfinite(d) || d != std::floor(d)) return std::nullopt;
   // 2^63 and 2^64 are exact doubles; max() of a 64-bit type is not, so compare against the next power of two.
   constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
+  // NOLINTNEXTLINE(bugprone-integer-division): max() / 2 + 1 is the exact power of two below the limit.
   constexpr double hiExclusive = static_cast<double>(std::numeric_limits<T>::max() / 2 + 1) * 2.0;
   if (d < lo || d >= hiExclusive) return std::nullopt;
   return static_cast<T>(d);

@@ -192,37 +192,8 @@ class Builder {
 
     for (auto it = node.begin(); it != node.end(); ++it) {
       const std::string& key = it.key();
-      const json& v = it.value();
       if (key == "name" || key == "template" || key == "components" || key == "children") continue;
-      if (key == "tag") {
-        if (v.is_string() && !outOfRangeText(v)) object->setTag(v.get<std::string>());
-        else issue(path, "", key, "must be text");
-      } else if (key == "layer") {
-        if (v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= 31)
-          object->setLayer(v.get<int>());
-        else issue(path, "", key, "must be an integer from 0 to 31");
-      } else if (key == "active") {
-        if (v.is_boolean()) SceneAccess::activeSelf(*object) = v.get<bool>();
-        else issue(path, "", key, "must be true or false");
-      } else if (key == "persistent") {
-        if (v.is_boolean()) SceneAccess::persistent(*object) = v.get<bool>();
-        else issue(path, "", key, "must be true or false");
-      } else if (key == "position" || key == "rotation" || key == "scale") {
-        auto vec = jsonVec3(v);
-        if (!vec) {
-          std::string err;
-          bool far = v.is_array() && std::any_of(v.begin(), v.end(), [&](const json& e) {
-                       return outOfRange(e, err) || (e.is_number() && !jsonFloatValue(e));
-                     });
-          issue(path, "", key, far ? "must be a list of 3 numbers within range" : "must be a list of 3 numbers");
-          continue;
-        }
-        if (key == "position") object->setLocalPosition(*vec);
-        else if (key == "rotation") object->setLocalEulerAngles(*vec);
-        else object->setLocalScale(*vec);
-      } else {
-        issue(path, "", key, "unknown key of an object");
-      }
+      setObjectKey(*object, path, key, it.value());
     }
 
     if (auto it = node.find("components"); it != node.end()) {
@@ -245,6 +216,39 @@ class Builder {
       }
     }
     return object;
+  }
+
+  // One of an object's own keys (tag, layer, active, persistent, pose); anything else is an issue.
+  void setObjectKey(SceneObject& object, const std::string& path, const std::string& key, const json& v) {
+    if (key == "tag") {
+      if (v.is_string() && !outOfRangeText(v)) object.setTag(v.get<std::string>());
+      else issue(path, "", key, "must be text");
+    } else if (key == "layer") {
+      if (v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= 31)
+        object.setLayer(v.get<int>());
+      else issue(path, "", key, "must be an integer from 0 to 31");
+    } else if (key == "active") {
+      if (v.is_boolean()) SceneAccess::activeSelf(object) = v.get<bool>();
+      else issue(path, "", key, "must be true or false");
+    } else if (key == "persistent") {
+      if (v.is_boolean()) SceneAccess::persistent(object) = v.get<bool>();
+      else issue(path, "", key, "must be true or false");
+    } else if (key == "position" || key == "rotation" || key == "scale") {
+      auto vec = jsonVec3(v);
+      if (!vec) {
+        std::string err;
+        bool far = v.is_array() && std::any_of(v.begin(), v.end(), [&](const json& e) {
+                     return outOfRange(e, err) || (e.is_number() && !jsonFloatValue(e));
+                   });
+        issue(path, "", key, far ? "must be a list of 3 numbers within range" : "must be a list of 3 numbers");
+        return;
+      }
+      if (key == "position") object.setLocalPosition(*vec);
+      else if (key == "rotation") object.setLocalEulerAngles(*vec);
+      else object.setLocalScale(*vec);
+    } else {
+      issue(path, "", key, "unknown key of an object");
+    }
   }
 
   // An instance of a template file, built at this depth of the tree; nullptr
@@ -334,6 +338,7 @@ class Builder {
     return it->second;
   }
 
+  // The value of a field of the given type from its JSON; err names what is wrong.
   Value toValue(const TypeDesc& type, const json& v, std::string& err, int depth = 0) {
     if (depth > kMaxDepth) {
       err = "value nested too deeply";
@@ -345,27 +350,7 @@ class Builder {
         if (v.is_boolean()) return v.get<bool>();
         err = "expected true or false";
         return {};
-      case Kind::Int:
-        if (v.is_number_unsigned()) {
-          auto u = v.get<std::uint64_t>();
-          if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-            err = std::to_string(u) + " is out of range";
-            return {};
-          }
-          return static_cast<std::int64_t>(u);
-        }
-        if (v.is_number_integer()) return v.get<std::int64_t>();
-        if (v.is_number_float()) {
-          // The field's own type checks the range; a whole number too large for 64 bits fails here.
-          double d = v.get<double>();
-          if (auto i = wholeNumberAs<std::int64_t>(d)) return *i;
-          if (d == std::floor(d)) {
-            err = v.dump() + " is out of range";
-            return {};
-          }
-        }
-        err = "expected an integer";
-        return {};
+      case Kind::Int: return toInteger(v, err);
       case Kind::Float:
         if (v.is_number()) return v.get<double>();
         err = "expected a number";
@@ -382,107 +367,142 @@ class Builder {
       case Kind::Vector2:
       case Kind::Vector3:
       case Kind::Vector4:
-      case Kind::Color: {
-        std::size_t n = type.kind == Kind::Vector2 ? 2 : type.kind == Kind::Vector3 ? 3 : 4;
-        if (type.kind == Kind::Color && v.is_string()) {
-          if (auto c = parseHexColor(v.get<std::string>())) return c->toVec4();
-          err = "expected a colour as [r, g, b, a] or \"#rrggbb\"";
-          return {};
-        }
-        bool okSize = v.is_array() && (v.size() == n || (type.kind == Kind::Color && v.size() == 3));
-        if (!okSize) {
-          err = type.kind == Kind::Color ? "expected a colour as [r, g, b, a] or \"#rrggbb\""
-                                         : "expected a list of " + std::to_string(n) + " numbers";
-          return {};
-        }
-        Vec4 out(0, 0, 0, type.kind == Kind::Color ? 1.0f : 0.0f);
-        for (std::size_t i = 0; i < v.size(); ++i) {
-          if (outOfRange(v[i], err)) return {};
-          if (!v[i].is_number()) {
-            err = "expected numbers";
-            return {};
-          }
-          auto f = jsonFloatValue(v[i]);
-          if (!f) {
-            err = "the number " + v[i].dump() + " is out of range";
-            return {};
-          }
-          out[static_cast<int>(i)] = *f;
-        }
-        return out;
-      }
+      case Kind::Color: return toVector(type, v, err);
       case Kind::Object:
       case Kind::Component: return toReference(type, v, err);
-      case Kind::Asset: {
-        if (v.is_null()) return Ref<Object>();
-        if (!v.is_object() || !v.contains("asset") || !v["asset"].is_string() || v.size() != 1) {
-          err = "expected {\"asset\": NAME}";
-          return {};
-        }
-        auto name = v["asset"].get<std::string>();
-        for (Asset* a : Assets::findByName(name)) {
-          if (!type.accepts || type.accepts(a)) return Ref<Object>(a);
-        }
-        err = "no asset named " + quote(name) + " of the referenced kind";
-        return {};
-      }
-      case Kind::Template: {
-        if (v.is_null()) return Ref<Object>();
-        if (v.is_object() && v.size() == 1 && v.contains("template") && v["template"].is_string()) {
-          auto name = v["template"].get<std::string>();
-          if (Template* t = Assets::find<Template>(name)) return Ref<Object>(t);
-          err = "no template named " + quote(name);
-          return {};
-        }
-        if (v.is_object() && v.size() == 1 && v.contains("ref")) {
-          SceneObject* o = resolvePath(v["ref"], err);
-          return o ? Value(Ref<Object>(o)) : Value();
-        }
-        err = "expected {\"template\": NAME} or {\"ref\": PATH}";
-        return {};
-      }
-      case Kind::List: {
-        if (!v.is_array()) {
-          err = "expected a list";
-          return {};
-        }
-        Value::List out;
-        out.reserve(v.size());
-        for (std::size_t i = 0; i < v.size(); ++i) {
-          out.push_back(toValue(*type.element, v[i], err, depth + 1));
-          if (!err.empty()) {
-            err = "[" + std::to_string(i) + "]: " + err;
-            return {};
-          }
-        }
-        return out;
-      }
-      case Kind::Record: {
-        if (!v.is_object()) {
-          err = "expected a record (a JSON object of fields)";
-          return {};
-        }
-        Value::Record rec;
-        for (auto it = v.begin(); it != v.end(); ++it) {
-          const FieldInfo* f = type.record ? type.record->findField(it.key()) : nullptr;
-          if (!f) {
-            err = "unknown field " + quote(it.key()) + " of the record";
-            return {};
-          }
-          rec.names.push_back(it.key());
-          rec.values.push_back(toValue(f->type, it.value(), err, depth + 1));
-          if (!err.empty()) {
-            err = excerpt(it.key()) + ": " + err;
-            return {};
-          }
-        }
-        return rec;
-      }
+      case Kind::Asset: return toAsset(type, v, err);
+      case Kind::Template: return toTemplate(v, err);
+      case Kind::List: return toList(type, v, err, depth);
+      case Kind::Record: return toRecord(type, v, err, depth);
       case Kind::Binding: return toBinding(v, err, depth);
       case Kind::Any: return anyValue(v, err, depth);
     }
     err = "unsupported field kind";
     return {};
+  }
+
+  static Value toInteger(const json& v, std::string& err) {
+    if (v.is_number_unsigned()) {
+      auto u = v.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        err = std::to_string(u) + " is out of range";
+        return {};
+      }
+      return static_cast<std::int64_t>(u);
+    }
+    if (v.is_number_integer()) return v.get<std::int64_t>();
+    if (v.is_number_float()) {
+      // The field's own type checks the range; a whole number too large for 64 bits fails here.
+      double d = v.get<double>();
+      if (auto i = wholeNumberAs<std::int64_t>(d)) return *i;
+      if (d == std::floor(d)) {
+        err = v.dump() + " is out of range";
+        return {};
+      }
+    }
+    err = "expected an integer";
+    return {};
+  }
+
+  // Vectors and colours: a list of numbers, a colour also as "#rrggbb" or without its alpha.
+  Value toVector(const TypeDesc& type, const json& v, std::string& err) {
+    std::size_t n = type.kind == Kind::Vector2 ? 2 : type.kind == Kind::Vector3 ? 3 : 4;
+    if (type.kind == Kind::Color && v.is_string()) {
+      if (auto c = parseHexColor(v.get<std::string>())) return c->toVec4();
+      err = "expected a colour as [r, g, b, a] or \"#rrggbb\"";
+      return {};
+    }
+    bool okSize = v.is_array() && (v.size() == n || (type.kind == Kind::Color && v.size() == 3));
+    if (!okSize) {
+      err = type.kind == Kind::Color ? "expected a colour as [r, g, b, a] or \"#rrggbb\""
+                                     : "expected a list of " + std::to_string(n) + " numbers";
+      return {};
+    }
+    Vec4 out(0, 0, 0, type.kind == Kind::Color ? 1.0f : 0.0f);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (outOfRange(v[i], err)) return {};
+      if (!v[i].is_number()) {
+        err = "expected numbers";
+        return {};
+      }
+      auto f = jsonFloatValue(v[i]);
+      if (!f) {
+        err = "the number " + v[i].dump() + " is out of range";
+        return {};
+      }
+      out[static_cast<int>(i)] = *f;
+    }
+    return out;
+  }
+
+  static Value toAsset(const TypeDesc& type, const json& v, std::string& err) {
+    if (v.is_null()) return Ref<Object>();
+    if (!v.is_object() || !v.contains("asset") || !v["asset"].is_string() || v.size() != 1) {
+      err = "expected {\"asset\": NAME}";
+      return {};
+    }
+    auto name = v["asset"].get<std::string>();
+    for (Asset* a : Assets::findByName(name)) {
+      if (!type.accepts || type.accepts(a)) return Ref<Object>(a);
+    }
+    err = "no asset named " + quote(name) + " of the referenced kind";
+    return {};
+  }
+
+  // A template field takes a template by name or an object of this file to copy.
+  Value toTemplate(const json& v, std::string& err) {
+    if (v.is_null()) return Ref<Object>();
+    if (v.is_object() && v.size() == 1 && v.contains("template") && v["template"].is_string()) {
+      auto name = v["template"].get<std::string>();
+      if (Template* t = Assets::find<Template>(name)) return Ref<Object>(t);
+      err = "no template named " + quote(name);
+      return {};
+    }
+    if (v.is_object() && v.size() == 1 && v.contains("ref")) {
+      SceneObject* o = resolvePath(v["ref"], err);
+      return o ? Value(Ref<Object>(o)) : Value();
+    }
+    err = "expected {\"template\": NAME} or {\"ref\": PATH}";
+    return {};
+  }
+
+  Value toList(const TypeDesc& type, const json& v, std::string& err, int depth) {
+    if (!v.is_array()) {
+      err = "expected a list";
+      return {};
+    }
+    Value::List out;
+    out.reserve(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      out.push_back(toValue(*type.element, v[i], err, depth + 1));
+      if (!err.empty()) {
+        err = "[" + std::to_string(i) + "]: " + err;
+        return {};
+      }
+    }
+    return out;
+  }
+
+  Value toRecord(const TypeDesc& type, const json& v, std::string& err, int depth) {
+    if (!v.is_object()) {
+      err = "expected a record (a JSON object of fields)";
+      return {};
+    }
+    Value::Record rec;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      const FieldInfo* f = type.record ? type.record->findField(it.key()) : nullptr;
+      if (!f) {
+        err = "unknown field " + quote(it.key()) + " of the record";
+        return {};
+      }
+      rec.names.push_back(it.key());
+      rec.values.push_back(toValue(f->type, it.value(), err, depth + 1));
+      if (!err.empty()) {
+        err = excerpt(it.key()) + ": " + err;
+        return {};
+      }
+    }
+    return rec;
   }
 
   Value toReference(const TypeDesc& type, const json& v, std::string& err) {

@@ -110,11 +110,11 @@ class Animator : public Component {
   bool stateFinished() const { return elapsed_ >= duration_; }
 
   // For button bindings and scheduled calls.
-  void SetTrigger(std::string name) { setTrigger(name); }
-  void ResetTrigger(std::string name) { resetTrigger(name); }
-  void SetBoolTrue(std::string name) { setBool(name, true); }
-  void SetBoolFalse(std::string name) { setBool(name, false); }
-  void Play(std::string state) { play(state); }
+  void SetTrigger(const std::string& name) { setTrigger(name); }
+  void ResetTrigger(const std::string& name) { resetTrigger(name); }
+  void SetBoolTrue(const std::string& name) { setBool(name, true); }
+  void SetBoolFalse(const std::string& name) { setBool(name, false); }
+  void Play(const std::string& state) { play(state); }
 
   void advance(float dt);
   static void bind(Binder<Animator>& b);

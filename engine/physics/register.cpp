@@ -3,9 +3,6 @@
 #include "engine/physics/motion.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/vehicle.h"
-#if SR_PHYSICS_SCREEN_CONTROLS
-#include "engine/physics/drive_controls.h"
-#endif
 
 namespace sr {
 
@@ -26,9 +23,6 @@ static void addPhysicsTypes(Registry& r) {
   r.add<VehicleCamera>("VehicleCamera");
   r.add<WaypointFollower>("WaypointFollower");
   r.add<Animator>("Animator");
-#if SR_PHYSICS_SCREEN_CONTROLS
-  registerDriveControlTypes(r);
-#endif
 }
 
 void registerPhysicsTypes(Registry& r) { r.registerModule("physics", addPhysicsTypes); }

@@ -81,7 +81,7 @@ TweenHandle Tweens::value(Object& guard, float from, float to, double duration, 
   return start(guard, duration, [from, to, setter = std::move(setter)](float u) { setter(from + (to - from) * u); });
 }
 
-TweenHandle Tweens::fill(Object& guard, std::function<float()> get, std::function<void(float)> set, float target,
+TweenHandle Tweens::fill(Object& guard, const std::function<float()>& get, std::function<void(float)> set, float target,
                          double duration) {
   float from = get ? get() : 0.0f;
   return value(guard, from, target, duration, std::move(set));

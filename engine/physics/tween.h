@@ -58,7 +58,7 @@ struct Tweens {
   // Any float from `from` to `to`; setter gets each value. guard ends it when destroyed.
   static TweenHandle value(Object& guard, float from, float to, double duration, std::function<void(float)> setter);
   // A fill amount (or any float member reached by get/set) from its current value to target.
-  static TweenHandle fill(Object& guard, std::function<float()> get, std::function<void(float)> set, float target,
+  static TweenHandle fill(Object& guard, const std::function<float()>& get, std::function<void(float)> set, float target,
                           double duration);
   // The same for any image-like type with fillAmount() and setFillAmount(float) (sr::Image).
   template <class I>

@@ -115,11 +115,6 @@ DriveInput readDriveInput(const Input& in) {
   return d;
 }
 
-DrivingSettings& DrivingSettings::instance() {
-  static DrivingSettings settings;
-  return settings;
-}
-
 // ---------------------------------------------------------------------------
 
 void VehicleController::onEnabled() {

@@ -20,7 +20,7 @@
 //   scenario   analogs "DriveThrottle" (-1..1), "DriveSteer" (-1..1), "DriveBrake" (0..1) — the word `drive`
 //   on screen  analogs "ScreenThrottle" (0..1), "ScreenReverse" (0..1), "ScreenSteer" (-1..1, the
 //              steering wheel), "ScreenArrowSteer" (-1, 0 or 1, the arrow buttons), "ScreenHandbrake"
-//              (0 or 1) — published by the controls of "VCX Car Controls C" (drive_controls.h)
+//              (0 or 1) — published by the controls of "VCX Car Controls C" (engine/ui/drive_controls.h)
 //              while they are active
 // Negative throttle brakes while rolling forward and reverses once stopped;
 // positive throttle brakes while rolling backwards.
@@ -61,13 +61,6 @@ void defineDriveActions(InputBindings& bindings);
 
 // Every source above, combined.
 DriveInput readDriveInput(const Input& input);
-
-// The package's settings, shared by every vehicle of the process.
-struct DrivingSettings {
-  // Steering comes from the on-screen steering wheel instead of the arrow buttons.
-  bool useSteeringWheel = false;
-  static DrivingSettings& instance();
-};
 
 struct VehicleRig;
 

@@ -1,6 +1,7 @@
 #include "engine/render/camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -51,7 +52,7 @@ int Camera::pixelWidth() const {
   if (RenderTexture* t = targetTexture.tryGet()) w = static_cast<float>(t->width());
   else if (World* world = objectPtr() ? objectPtr()->world() : nullptr) w = static_cast<float>(world->screenWidth());
   else w = 1280;
-  return std::max(1, static_cast<int>(w * std::clamp(rect.z, 0.0f, 1.0f) + 0.5f));
+  return std::max(1, static_cast<int>(std::lround(w * std::clamp(rect.z, 0.0f, 1.0f))));
 }
 
 int Camera::pixelHeight() const {
@@ -59,7 +60,7 @@ int Camera::pixelHeight() const {
   if (RenderTexture* t = targetTexture.tryGet()) h = static_cast<float>(t->height());
   else if (World* world = objectPtr() ? objectPtr()->world() : nullptr) h = static_cast<float>(world->screenHeight());
   else h = 720;
-  return std::max(1, static_cast<int>(h * std::clamp(rect.w, 0.0f, 1.0f) + 0.5f));
+  return std::max(1, static_cast<int>(std::lround(h * std::clamp(rect.w, 0.0f, 1.0f))));
 }
 
 float Camera::aspect() const {

@@ -68,11 +68,27 @@ uniform vec3 u_fogColor;
 
 vec3 applyFog(vec3 color, vec3 world) { return mix(u_fogColor, color, fogFactor(world)); }
 
+#ifdef SHADOWS
+// The sun's shadow map (shadow_pass.h), looked up a texel off the surface so
+// that a surface does not shadow itself; faded out at the map's edge.
+uniform sampler2DShadow u_shadowMap;
+uniform mat4 u_shadowMatrix;
+uniform float u_shadowOffset;
+float sunShadow(vec3 n, vec3 world) {
+  vec3 p = (u_shadowMatrix * vec4(world + n * u_shadowOffset, 1.0)).xyz;
+  vec2 e = abs(p.xy * 2.0 - 1.0);
+  return mix(1.0, texture(u_shadowMap, p), clamp((1.0 - max(e.x, e.y)) * 10.0, 0.0, 1.0));
+}
+#endif
+
 float specularPower(float x, float n) { return exp2((x - 1.0) * n * 1.442695); }
 
 vec3 lighting(vec3 albedo, vec3 n, vec3 world, float gloss) {
   vec3 l = -u_sunDir;
   float diff = max(dot(n, l), 0.0);
+#ifdef SHADOWS
+  diff *= sunShadow(n, world);
+#endif
   vec3 c = albedo * (u_ambient + diff * u_sunColor);
 #ifndef MATTE
   if (gloss > 0.0 && diff > 0.0) {

@@ -1,6 +1,7 @@
 #include "engine/render/material.h"
 
 #include <algorithm>
+#include <cmath>
 
 // Internal linkage: other modules may carry their own copy of the decoder.
 #define STB_IMAGE_STATIC
@@ -24,7 +25,7 @@ namespace {
 // An image file larger than this is not a texture the game could show.
 constexpr std::size_t kMaxImageFileBytes = 64 * kMiB;
 
-std::uint8_t byteOf(float f) { return static_cast<std::uint8_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); }
+std::uint8_t byteOf(float f) { return static_cast<std::uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); }
 }  // namespace
 
 std::shared_ptr<Texture> Texture::solid(std::string name, Color color, int width, int height) {

@@ -1,5 +1,6 @@
 #include "engine/render/register.h"
 
+#include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -18,6 +19,7 @@ static void addRenderTypes(Registry& r) {
   r.add<Camera>("Camera");
   r.add<Skybox>("Skybox");
   r.add<Light>("Light");
+  r.add<BlobShadow>("BlobShadow");
   r.add<MeshFilter>("MeshFilter");
   r.add<MeshRenderer>("MeshRenderer");
   r.add<ModelInstance>("ModelInstance");

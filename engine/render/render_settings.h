@@ -64,6 +64,10 @@ struct QualityPreset {
   bool trilinear = false;
   // The 3D view follows the measured frame time between 60 % of the window and renderScale.
   bool dynamicResolution = false;
+  // The sun's shadow map: texels along each side (0: no map; vehicles and people get a soft blob
+  // under them instead) and how far from the camera shadows reach, in metres.
+  int shadowMapSize = 0;
+  float shadowDistance = 0.0f;
 };
 
 class QualitySettings {

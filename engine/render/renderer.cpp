@@ -23,12 +23,14 @@
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/particles.h"
+#include "engine/render/render_settings.h"
 #include "engine/render/renderer/camera_view.h"
 #include "engine/render/renderer/draw_batch.h"
 #include "engine/render/renderer/frame_scene.h"
 #include "engine/render/renderer/gpu_resources.h"
 #include "engine/render/renderer/passes.h"
 #include "engine/render/renderer/render_targets.h"
+#include "engine/render/renderer/shadow_pass.h"
 
 namespace sr {
 
@@ -47,6 +49,7 @@ struct RenderModule::Impl {
   FrameScene scene;
   CameraView view;
   Batcher batcher;
+  ShadowMap shadow;
 
   ~Impl() { release(); }
 
@@ -54,6 +57,7 @@ struct RenderModule::Impl {
   void forget() {
     gpu.forget();
     screen.forget();
+    shadow.forget();
     ready = false;
   }
 
@@ -65,6 +69,7 @@ struct RenderModule::Impl {
     }
     gpu.release();
     screen.free();
+    shadow.release();
     forget();
   }
 
@@ -82,6 +87,9 @@ struct RenderModule::Impl {
   // --- one camera's view ---
   //
   // The passes of a camera, in the order renderCamera runs them, and why:
+  //  0. The sun's shadow map, for a perspective camera drawing to the screen
+  //     at a quality level that has one: first, so that the rasteriser
+  //     draws it while the view is culled and batched.
   //  1. Target: the screen (or the off-screen view) or a render texture. A
   //     texture only reflective water reads is drawn just inside the rectangle
   //     the water will look up, and the view is culled to it.
@@ -93,6 +101,7 @@ struct RenderModule::Impl {
   //     reading one waits for everything queued before it), the rest near to
   //     far so that depth testing rejects hidden pixels before shading;
   //     flushed every kFlushTriangles so the rasteriser starts early.
+  //     Without a shadow map, the blob shadows follow, over the ground they lie on.
   //  5. The sky, once the opaque work is flushed: depth-tested at the far
   //     plane, it shades only the pixels nothing covered.
   //  6. Transparent geometry and particles, far to near, blended, without
@@ -101,6 +110,7 @@ struct RenderModule::Impl {
   // overlay drawn over it (RenderModule::render).
   void renderCamera(World& world, Camera& cam) {
     ++view.pass;
+    bool shadowed = shadow.render(cam, scene, building);
     ViewTarget target = bindTarget(world, cam, gpu, screen, scene.items);
     if (target.nothingRead) {
       glDisable(GL_SCISSOR_TEST);
@@ -108,6 +118,12 @@ struct RenderModule::Impl {
       return;
     }
     view.set(cam);
+    view.shadow = shadowed ? &shadow : nullptr;
+    if (shadowed) {
+      glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+      glBindTexture(GL_TEXTURE_2D, shadow.depth);
+      glActiveTexture(GL_TEXTURE0);
+    }
     const Material* sky = view.clear(cam);
     view.pickLights(scene);
     CameraBatch batch = batcher.cullAndBatch(cam, target, view, scene, gpu, building);
@@ -115,6 +131,7 @@ struct RenderModule::Impl {
     PassContext pass{gpu, view, scene, building, nullptr, building.triangles};
     takeRenderTextureWait(batch, pass);
     drawOpaquePass(batch, pass);
+    if (!shadowed && QualitySettings::current().shadowMapSize <= 0) shadow.drawBlobs(world, view, building);
     if (sky) drawSkyPass(*sky, pass);
     drawTransparentPass(batch, pass);
     glBindVertexArray(0);

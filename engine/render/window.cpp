@@ -368,6 +368,46 @@ void setScreenSaverEnabled(bool enabled) {
   else SDL_DisableScreenSaver();
 }
 
+namespace {
+
+// The F3 readout: frame time and rate over the recent frames, the renderer's counts, memory.
+std::string readoutText(const FrameTimes& work, const FrameTimes& intervals, RenderModule& renderer) {
+  FrameReadout r;
+  r.frameSeconds = work.recentMean();
+  r.framesPerSecond = intervals.recentMean() > 0 ? 1.0 / intervals.recentMean() : 0.0;
+  r.drawCalls = renderer.lastFrameStats().drawCalls;
+  r.triangles = renderer.lastFrameStats().triangles;
+  r.residentBytes = residentMemoryBytes();
+  return r.text();
+}
+
+// The picture a --screenshot run was for, with the frame times it saw; false when it was not written.
+bool writeRunScreenshot(Window& window, const std::string& path, const FrameTimes& work, const FrameTimes& intervals) {
+  std::string error;
+  bool written = window.presentWithScreenshot(path, &error);
+  if (written) Log::info("screenshot written to " + path);
+  else Log::error("screenshot failed: " + error);
+  char line[160];
+  std::snprintf(line, sizeof line, "median frame time %.2f ms over %zu frames (%.2f ms between frames)",
+                work.median() * 1000.0, work.count(), intervals.median() * 1000.0);
+  Log::info(line);
+  return written;
+}
+
+// The screenshot key's numbered picture of the frame just drawn; returns the notice to show.
+std::string saveKeyScreenshot(Window& window, const std::filesystem::path& folder) {
+  std::string why;
+  std::filesystem::path path = nextScreenshotPath(folder, &why);
+  if (!path.empty() && window.presentWithScreenshot(path.string(), &why)) {
+    Log::info("screenshot saved to " + path.string());
+    return "Screenshot saved: " + path.filename().string() + "\nin " + path.parent_path().string();
+  }
+  Log::warning("screenshot not saved: " + why);
+  return "Screenshot not saved: " + why;
+}
+
+}  // namespace
+
 int runWindowed(World& world, const WindowOptions& options) {
   std::string error;
   auto window = Window::open(options, &error);
@@ -447,19 +487,7 @@ int runWindowed(World& world, const WindowOptions& options) {
       continue;
     }
 
-    if (renderer) {
-      std::string text;
-      if (readout) {
-        FrameReadout r;
-        r.frameSeconds = work.recentMean();
-        r.framesPerSecond = intervals.recentMean() > 0 ? 1.0 / intervals.recentMean() : 0.0;
-        r.drawCalls = renderer->lastFrameStats().drawCalls;
-        r.triangles = renderer->lastFrameStats().triangles;
-        r.residentBytes = residentMemoryBytes();
-        text = r.text();
-      }
-      renderer->setReadout(std::move(text));
-    }
+    if (renderer) renderer->setReadout(readout ? readoutText(work, intervals, *renderer) : std::string());
     world.frame(dt);
     auto pace = [&] {
       if (!limiting) return;
@@ -474,30 +502,13 @@ int runWindowed(World& world, const WindowOptions& options) {
     }
     if (screenshotRun && !shot && world.clock().realTime >= options.screenshotAfter) {
       shot = true;
-      if (window->presentWithScreenshot(options.screenshotPath, &error)) {
-        Log::info("screenshot written to " + options.screenshotPath);
-      } else {
-        Log::error("screenshot failed: " + error);
-        code = 1;
-      }
-      char line[160];
-      std::snprintf(line, sizeof line, "median frame time %.2f ms over %zu frames (%.2f ms between frames)",
-                    work.median() * 1000.0, work.count(), intervals.median() * 1000.0);
-      Log::info(line);
+      if (!writeRunScreenshot(*window, options.screenshotPath, work, intervals)) code = 1;
       world.requestQuit();
       continue;
     }
     if (keyShot) {
       // The picture is of the frame just drawn; the line saying where it went comes after it.
-      std::string why;
-      std::filesystem::path path = nextScreenshotPath(options.screenshotFolder, &why);
-      if (!path.empty() && window->presentWithScreenshot(path.string(), &why)) {
-        Log::info("screenshot saved to " + path.string());
-        notice = "Screenshot saved: " + path.filename().string() + "\nin " + path.parent_path().string();
-      } else {
-        Log::warning("screenshot not saved: " + why);
-        notice = "Screenshot not saved: " + why;
-      }
+      notice = saveKeyScreenshot(*window, options.screenshotFolder);
       noticeUntil = world.clock().realTime + kNoticeSeconds;
       if (renderer) renderer->setNotice(notice);
     } else {

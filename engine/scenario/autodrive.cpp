@@ -69,38 +69,15 @@ DriveCommand Autodriver::step(const VehiclePose& pose, const Vec3& target, const
     return {0.0f, 0.0f, 1.0f};
   }
 
+  if (mode_ == Mode::Reverse) return backUp(pose, x, z);
+
   DriveCommand cmd;
   float side = x >= 0.0f ? 1.0f : -1.0f;
-  if (mode_ == Mode::Reverse) {
-    // Opposite lock while backing up swings the nose towards the target.
-    cmd.steer = -side;
-    cmd.throttle = pose.speed > -3.5f ? -0.8f : 0.0f;
-    bool blocked = std::abs(pose.speed) < t_.stuckSpeed && modeTime_ > t_.stuckSeconds;
-    // Inside the turning circle the target needs room: back up until it is out of it.
-    Vec2 centre(side * t_.turnRadius, 0.0f);
-    bool reachable = glm::length(Vec2(x, z) - centre) > t_.turnRadius * 1.05f;
-    if (modeTime_ > t_.reverseSeconds || blocked || (reachable && modeTime_ > 0.6 && z > 0.0f)) {
-      mode_ = Mode::Forward;
-      modeTime_ = stuckTime_ = 0.0;
-    }
-    return cmd;
-  }
-
   float alpha = std::atan2(x, z);  // radians, positive to the right
   Vec2 centre(side * t_.turnRadius, 0.0f);
   bool insideTurn = glm::length(Vec2(x, z) - centre) < t_.turnRadius * 0.9f && d > t_.reach;
   cmd.steer = std::clamp(alpha * 2.0f, -1.0f, 1.0f);
-
-  float want = speedFor(std::abs(alpha), kPi / 3.0f, t_);
-  if (after) {
-    Vec2 next = flat(*after - target);
-    if (glm::length(next) > 1e-3f && d > 1e-3f) {
-      float turn = std::acos(std::clamp(glm::dot(unitOr(next, fwd), to / d), -1.0f, 1.0f));
-      float corner = speedFor(turn, kPi * 0.55f, t_);
-      float room = std::max(0.0f, d - t_.reach);
-      want = std::min(want, std::sqrt(corner * corner + 2.0f * t_.decel * room));
-    }
-  }
+  float want = wantedSpeed(alpha, target, after, fwd, to, d);
 
   // Too close to the side to make the turn: slow down, then back up below.
   if (insideTurn) want = 1.0f;
@@ -132,6 +109,38 @@ DriveCommand Autodriver::step(const VehiclePose& pose, const Vec3& target, const
     modeTime_ = stuckTime_ = 0.0;
   }
   return cmd;
+}
+
+DriveCommand Autodriver::backUp(const VehiclePose& pose, float x, float z) {
+  DriveCommand cmd;
+  float side = x >= 0.0f ? 1.0f : -1.0f;
+  // Opposite lock while backing up swings the nose towards the target.
+  cmd.steer = -side;
+  cmd.throttle = pose.speed > -3.5f ? -0.8f : 0.0f;
+  bool blocked = std::abs(pose.speed) < t_.stuckSpeed && modeTime_ > t_.stuckSeconds;
+  // Inside the turning circle the target needs room: back up until it is out of it.
+  Vec2 centre(side * t_.turnRadius, 0.0f);
+  bool reachable = glm::length(Vec2(x, z) - centre) > t_.turnRadius * 1.05f;
+  if (modeTime_ > t_.reverseSeconds || blocked || (reachable && modeTime_ > 0.6 && z > 0.0f)) {
+    mode_ = Mode::Forward;
+    modeTime_ = stuckTime_ = 0.0;
+  }
+  return cmd;
+}
+
+float Autodriver::wantedSpeed(float alpha, const Vec3& target, const std::optional<Vec3>& after, Vec2 forward, Vec2 to,
+                              float distance) const {
+  float want = speedFor(std::abs(alpha), kPi / 3.0f, t_);
+  if (after) {
+    Vec2 next = flat(*after - target);
+    if (glm::length(next) > 1e-3f && distance > 1e-3f) {
+      float turn = std::acos(std::clamp(glm::dot(unitOr(next, forward), to / distance), -1.0f, 1.0f));
+      float corner = speedFor(turn, kPi * 0.55f, t_);
+      float room = std::max(0.0f, distance - t_.reach);
+      want = std::min(want, std::sqrt(corner * corner + 2.0f * t_.decel * room));
+    }
+  }
+  return want;
 }
 
 bool walkerInTheWay(const VehiclePose& pose, const Walker& w, float accel) {

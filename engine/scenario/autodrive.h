@@ -58,6 +58,14 @@ class Autodriver {
   int reversals() const { return reversals_; }
 
  private:
+  // Backing up with opposite lock until the target is out of the turning circle; x and z are
+  // the target's offset to the right and ahead.
+  DriveCommand backUp(const VehiclePose& pose, float x, float z);
+  // The speed to drive at: slower the more the target is to the side, and slow enough at
+  // the target for the turn towards the one after it.
+  float wantedSpeed(float alpha, const Vec3& target, const std::optional<Vec3>& after, Vec2 forward, Vec2 to,
+                    float distance) const;
+
   AutodriveTuning t_;
   enum class Mode { Forward, Reverse };
   Mode mode_ = Mode::Forward;

@@ -144,146 +144,217 @@ class Runner {
 
   // --- checking a line before anything runs ---
 
-  static void need(const Line& l, std::size_t min, std::size_t max, const char* usage) {
-    if (l.w.size() < min || l.w.size() > max) throw ScriptError{std::string("usage: ") + usage};
-  }
-
   void requireHook(bool present) const {
     if (!present) throw ScriptError{kNotAvailable};
   }
 
+  // --- the words ---
+  //
+  // Every command and expectation is one row of a table: its name, its forms
+  // (the usage shown in errors and --help), the check that reads the line before
+  // anything runs, and what it does when its line comes. A new word is a row
+  // and its two functions.
+
+  struct Command {
+    const char* name;
+    std::vector<const char*> forms;
+    void (Runner::*check)(const Line&);
+    void (Runner::*run)(const Line&);
+  };
+  using Condition = std::vector<std::string>;
+  struct Expectation {
+    const char* name;
+    std::vector<const char*> forms;
+    void (Runner::*check)(const Condition&) const;
+    Check (Runner::*evaluate)(const Condition&) const;
+  };
+
+ public:
+  static const std::vector<Command>& commands();
+  static const std::vector<Expectation>& expectations();
+
+ private:
+  static std::string joinForms(const std::vector<const char*>& forms) {
+    std::string out;
+    for (const char* f : forms) out += (out.empty() ? "" : " | ") + std::string(f);
+    return out;
+  }
+
+  static const Command* commandNamed(const std::string& name) {
+    for (const Command& c : commands()) {
+      if (name == c.name) return &c;
+    }
+    return nullptr;
+  }
+
+  static const Expectation* expectationNamed(const std::string& name) {
+    for (const Expectation& e : expectations()) {
+      if (name == e.name) return &e;
+    }
+    return nullptr;
+  }
+
+  // The usage of the word being checked: all its forms, or the one a branch of its check is about.
+  std::string usage() const { return "usage: " + joinForms(checking_->forms); }
+  std::string usage(std::size_t form) const { return std::string("usage: ") + checking_->forms.at(form); }
+
+  void need(const Line& l, std::size_t min, std::size_t max) const {
+    if (l.w.size() < min || l.w.size() > max) throw ScriptError{usage()};
+  }
+  void need(const Line& l, std::size_t min, std::size_t max, std::size_t form) const {
+    if (l.w.size() < min || l.w.size() > max) throw ScriptError{usage(form)};
+  }
+
   void validate(const Line& l) {
-    const std::string& c = l.w[0];
-    if (c == "seed") {
-      need(l, 2, 2, "seed N");
-      if (!parseInteger(l.w[1])) throw ScriptError{"seed needs an integer"};
-      if (sawStart_) throw ScriptError{"seed must come before start"};
-    } else if (c == "fps") {
-      need(l, 2, 2, "fps N");
-      auto v = parseNumber(l.w[1]);
-      if (!v || *v <= 0 || *v > kMaxFps)
-        throw ScriptError{"fps needs a number above 0 and at most " + std::to_string(static_cast<int>(kMaxFps))};
-    } else if (c == "pref") {
-      need(l, 5, 5, "pref set KEY int|float|text VALUE");
-      if (l.w[1] != "set") throw ScriptError{"usage: pref set KEY int|float|text VALUE"};
-      const std::string& kind = l.w[3];
-      const std::string& value = l.w[4];
-      if (kind == "int") {
-        auto n = parseInteger(value);
-        if (!n) throw ScriptError{"not an integer: " + excerpt(value)};
-        if (!narrowInteger<std::int32_t>(*n))
-          throw ScriptError{excerpt(value) + " is out of range for an int preference (" + rangeText<std::int32_t>() +
-                            ")"};
-      } else if (kind == "float") {
-        auto v = parseNumber(value);
-        if (!v) throw ScriptError{"not a number: " + excerpt(value)};
-        if (!floatInRange(*v)) throw ScriptError{excerpt(value) + " is out of range for a float preference"};
-      } else if (kind != "text") {
-        throw ScriptError{"kind must be int, float or text"};
-      }
-      requireHook(static_cast<bool>(hooks_.prefSet));
-    } else if (c == "start") {
-      need(l, 1, 2, "start [SCENE]");
-      sawStart_ = true;
-    } else if (c == "frames") {
-      need(l, 2, 2, "frames N");
-      auto n = parseInteger(l.w[1]);
-      if (!n || *n < 0) throw ScriptError{"frames needs a whole number"};
-      if (*n > kMaxFrames) throw ScriptError{"frames takes at most " + std::to_string(kMaxFrames) + " frames"};
-      needStart();
-    } else if (c == "advance") {
-      need(l, 2, 2, "advance SECONDS");
-      secondsWord(l.w[1], "advance");
-      needStart();
-    } else if (c == "until") {
-      if (l.w.size() < 2) throw ScriptError{"usage: until CONDITION... [within SECONDS]"};
-      std::size_t end = l.w.size();
-      if (end >= 4 && l.w[end - 2] == "within") {
-        secondsWord(l.w[end - 1], "within");
-        end -= 2;
-      }
-      validateExpectation(std::vector<std::string>(l.w.begin() + 1, l.w.begin() + static_cast<long>(end)));
-      needStart();
-    } else if (c == "click") {
-      need(l, 2, 2, "click PATH");
-      requireHook(static_cast<bool>(hooks_.click));
-      validatePath(l.w[1]);
-      needStart();
-    } else if (c == "toggle") {
-      need(l, 3, 3, "toggle PATH on|off");
-      if (l.w[2] != "on" && l.w[2] != "off") throw ScriptError{"toggle takes on or off"};
-      requireHook(static_cast<bool>(hooks_.toggle));
-      validatePath(l.w[1]);
-      needStart();
-    } else if (c == "call") {
-      need(l, 2, 3, "call TYPE.OPERATION [ARG]");
-      auto [type, op] = splitTypeMember(l.w[1]);
-      const OpInfo* o = typeNamed(type).findOp(op);
-      if (!o) throw ScriptError{type + " has no operation " + quote(op)};
-      if (o->argument && l.w.size() < 3) throw ScriptError{op + " needs an argument (" + o->argument->describe() + ")"};
-      if (!o->argument && l.w.size() > 2) throw ScriptError{op + " takes no argument"};
-      if (o->argument) checkWord(*o->argument, l.w[2]);
-    } else if (c == "set") {
-      need(l, 3, 3, "set TYPE.FIELD VALUE");
-      auto [type, field] = splitTypeMember(l.w[1]);
-      checkWord(descForPath(typeNamed(type), field), l.w[2]);
-    } else if (c == "key") {
-      need(l, 3, 3, "key down|up KEY");
-      if (l.w[1] != "down" && l.w[1] != "up") throw ScriptError{"key takes down or up"};
-      if (keyFromName(l.w[2]) == Key::Unknown) throw ScriptError{"unknown key " + quote(l.w[2])};
-    } else if (c == "pointer") {
-      if (l.w.size() >= 2 && l.w[1] == "move") {
-        need(l, 4, 4, "pointer move DX DY");
-        floatWord(l.w[2], "pointer move");
-        floatWord(l.w[3], "pointer move");
-      } else {
-        need(l, 2, 3, "pointer down|up [BUTTON]");
-        if (l.w[1] != "down" && l.w[1] != "up") throw ScriptError{"pointer takes down, up or move"};
-        if (l.w.size() == 3) {
-          auto b = parseInteger(l.w[2]);
-          if (!b || *b < 0 || *b > 2) throw ScriptError{"pointer button is 0, 1 or 2"};
-        }
-      }
-    } else if (c == "scroll") {
-      need(l, 2, 2, "scroll D");
-      floatWord(l.w[1], "scroll");
-    } else if (c == "drive") {
-      need(l, 3, 4, "drive THROTTLE STEER [BRAKE]");
-      for (std::size_t i = 1; i < l.w.size(); ++i) {
-        auto v = parseNumber(l.w[i]);
-        if (!v || *v < -1 || *v > 1) throw ScriptError{"drive values are numbers from -1 to 1"};
-      }
-      requireHook(static_cast<bool>(hooks_.drive));
-    } else if (c == "autodrive") {
-      validateAutodrive(l);
-    } else if (c == "teleport") {
-      if (l.w.size() == 4 && l.w[2] == "onto") {
-        validatePath(l.w[3]);
-      } else {
-        need(l, 5, 5, "teleport PATH X Y Z | teleport PATH onto PATH");
-        for (std::size_t i = 2; i < 5; ++i) floatWord(l.w[i], "teleport");
-      }
-      validatePath(l.w[1]);
-      requireHook(static_cast<bool>(hooks_.teleport));
-    } else if (c == "ads") {
-      validateAds(l);
-    } else if (c == "app") {
-      need(l, 2, 2, "app pause|resume");
-      if (l.w[1] != "pause" && l.w[1] != "resume") throw ScriptError{"app takes pause or resume"};
-    } else if (c == "mark") {
-      need(l, 1, 1, "mark");
-    } else if (c == "expect") {
-      validateExpectation(std::vector<std::string>(l.w.begin() + 1, l.w.end()));
+    checking_ = commandNamed(l.w[0]);
+    if (!checking_) throw ScriptError{"unknown command " + quote(l.w[0])};
+    (this->*checking_->check)(l);
+  }
+
+  void execute(const Line& l) { (this->*commandNamed(l.w[0])->run)(l); }
+
+  // --- commands: checks ---
+
+  void checkSeed(const Line& l) {
+    need(l, 2, 2);
+    if (!parseInteger(l.w[1])) throw ScriptError{"seed needs an integer"};
+    if (sawStart_) throw ScriptError{"seed must come before start"};
+  }
+
+  void checkFps(const Line& l) {
+    need(l, 2, 2);
+    auto v = parseNumber(l.w[1]);
+    if (!v || *v <= 0 || *v > kMaxFps)
+      throw ScriptError{"fps needs a number above 0 and at most " + std::to_string(static_cast<int>(kMaxFps))};
+  }
+
+  void checkPref(const Line& l) {
+    need(l, 5, 5);
+    if (l.w[1] != "set") throw ScriptError{usage()};
+    const std::string& kind = l.w[3];
+    const std::string& value = l.w[4];
+    if (kind == "int") {
+      auto n = parseInteger(value);
+      if (!n) throw ScriptError{"not an integer: " + excerpt(value)};
+      if (!narrowInteger<std::int32_t>(*n))
+        throw ScriptError{excerpt(value) + " is out of range for an int preference (" + rangeText<std::int32_t>() +
+                          ")"};
+    } else if (kind == "float") {
+      auto v = parseNumber(value);
+      if (!v) throw ScriptError{"not a number: " + excerpt(value)};
+      if (!floatInRange(*v)) throw ScriptError{excerpt(value) + " is out of range for a float preference"};
+    } else if (kind != "text") {
+      throw ScriptError{"kind must be int, float or text"};
+    }
+    requireHook(static_cast<bool>(hooks_.prefSet));
+  }
+
+  void checkStart(const Line& l) {
+    need(l, 1, 2);
+    sawStart_ = true;
+  }
+
+  void checkFrames(const Line& l) {
+    need(l, 2, 2);
+    auto n = parseInteger(l.w[1]);
+    if (!n || *n < 0) throw ScriptError{"frames needs a whole number"};
+    if (*n > kMaxFrames) throw ScriptError{"frames takes at most " + std::to_string(kMaxFrames) + " frames"};
+    needStart();
+  }
+
+  void checkAdvance(const Line& l) {
+    need(l, 2, 2);
+    secondsWord(l.w[1], "advance");
+    needStart();
+  }
+
+  void checkUntil(const Line& l) {
+    if (l.w.size() < 2) throw ScriptError{usage()};
+    std::size_t end = l.w.size();
+    if (end >= 4 && l.w[end - 2] == "within") {
+      secondsWord(l.w[end - 1], "within");
+      end -= 2;
+    }
+    validateExpectation(Condition(l.w.begin() + 1, l.w.begin() + static_cast<long>(end)));
+    needStart();
+  }
+
+  void checkClick(const Line& l) {
+    need(l, 2, 2);
+    requireHook(static_cast<bool>(hooks_.click));
+    validatePath(l.w[1]);
+    needStart();
+  }
+
+  void checkToggle(const Line& l) {
+    need(l, 3, 3);
+    if (l.w[2] != "on" && l.w[2] != "off") throw ScriptError{"toggle takes on or off"};
+    requireHook(static_cast<bool>(hooks_.toggle));
+    validatePath(l.w[1]);
+    needStart();
+  }
+
+  void checkCall(const Line& l) {
+    need(l, 2, 3);
+    auto [type, op] = splitTypeMember(l.w[1]);
+    const OpInfo* o = typeNamed(type).findOp(op);
+    if (!o) throw ScriptError{type + " has no operation " + quote(op)};
+    if (o->argument && l.w.size() < 3) throw ScriptError{op + " needs an argument (" + o->argument->describe() + ")"};
+    if (!o->argument && l.w.size() > 2) throw ScriptError{op + " takes no argument"};
+    if (o->argument) checkWord(*o->argument, l.w[2]);
+  }
+
+  void checkSet(const Line& l) {
+    need(l, 3, 3);
+    auto [type, field] = splitTypeMember(l.w[1]);
+    checkWord(descForPath(typeNamed(type), field), l.w[2]);
+  }
+
+  void checkKey(const Line& l) {
+    need(l, 3, 3);
+    if (l.w[1] != "down" && l.w[1] != "up") throw ScriptError{"key takes down or up"};
+    if (keyFromName(l.w[2]) == Key::Unknown) throw ScriptError{"unknown key " + quote(l.w[2])};
+  }
+
+  void checkPointer(const Line& l) {
+    if (l.w.size() >= 2 && l.w[1] == "move") {
+      need(l, 4, 4, 1);
+      floatWord(l.w[2], "pointer move");
+      floatWord(l.w[3], "pointer move");
     } else {
-      throw ScriptError{"unknown command " + quote(c)};
+      need(l, 2, 3, 0);
+      if (l.w[1] != "down" && l.w[1] != "up") throw ScriptError{"pointer takes down, up or move"};
+      if (l.w.size() == 3) {
+        auto b = parseInteger(l.w[2]);
+        if (!b || *b < 0 || *b > 2) throw ScriptError{"pointer button is 0, 1 or 2"};
+      }
     }
   }
 
-  static constexpr const char* kAutodriveUsage =
-      "autodrive [keys] route [within SECONDS] | autodrive [keys] PATH... [within SECONDS] | autodrive off";
+  void checkScroll(const Line& l) {
+    need(l, 2, 2);
+    floatWord(l.w[1], "scroll");
+  }
 
-  // Where the targets start: after the word `keys` when it is given.
-  static std::size_t autodriveFirst(const Line& l) { return l.w.size() > 1 && l.w[1] == "keys" ? 2 : 1; }
+  void checkDrive(const Line& l) {
+    need(l, 3, 4);
+    for (std::size_t i = 1; i < l.w.size(); ++i) {
+      auto v = parseNumber(l.w[i]);
+      if (!v || *v < -1 || *v > 1) throw ScriptError{"drive values are numbers from -1 to 1"};
+    }
+    requireHook(static_cast<bool>(hooks_.drive));
+  }
+
+  void checkTeleport(const Line& l) {
+    if (l.w.size() == 4 && l.w[2] == "onto") {
+      validatePath(l.w[3]);
+    } else {
+      need(l, 5, 5);
+      for (std::size_t i = 2; i < 5; ++i) floatWord(l.w[i], "teleport");
+    }
+    validatePath(l.w[1]);
+    requireHook(static_cast<bool>(hooks_.teleport));
+  }
 
   // The number of words before a trailing "within SECONDS", checking the seconds.
   static std::size_t autodriveEnd(const Line& l) {
@@ -295,18 +366,20 @@ class Runner {
     return end;
   }
 
-  void validateAutodrive(const Line& l) {
-    if (l.w.size() < 2) throw ScriptError{std::string("usage: ") + kAutodriveUsage};
+  // Where the targets start: after the word `keys` when it is given.
+  static std::size_t autodriveFirst(const Line& l) { return l.w.size() > 1 && l.w[1] == "keys" ? 2 : 1; }
+
+  void checkAutodrive(const Line& l) {
+    if (l.w.size() < 2) throw ScriptError{usage()};
     requireHook(static_cast<bool>(hooks_.drive) && static_cast<bool>(hooks_.vehicle));
     needStart();
     if (l.w[1] == "off") {
-      need(l, 2, 2, kAutodriveUsage);
+      need(l, 2, 2);
       return;
     }
     std::size_t first = autodriveFirst(l);
     std::size_t end = autodriveEnd(l);
-    if (end <= first || l.w[end - 1] == "within" || l.w[first] == "off")
-      throw ScriptError{std::string("usage: ") + kAutodriveUsage};
+    if (end <= first || l.w[end - 1] == "within" || l.w[first] == "off") throw ScriptError{usage()};
     if (first == 2) requireHook(static_cast<bool>(hooks_.driveKeys));
     if (l.w[first] == "route") {
       if (end != first + 1) throw ScriptError{"autodrive route takes no paths after it"};
@@ -314,25 +387,13 @@ class Runner {
       return;
     }
     for (std::size_t i = first; i < end; ++i) {
-      if (l.w[i] == "within") throw ScriptError{std::string("usage: ") + kAutodriveUsage};
+      if (l.w[i] == "within") throw ScriptError{usage()};
       validatePath(l.w[i]);
     }
   }
 
-  void needStart() const {
-    if (!sawStart_) throw ScriptError{"the game has not started yet: put `start` before this line"};
-  }
-
-  static bool isNetwork(const std::string& n) { return n == "primary" || n == "second"; }
-  static bool isFormat(const std::string& f) {
-    return f == "banner" || f == "interstitial" || f == "rewarded" || f == "appopen";
-  }
-
-  void validateAds(const Line& l) {
-    const char* usage =
-        "ads primary|second FORMAT load ok|nofill|error [after SECONDS] / ads primary|second FORMAT show "
-        "completed|skipped|failed [after SECONDS]";
-    if (l.w.size() != 5 && l.w.size() != 7) throw ScriptError{std::string("usage: ") + usage};
+  void checkAds(const Line& l) {
+    if (l.w.size() != 5 && l.w.size() != 7) throw ScriptError{usage()};
     if (!isNetwork(l.w[1])) throw ScriptError{"ads network is primary or second"};
     if (!isFormat(l.w[2])) throw ScriptError{"ad format is banner, interstitial, rewarded or appopen"};
     if (l.w[3] == "load") {
@@ -344,12 +405,30 @@ class Runner {
         throw ScriptError{"show outcome is completed, skipped or failed"};
       requireHook(static_cast<bool>(hooks_.adsShow));
     } else {
-      throw ScriptError{std::string("usage: ") + usage};
+      throw ScriptError{usage()};
     }
     if (l.w.size() == 7) {
       if (l.w[5] != "after") throw ScriptError{"expected after SECONDS"};
       secondsWord(l.w[6], "after");
     }
+  }
+
+  void checkApp(const Line& l) {
+    need(l, 2, 2);
+    if (l.w[1] != "pause" && l.w[1] != "resume") throw ScriptError{"app takes pause or resume"};
+  }
+
+  void checkMark(const Line& l) { need(l, 1, 1); }
+
+  void checkExpect(const Line& l) { validateExpectation(Condition(l.w.begin() + 1, l.w.end())); }
+
+  void needStart() const {
+    if (!sawStart_) throw ScriptError{"the game has not started yet: put `start` before this line"};
+  }
+
+  static bool isNetwork(const std::string& n) { return n == "primary" || n == "second"; }
+  static bool isFormat(const std::string& f) {
+    return f == "banner" || f == "interstitial" || f == "rewarded" || f == "appopen";
   }
 
   void validatePath(const std::string& path) const {
@@ -364,59 +443,84 @@ class Runner {
     }
   }
 
-  void validateExpectation(const std::vector<std::string>& w) {
+  // --- expectations: checks ---
+
+  void validateExpectation(const Condition& w) const {
     if (w.empty()) throw ScriptError{"expect what?"};
-    const std::string& k = w[0];
-    auto size = [&](std::size_t n, const char* usage) {
-      if (w.size() != n) throw ScriptError{std::string("usage: expect ") + usage};
-    };
-    if (k == "scene") {
-      size(2, "scene NAME");
-    } else if (k == "pref") {
-      size(3, "pref KEY VALUE|absent");
-      requireHook(static_cast<bool>(hooks_.prefGet));
-    } else if (k == "log") {
-      if (w.size() == 3 && (w[1] == "info" || w[1] == "warning" || w[1] == "error")) return;
-      size(2, "log [info|warning|error] TEXT");
-    } else if (k == "nolog") {
-      size(2, "nolog TEXT");
-    } else if (k == "logcount") {
-      size(3, "logcount TEXT N");
-      countWord(w[2], "logcount");
-    } else if (k == "active") {
-      size(3, "active PATH true|false");
-      if (w[2] != "true" && w[2] != "false") throw ScriptError{"active takes true or false"};
-      validatePath(w[1]);
-    } else if (k == "exists" || k == "absent") {
-      size(2, "exists|absent PATH");
-      validatePath(w[1]);
-    } else if (k == "text") {
-      size(3, "text PATH TEXT");
-      validatePath(w[1]);
-    } else if (k == "field") {
-      size(3, "field TYPE.FIELD VALUE");
-      auto [type, field] = splitTypeMember(w[1]);
-      descForPath(typeNamed(type), field);
-    } else if (k == "timescale") {
-      size(2, "timescale VALUE");
-      if (!parseNumber(w[1])) throw ScriptError{"timescale needs a number"};
-    } else if (k == "sound") {
-      size(3, "sound CLIP N");
-      countWord(w[2], "sound");
-      requireHook(static_cast<bool>(hooks_.soundCount));
-    } else if (k == "notifications") {
-      size(2, "notifications N");
-      countWord(w[1], "notifications");
-      requireHook(static_cast<bool>(hooks_.notificationsPending));
-    } else if (k == "ad") {
-      size(5, "ad primary|second FORMAT shown N");
-      if (!isNetwork(w[1]) || !isFormat(w[2]) || w[3] != "shown")
-        throw ScriptError{"usage: expect ad primary|second FORMAT shown N"};
-      countWord(w[4], "ad shown");
-      requireHook(static_cast<bool>(hooks_.adShownCount));
-    } else {
-      throw ScriptError{"unknown expectation " + quote(k)};
-    }
+    const Expectation* e = expectationNamed(w[0]);
+    if (!e) throw ScriptError{"unknown expectation " + quote(w[0])};
+    (this->*e->check)(w);
+  }
+
+  // The condition has exactly n words, else the expectation's usage.
+  static void size(const Condition& w, std::size_t n) {
+    if (w.size() != n) throw ScriptError{"usage: expect " + joinForms(expectationNamed(w[0])->forms)};
+  }
+
+  void checkScene(const Condition& w) const { size(w, 2); }
+
+  void checkPrefValue(const Condition& w) const {
+    size(w, 3);
+    requireHook(static_cast<bool>(hooks_.prefGet));
+  }
+
+  void checkLog(const Condition& w) const {
+    if (w.size() == 3 && (w[1] == "info" || w[1] == "warning" || w[1] == "error")) return;
+    size(w, 2);
+  }
+
+  void checkNolog(const Condition& w) const { size(w, 2); }
+
+  void checkLogcount(const Condition& w) const {
+    size(w, 3);
+    countWord(w[2], "logcount");
+  }
+
+  void checkActive(const Condition& w) const {
+    size(w, 3);
+    if (w[2] != "true" && w[2] != "false") throw ScriptError{"active takes true or false"};
+    validatePath(w[1]);
+  }
+
+  void checkPathOnly(const Condition& w) const {
+    size(w, 2);
+    validatePath(w[1]);
+  }
+
+  void checkText(const Condition& w) const {
+    size(w, 3);
+    validatePath(w[1]);
+  }
+
+  void checkField(const Condition& w) const {
+    size(w, 3);
+    auto [type, field] = splitTypeMember(w[1]);
+    descForPath(typeNamed(type), field);
+  }
+
+  void checkTimescale(const Condition& w) const {
+    size(w, 2);
+    if (!parseNumber(w[1])) throw ScriptError{"timescale needs a number"};
+  }
+
+  void checkSound(const Condition& w) const {
+    size(w, 3);
+    countWord(w[2], "sound");
+    requireHook(static_cast<bool>(hooks_.soundCount));
+  }
+
+  void checkNotifications(const Condition& w) const {
+    size(w, 2);
+    countWord(w[1], "notifications");
+    requireHook(static_cast<bool>(hooks_.notificationsPending));
+  }
+
+  void checkAd(const Condition& w) const {
+    size(w, 5);
+    if (!isNetwork(w[1]) || !isFormat(w[2]) || w[3] != "shown")
+      throw ScriptError{"usage: expect " + joinForms(expectationNamed("ad")->forms)};
+    countWord(w[4], "ad shown");
+    requireHook(static_cast<bool>(hooks_.adShownCount));
   }
 
   // A word must be readable as the kind it is given to.
@@ -447,109 +551,129 @@ class Runner {
     }
   }
 
-  // --- running ---
+  // --- commands: running ---
 
-  void execute(const Line& l) {
-    const std::string& c = l.w[0];
-    if (c == "seed") {
-      if (hooks_.seed) hooks_.seed(static_cast<std::uint64_t>(*parseInteger(l.w[1])));
-    } else if (c == "fps") {
-      fps_ = *parseNumber(l.w[1]);
-    } else if (c == "pref") {
-      hooks_.prefSet(l.w[2], l.w[3], l.w[4]);
-    } else if (c == "start") {
-      std::string scene = l.w.size() > 1 ? l.w[1] : "";
-      bool ok = hooks_.start ? hooks_.start(scene) : world_.loadSceneNow(scene);
-      if (!ok) fail("start " + scene, "the scene could not be loaded");
-    } else if (c == "frames") {
-      for (long long i = 0; i < *parseInteger(l.w[1]); ++i) frame();
-    } else if (c == "advance") {
-      long long n = static_cast<long long>(std::llround(*parseSeconds(l.w[1]) * fps_));
-      for (long long i = 0; i < n; ++i) frame();
-    } else if (c == "until") {
-      runUntil(l);
-    } else if (c == "click" || c == "toggle") {
-      SceneObject* o = resolve(l.w[1]);
-      if (!o) {
-        fail(joinWords(l.w, 0), "no object at " + l.w[1]);
-        return;
-      }
-      if (c == "click") hooks_.click(*o);
-      else hooks_.toggle(*o, l.w[2] == "on");
+  void runSeed(const Line& l) {
+    if (hooks_.seed) hooks_.seed(static_cast<std::uint64_t>(*parseInteger(l.w[1])));
+  }
+
+  void runFps(const Line& l) { fps_ = *parseNumber(l.w[1]); }
+
+  void runPref(const Line& l) { hooks_.prefSet(l.w[2], l.w[3], l.w[4]); }
+
+  void runStart(const Line& l) {
+    std::string scene = l.w.size() > 1 ? l.w[1] : "";
+    bool ok = hooks_.start ? hooks_.start(scene) : world_.loadSceneNow(scene);
+    if (!ok) fail("start " + scene, "the scene could not be loaded");
+  }
+
+  void runFrames(const Line& l) {
+    for (long long i = 0; i < *parseInteger(l.w[1]); ++i) frame();
+  }
+
+  void runAdvance(const Line& l) {
+    long long n = static_cast<long long>(std::llround(*parseSeconds(l.w[1]) * fps_));
+    for (long long i = 0; i < n; ++i) frame();
+  }
+
+  // The object a line names in its second word; a failure naming it when there is none.
+  SceneObject* target(const Line& l, std::size_t word) {
+    SceneObject* o = resolve(l.w[word]);
+    if (!o) fail(joinWords(l.w, 0), "no object at " + l.w[word]);
+    return o;
+  }
+
+  void runClick(const Line& l) {
+    if (SceneObject* o = target(l, 1)) {
+      hooks_.click(*o);
       frame();
-    } else if (c == "call") {
-      auto [type, op] = splitTypeMember(l.w[1]);
-      Component* comp = world_.findComponentByType(type);
-      if (!comp) {
-        fail(joinWords(l.w, 0), "no live " + type);
-        return;
-      }
-      const OpInfo* o = comp->typeInfo().findOp(op);
-      Value arg;
-      if (o && o->argument) arg = wordToValue(*o->argument, l.w[2]);
-      // The name is captured by copy: clang before 16 refuses a lambda that names a structured binding.
-      World::guarded(comp, op, [&, name = op] { callOperation(*comp, name, o && o->argument ? &arg : nullptr); });
-    } else if (c == "set") {
-      auto [type, field] = splitTypeMember(l.w[1]);
-      Component* comp = world_.findComponentByType(type);
-      if (!comp) {
-        fail(joinWords(l.w, 0), "no live " + type);
-        return;
-      }
-      try {
-        writePath(*comp, field, wordToValue(descForPath(comp->typeInfo(), field), l.w[2]));
-      } catch (const EngineError& e) {
-        fail(joinWords(l.w, 0), e.what());
-      }
-    } else if (c == "key") {
-      world_.input().feedKey(keyFromName(l.w[2]), l.w[1] == "down");
-    } else if (c == "pointer") {
-      if (l.w[1] == "move") {
-        world_.input().feedPointerMove(floatWord(l.w[2], "pointer move"), floatWord(l.w[3], "pointer move"));
-      } else {
-        int button = l.w.size() == 3 ? static_cast<int>(*parseInteger(l.w[2])) : 0;
-        world_.input().feedPointerButton(button, l.w[1] == "down");
-      }
-    } else if (c == "scroll") {
-      world_.input().feedScroll(floatWord(l.w[1], "scroll"));
-    } else if (c == "drive") {
-      float brake = l.w.size() == 4 ? static_cast<float>(*parseNumber(l.w[3])) : 0.0f;
-      hooks_.drive(static_cast<float>(*parseNumber(l.w[1])), static_cast<float>(*parseNumber(l.w[2])), brake);
-    } else if (c == "autodrive") {
-      startAutodrive(l);
-    } else if (c == "teleport") {
-      SceneObject* o = resolve(l.w[1]);
-      if (!o) {
-        fail(joinWords(l.w, 0), "no object at " + l.w[1]);
-        return;
-      }
-      Vec3 target;
-      if (l.w[2] == "onto") {
-        SceneObject* onto = resolve(l.w[3]);
-        if (!onto) {
-          fail(joinWords(l.w, 0), "no object at " + l.w[3]);
-          return;
-        }
-        target = onto->position();
-      } else {
-        target = Vec3(floatWord(l.w[2], "teleport"), floatWord(l.w[3], "teleport"), floatWord(l.w[4], "teleport"));
-      }
-      hooks_.teleport(*o, target);
-    } else if (c == "ads") {
-      double after = l.w.size() == 7 ? *parseSeconds(l.w[6]) : -1.0;
-      if (l.w[3] == "load") hooks_.adsLoad(l.w[1], l.w[2], l.w[4], after);
-      else hooks_.adsShow(l.w[1], l.w[2], l.w[4], after);
-    } else if (c == "app") {
-      world_.setAppPaused(l.w[1] == "pause");
-    } else if (c == "mark") {
-      logMark_ = log_.lines().size();
-      if (hooks_.soundMark) hooks_.soundMark();
-      if (hooks_.adsMark) hooks_.adsMark();
-    } else if (c == "expect") {
-      Check check = evaluate(std::vector<std::string>(l.w.begin() + 1, l.w.end()));
-      record(check);
     }
   }
+
+  void runToggle(const Line& l) {
+    if (SceneObject* o = target(l, 1)) {
+      hooks_.toggle(*o, l.w[2] == "on");
+      frame();
+    }
+  }
+
+  void runCall(const Line& l) {
+    auto [type, op] = splitTypeMember(l.w[1]);
+    Component* comp = world_.findComponentByType(type);
+    if (!comp) {
+      fail(joinWords(l.w, 0), "no live " + type);
+      return;
+    }
+    const OpInfo* o = comp->typeInfo().findOp(op);
+    Value arg;
+    if (o && o->argument) arg = wordToValue(*o->argument, l.w[2]);
+    // The name is captured by copy: clang before 16 refuses a lambda that names a structured binding.
+    World::guarded(comp, op, [&, name = op] { callOperation(*comp, name, o && o->argument ? &arg : nullptr); });
+  }
+
+  void runSet(const Line& l) {
+    auto [type, field] = splitTypeMember(l.w[1]);
+    Component* comp = world_.findComponentByType(type);
+    if (!comp) {
+      fail(joinWords(l.w, 0), "no live " + type);
+      return;
+    }
+    try {
+      writePath(*comp, field, wordToValue(descForPath(comp->typeInfo(), field), l.w[2]));
+    } catch (const EngineError& e) {
+      fail(joinWords(l.w, 0), e.what());
+    }
+  }
+
+  void runKey(const Line& l) { world_.input().feedKey(keyFromName(l.w[2]), l.w[1] == "down"); }
+
+  void runPointer(const Line& l) {
+    if (l.w[1] == "move") {
+      world_.input().feedPointerMove(floatWord(l.w[2], "pointer move"), floatWord(l.w[3], "pointer move"));
+    } else {
+      int button = l.w.size() == 3 ? static_cast<int>(*parseInteger(l.w[2])) : 0;
+      world_.input().feedPointerButton(button, l.w[1] == "down");
+    }
+  }
+
+  void runScroll(const Line& l) { world_.input().feedScroll(floatWord(l.w[1], "scroll")); }
+
+  void runDrive(const Line& l) {
+    float brake = l.w.size() == 4 ? static_cast<float>(*parseNumber(l.w[3])) : 0.0f;
+    hooks_.drive(static_cast<float>(*parseNumber(l.w[1])), static_cast<float>(*parseNumber(l.w[2])), brake);
+  }
+
+  void runTeleport(const Line& l) {
+    SceneObject* o = target(l, 1);
+    if (!o) return;
+    Vec3 to;
+    if (l.w[2] == "onto") {
+      SceneObject* onto = target(l, 3);
+      if (!onto) return;
+      to = onto->position();
+    } else {
+      to = Vec3(floatWord(l.w[2], "teleport"), floatWord(l.w[3], "teleport"), floatWord(l.w[4], "teleport"));
+    }
+    hooks_.teleport(*o, to);
+  }
+
+  void runAds(const Line& l) {
+    double after = l.w.size() == 7 ? *parseSeconds(l.w[6]) : -1.0;
+    if (l.w[3] == "load") hooks_.adsLoad(l.w[1], l.w[2], l.w[4], after);
+    else hooks_.adsShow(l.w[1], l.w[2], l.w[4], after);
+  }
+
+  void runApp(const Line& l) { world_.setAppPaused(l.w[1] == "pause"); }
+
+  void runMark(const Line&) {
+    logMark_ = log_.lines().size();
+    if (hooks_.soundMark) hooks_.soundMark();
+    if (hooks_.adsMark) hooks_.adsMark();
+  }
+
+  void runExpect(const Line& l) { record(evaluate(Condition(l.w.begin() + 1, l.w.end()))); }
+
+  // --- running ---
 
   void frame() {
     if (autodrive_) steerAutodrive();
@@ -725,24 +849,7 @@ class Runner {
     // No vehicle (the level took it away at its end): nothing to steer, the script's expectations decide.
     std::optional<VehiclePose> pose = hooks_.vehicle();
     if (!pose) return;
-    while (a.next < a.targets.size()) {
-      SceneObject* o = a.targets[a.next].tryGet();
-      bool gone = !o || o->isDestroyed();
-      bool active = !gone && o->activeInHierarchy();
-      if (active) a.seenActive[a.next] = true;
-      // A trigger that hides or removes itself once passed counts as reached, as does driving onto a marker.
-      if (gone || (a.seenActive[a.next] && !active) || a.driver.reached(*pose, o->position())) {
-        Vec3 heading = pose->forward;
-        heading.y = 0.0f;
-        if (o && !gone && pose->speed > 1.0f && glm::length(heading) > 1e-3f && hasPosts(*o))
-          a.clearing = std::make_pair(o->position(), glm::normalize(heading));
-        ++a.next;
-        a.driver.nextTarget();
-        a.plannedAt = -1;
-        continue;
-      }
-      break;
-    }
+    passReachedTargets(a, *pose);
     if (a.next == a.targets.size()) {
       a.finished = true;
       send(a, nullptr, {0.0f, 0.0f, 1.0f});
@@ -763,52 +870,8 @@ class Runner {
     }
     Vec3 aim = a.way.size() > 1 ? a.way.front() : target;
     if (a.way.size() > 1) after = a.way[1];
-    // A long vehicle that turns for the next target the moment its nose touches a gate drives its
-    // front corner into the gate's post: straight on until the nose is through.
-    if (a.clearing) {
-      auto [from, heading] = *a.clearing;
-      float past = glm::dot(pose->position - from, heading);
-      Vec3 to = aim - pose->position;
-      to.y = 0.0f;
-      bool turning = glm::length(to) > 1e-3f && glm::dot(glm::normalize(to), heading) < std::cos(0.45f);
-      if (past < 2.0f - pose->length * 0.5f && pose->speed > -0.5f && turning) {
-        after = aim;
-        aim = pose->position + heading * 20.0f;
-      } else {
-        a.clearing.reset();
-      }
-    }
-    bool wait = false;
-    if (hooks_.blocked) {
-      // The stretch the vehicle covers in the next two and a half seconds, and a bus length more.
-      Vec3 fwd = pose->forward;
-      fwd.y = 0.0f;
-      if (glm::length(fwd) > 1e-3f) fwd = glm::normalize(fwd);
-      float reach = std::min(glm::length(Vec2(aim.x - pose->position.x, aim.z - pose->position.z)),
-                             10.0f + std::max(pose->speed, 0.0f) * 2.5f);
-      Vec3 ahead = pose->position + fwd * reach;
-      Vec3 front = pose->position + fwd * 6.0f;
-      Blocker b = pose->speed > -0.5f ? blockedWide(front, ahead, 3.2f, hooks_.blocked) : Blocker::None;
-      // Stopped for a walker: it goes on once the walker is clear of a band a road wide, so
-      // that it does not creep up and stop again as the walker turns back.
-      bool near = false;
-      if (a.waiting && b == Blocker::None && pose->speed > -0.5f && !hooks_.walkers) {
-        Vec3 side(-fwd.z, 0.0f, fwd.x);
-        for (float off : {-6.0f, -4.0f, 4.0f, 6.0f})
-          near = near || hooks_.blocked(front + side * off, ahead + side * off) == Blocker::Moving;
-      }
-      // A walker in the lane ahead, or walking into it before the vehicle is past: stop short of it,
-      // close enough to be past quickly once it is out of the way.
-      if (!near && hooks_.walkers) near = walkerAhead(*pose);
-      wait = b == Blocker::Moving || near || fallingOnto(pose->position, ahead);
-      a.waiting = wait;
-      // Something new in the way (a stone came down): a fresh way round it, at most twice a second.
-      a.sinceCheck += 1.0 / fps_;
-      if (b == Blocker::Solid && a.sinceCheck > 0.5) {
-        a.sinceCheck = 0.0;
-        a.way = planWay(pose->position, target);
-      }
-    }
+    if (a.clearing) holdThroughGate(a, *pose, aim, after);
+    bool wait = hooks_.blocked && mustWait(a, *pose, aim, target);
     DriveCommand cmd = a.driver.step(*pose, aim, after, 1.0 / fps_, wait);
     if (a.driver.gaveUp()) {
       a.finished = true;
@@ -822,6 +885,75 @@ class Runner {
       return;
     }
     send(a, &*pose, cmd);
+  }
+
+  // A long vehicle that turns for the next target the moment its nose touches a gate drives its
+  // front corner into the gate's post: straight on until the nose is through.
+  static void holdThroughGate(Autodrive& a, const VehiclePose& pose, Vec3& aim, std::optional<Vec3>& after) {
+    auto [from, heading] = *a.clearing;
+    float past = glm::dot(pose.position - from, heading);
+    Vec3 to = aim - pose.position;
+    to.y = 0.0f;
+    bool turning = glm::length(to) > 1e-3f && glm::dot(glm::normalize(to), heading) < std::cos(0.45f);
+    if (past < 2.0f - pose.length * 0.5f && pose.speed > -0.5f && turning) {
+      after = aim;
+      aim = pose.position + heading * 20.0f;
+    } else {
+      a.clearing.reset();
+    }
+  }
+
+  // Moves past every target reached: a trigger that hides or removes itself once
+  // passed counts as reached, as does driving onto a marker.
+  void passReachedTargets(Autodrive& a, const VehiclePose& pose) const {
+    while (a.next < a.targets.size()) {
+      SceneObject* o = a.targets[a.next].tryGet();
+      bool gone = !o || o->isDestroyed();
+      bool active = !gone && o->activeInHierarchy();
+      if (active) a.seenActive[a.next] = true;
+      if (!gone && !(a.seenActive[a.next] && !active) && !a.driver.reached(pose, o->position())) return;
+      Vec3 heading = pose.forward;
+      heading.y = 0.0f;
+      if (o && !gone && pose.speed > 1.0f && glm::length(heading) > 1e-3f && hasPosts(*o))
+        a.clearing = std::make_pair(o->position(), glm::normalize(heading));
+      ++a.next;
+      a.driver.nextTarget();
+      a.plannedAt = -1;
+    }
+  }
+
+  // Whether to hold still for something moving in the way or coming down onto it;
+  // a new solid obstacle (a stone that came down) gets a fresh way round it.
+  bool mustWait(Autodrive& a, const VehiclePose& pose, const Vec3& aim, const Vec3& target) {
+    // The stretch the vehicle covers in the next two and a half seconds, and a bus length more.
+    Vec3 fwd = pose.forward;
+    fwd.y = 0.0f;
+    if (glm::length(fwd) > 1e-3f) fwd = glm::normalize(fwd);
+    float reach = std::min(glm::length(Vec2(aim.x - pose.position.x, aim.z - pose.position.z)),
+                           10.0f + std::max(pose.speed, 0.0f) * 2.5f);
+    Vec3 ahead = pose.position + fwd * reach;
+    Vec3 front = pose.position + fwd * 6.0f;
+    Blocker b = pose.speed > -0.5f ? blockedWide(front, ahead, 3.2f, hooks_.blocked) : Blocker::None;
+    // Stopped for a walker: it goes on once the walker is clear of a band a road wide, so
+    // that it does not creep up and stop again as the walker turns back.
+    bool near = false;
+    if (a.waiting && b == Blocker::None && pose.speed > -0.5f && !hooks_.walkers) {
+      Vec3 side(-fwd.z, 0.0f, fwd.x);
+      for (float off : {-6.0f, -4.0f, 4.0f, 6.0f})
+        near = near || hooks_.blocked(front + side * off, ahead + side * off) == Blocker::Moving;
+    }
+    // A walker in the lane ahead, or walking into it before the vehicle is past: stop short of it,
+    // close enough to be past quickly once it is out of the way.
+    if (!near && hooks_.walkers) near = walkerAhead(pose);
+    bool wait = b == Blocker::Moving || near || fallingOnto(pose.position, ahead);
+    a.waiting = wait;
+    // At most twice a second.
+    a.sinceCheck += 1.0 / fps_;
+    if (b == Blocker::Solid && a.sinceCheck > 0.5) {
+      a.sinceCheck = 0.0;
+      a.way = planWay(pose.position, target);
+    }
+    return wait;
   }
 
   void runUntil(const Line& l) {
@@ -980,93 +1112,124 @@ class Runner {
     return n;
   }
 
-  Check evaluate(const std::vector<std::string>& w) const {
-    Check c;
+  // --- expectations: evaluating ---
+
+  Check evaluate(const Condition& w) const {
+    Check c = (this->*expectationNamed(w[0])->evaluate)(w);
     c.what = joinWords(w, 0);
-    const std::string& k = w[0];
-    if (k == "scene") {
-      c.got = world_.sceneName();
-      c.holds = c.got == w[1];
-    } else if (k == "pref") {
-      auto stored = hooks_.prefGet(w[1]);
-      if (w[2] == "absent") {
-        c.holds = !stored;
-        c.got = stored ? stored->second : "absent";
-      } else if (!stored) {
-        c.got = "absent";
+    return c;
+  }
+
+  Check sceneIs(const Condition& w) const {
+    Check c;
+    c.got = world_.sceneName();
+    c.holds = c.got == w[1];
+    return c;
+  }
+
+  Check prefIs(const Condition& w) const {
+    Check c;
+    auto stored = hooks_.prefGet(w[1]);
+    if (w[2] == "absent") {
+      c.holds = !stored;
+      c.got = stored ? stored->second : "absent";
+    } else if (!stored) {
+      c.got = "absent";
+    } else {
+      c.got = stored->second;
+      if (stored->first == "float") {
+        auto a = parseNumber(stored->second), b = parseNumber(w[2]);
+        c.holds = a && b && std::abs(*a - *b) <= 1e-4;
       } else {
-        c.got = stored->second;
-        if (stored->first == "text") c.holds = stored->second == w[2];
-        else if (stored->first == "int") c.holds = stored->second == w[2];
-        else {
-          auto a = parseNumber(stored->second), b = parseNumber(w[2]);
-          c.holds = a && b && std::abs(*a - *b) <= 1e-4;
-        }
+        c.holds = stored->second == w[2];  // ints and texts as written
       }
-    } else if (k == "log") {
-      const std::string* level = w.size() == 3 ? &w[1] : nullptr;
-      int n = logCount(w.back(), level);
-      c.holds = n > 0;
-      c.got = std::to_string(n) + " such lines";
-    } else if (k == "nolog") {
-      int n = logCount(w[1], nullptr);
-      c.holds = n == 0;
-      c.got = std::to_string(n) + " such lines";
-    } else if (k == "logcount") {
-      int n = logCount(w[1], nullptr);
-      c.holds = n == *parseInteger(w[2]);
-      c.got = std::to_string(n);
-    } else if (k == "active") {
-      SceneObject* o = resolve(w[1]);
-      bool active = o && o->activeInHierarchy();
-      c.holds = active == (w[2] == "true");
-      c.got = o ? (active ? "true" : "false") : "no such object";
-    } else if (k == "exists" || k == "absent") {
-      SceneObject* o = resolve(w[1]);
-      c.holds = (o != nullptr) == (k == "exists");
-      c.got = o ? "exists" : "absent";
-    } else if (k == "text") {
-      SceneObject* o = resolve(w[1]);
-      if (!o) {
-        c.got = "no such object";
-      } else {
-        bool found = false;
-        c.got = textOn(*o, found);
-        if (!found) c.got = "no text label";
-        c.holds = found && c.got == w[2];
-      }
-    } else if (k == "field") {
-      auto [type, field] = splitTypeMember(w[1]);
-      Component* comp = world_.findComponentByType(type);
-      if (!comp) {
-        c.got = "no live " + type;
-      } else {
-        try {
-          Value v = readPath(*comp, field);
-          auto cmp = comparable(v, descForPath(comp->typeInfo(), field));
-          c.got = cmp.first;
-          c.holds = sameValue(cmp, w[2]);
-        } catch (const EngineError& e) {
-          c.got = e.what();
-        }
-      }
-    } else if (k == "timescale") {
-      c.got = formatNumber(world_.clock().timeScale);
-      c.holds = std::abs(world_.clock().timeScale - *parseNumber(w[1])) <= 1e-6;
-    } else if (k == "sound") {
-      int n = hooks_.soundCount(w[1]);
-      c.got = std::to_string(n);
-      c.holds = n == *parseInteger(w[2]);
-    } else if (k == "notifications") {
-      int n = hooks_.notificationsPending();
-      c.got = std::to_string(n);
-      c.holds = n == *parseInteger(w[1]);
-    } else if (k == "ad") {
-      int n = hooks_.adShownCount(w[1], w[2]);
-      c.got = std::to_string(n);
-      c.holds = n == *parseInteger(w[4]);
     }
     return c;
+  }
+
+  Check logHas(const Condition& w) const {
+    const std::string* level = w.size() == 3 ? &w[1] : nullptr;
+    int n = logCount(w.back(), level);
+    return {n > 0, {}, std::to_string(n) + " such lines"};
+  }
+
+  Check logLacks(const Condition& w) const {
+    int n = logCount(w[1], nullptr);
+    return {n == 0, {}, std::to_string(n) + " such lines"};
+  }
+
+  Check logCounts(const Condition& w) const {
+    int n = logCount(w[1], nullptr);
+    return {n == *parseInteger(w[2]), {}, std::to_string(n)};
+  }
+
+  Check activeIs(const Condition& w) const {
+    SceneObject* o = resolve(w[1]);
+    bool active = o && o->activeInHierarchy();
+    return {active == (w[2] == "true"), {}, o ? (active ? "true" : "false") : "no such object"};
+  }
+
+  Check exists(const Condition& w) const {
+    SceneObject* o = resolve(w[1]);
+    return {o != nullptr, {}, o ? "exists" : "absent"};
+  }
+
+  Check isAbsent(const Condition& w) const {
+    SceneObject* o = resolve(w[1]);
+    return {o == nullptr, {}, o ? "exists" : "absent"};
+  }
+
+  Check textIs(const Condition& w) const {
+    Check c;
+    SceneObject* o = resolve(w[1]);
+    if (!o) {
+      c.got = "no such object";
+    } else {
+      bool found = false;
+      c.got = textOn(*o, found);
+      if (!found) c.got = "no text label";
+      c.holds = found && c.got == w[2];
+    }
+    return c;
+  }
+
+  Check fieldIs(const Condition& w) const {
+    Check c;
+    auto [type, field] = splitTypeMember(w[1]);
+    Component* comp = world_.findComponentByType(type);
+    if (!comp) {
+      c.got = "no live " + type;
+      return c;
+    }
+    try {
+      Value v = readPath(*comp, field);
+      auto cmp = comparable(v, descForPath(comp->typeInfo(), field));
+      c.got = cmp.first;
+      c.holds = sameValue(cmp, w[2]);
+    } catch (const EngineError& e) {
+      c.got = e.what();
+    }
+    return c;
+  }
+
+  Check timescaleIs(const Condition& w) const {
+    return {std::abs(world_.clock().timeScale - *parseNumber(w[1])) <= 1e-6, {},
+            formatNumber(world_.clock().timeScale)};
+  }
+
+  Check soundCounts(const Condition& w) const {
+    int n = hooks_.soundCount(w[1]);
+    return {n == *parseInteger(w[2]), {}, std::to_string(n)};
+  }
+
+  Check notificationsCount(const Condition& w) const {
+    int n = hooks_.notificationsPending();
+    return {n == *parseInteger(w[1]), {}, std::to_string(n)};
+  }
+
+  Check adShown(const Condition& w) const {
+    int n = hooks_.adShownCount(w[1], w[2]);
+    return {n == *parseInteger(w[4]), {}, std::to_string(n)};
   }
 
   World& world_;
@@ -1080,9 +1243,86 @@ class Runner {
   std::optional<Autodrive> autodrive_;
   std::unordered_map<const void*, std::pair<Vec3, Vec3>> walkers_;  // last position and velocity of each
   int current_ = 0;
+  const Command* checking_ = nullptr;  // the word whose line is being checked
   int passed_ = 0;
   int failed_ = 0;
 };
+
+const std::vector<Runner::Command>& Runner::commands() {
+  static const std::vector<Command> table = {
+      {"seed", {"seed N"}, &Runner::checkSeed, &Runner::runSeed},
+      {"fps", {"fps N"}, &Runner::checkFps, &Runner::runFps},
+      {"pref", {"pref set KEY int|float|text VALUE"}, &Runner::checkPref, &Runner::runPref},
+      {"start", {"start [SCENE]"}, &Runner::checkStart, &Runner::runStart},
+      {"frames", {"frames N"}, &Runner::checkFrames, &Runner::runFrames},
+      {"advance", {"advance SECONDS"}, &Runner::checkAdvance, &Runner::runAdvance},
+      {"until", {"until CONDITION... [within SECONDS]"}, &Runner::checkUntil, &Runner::runUntil},
+      {"click", {"click PATH"}, &Runner::checkClick, &Runner::runClick},
+      {"toggle", {"toggle PATH on|off"}, &Runner::checkToggle, &Runner::runToggle},
+      {"call", {"call TYPE.OPERATION [ARG]"}, &Runner::checkCall, &Runner::runCall},
+      {"set", {"set TYPE.FIELD VALUE"}, &Runner::checkSet, &Runner::runSet},
+      {"key", {"key down|up KEY"}, &Runner::checkKey, &Runner::runKey},
+      {"pointer", {"pointer down|up [BUTTON]", "pointer move DX DY"}, &Runner::checkPointer, &Runner::runPointer},
+      {"scroll", {"scroll D"}, &Runner::checkScroll, &Runner::runScroll},
+      {"drive", {"drive THROTTLE STEER [BRAKE]"}, &Runner::checkDrive, &Runner::runDrive},
+      {"teleport", {"teleport PATH X Y Z", "teleport PATH onto PATH"}, &Runner::checkTeleport, &Runner::runTeleport},
+      {"autodrive",
+       {"autodrive [keys] route [within SECONDS]", "autodrive [keys] PATH... [within SECONDS]", "autodrive off"},
+       &Runner::checkAutodrive,
+       &Runner::startAutodrive},
+      {"ads",
+       {"ads primary|second FORMAT load ok|nofill|error [after SECONDS]",
+        "ads primary|second FORMAT show completed|skipped|failed [after SECONDS]"},
+       &Runner::checkAds,
+       &Runner::runAds},
+      {"app", {"app pause|resume"}, &Runner::checkApp, &Runner::runApp},
+      {"mark", {"mark"}, &Runner::checkMark, &Runner::runMark},
+      {"expect", {"expect EXPECTATION"}, &Runner::checkExpect, &Runner::runExpect},
+  };
+  return table;
+}
+
+const std::vector<Runner::Expectation>& Runner::expectations() {
+  static const std::vector<Expectation> table = {
+      {"scene", {"scene NAME"}, &Runner::checkScene, &Runner::sceneIs},
+      {"pref", {"pref KEY VALUE|absent"}, &Runner::checkPrefValue, &Runner::prefIs},
+      {"log", {"log [info|warning|error] TEXT"}, &Runner::checkLog, &Runner::logHas},
+      {"nolog", {"nolog TEXT"}, &Runner::checkNolog, &Runner::logLacks},
+      {"logcount", {"logcount TEXT N"}, &Runner::checkLogcount, &Runner::logCounts},
+      {"active", {"active PATH true|false"}, &Runner::checkActive, &Runner::activeIs},
+      {"exists", {"exists PATH"}, &Runner::checkPathOnly, &Runner::exists},
+      {"absent", {"absent PATH"}, &Runner::checkPathOnly, &Runner::isAbsent},
+      {"text", {"text PATH TEXT"}, &Runner::checkText, &Runner::textIs},
+      {"field", {"field TYPE.FIELD VALUE"}, &Runner::checkField, &Runner::fieldIs},
+      {"timescale", {"timescale VALUE"}, &Runner::checkTimescale, &Runner::timescaleIs},
+      {"sound", {"sound CLIP N"}, &Runner::checkSound, &Runner::soundCounts},
+      {"notifications", {"notifications N"}, &Runner::checkNotifications, &Runner::notificationsCount},
+      {"ad", {"ad primary|second FORMAT shown N"}, &Runner::checkAd, &Runner::adShown},
+  };
+  return table;
+}
+
+// The forms of a table, filled into lines of at most 80 columns; a line that
+// goes on ends in "|", as a man page would read it.
+template <class Row>
+std::string fillForms(const std::vector<Row>& rows, const char* skip) {
+  constexpr std::size_t kWidth = 80;
+  std::string out, line = " ";
+  for (const Row& row : rows) {
+    if (std::string(row.name) == skip) continue;
+    for (const char* form : row.forms) {
+      std::string item = std::string(" ") + form;
+      bool first = line == " ";
+      if (!first && line.size() + 2 + item.size() + 2 > kWidth) {
+        out += line + " |\n";
+        line = " ";
+        first = true;
+      }
+      line += first ? item : " |" + item;
+    }
+  }
+  return out + line + "\n";
+}
 
 }  // namespace
 
@@ -1092,30 +1332,11 @@ Result run(World& world, const std::string& script, const Hooks& hooks, std::FIL
   return runner.run(script);
 }
 
-// Each list continues over lines ending in "|": read as one, as a man page fills it.
 std::string scenarioHelp() {
-  return R"(Scenario commands (one a line, # comments):
-  seed N | fps N | pref set KEY int|float|text VALUE | start [SCENE] |
-  frames N | advance SECONDS | until CONDITION... [within SECONDS] |
-  click PATH | toggle PATH on|off | call TYPE.OPERATION [ARG] |
-  set TYPE.FIELD VALUE |
-  key down|up KEY | pointer down|up [BUTTON] | pointer move DX DY | scroll D |
-  drive THROTTLE STEER [BRAKE] | teleport PATH X Y Z | teleport PATH onto PATH |
-  autodrive [keys] route [within SECONDS] |
-  autodrive [keys] PATH... [within SECONDS] | autodrive off |
-  ads primary|second FORMAT load ok|nofill|error [after SECONDS] |
-  ads primary|second FORMAT show completed|skipped|failed [after SECONDS] |
-  app pause|resume | mark
-Expectations (expect ...; also as until conditions):
-  scene NAME | pref KEY VALUE|absent | log [info|warning|error] TEXT |
-  nolog TEXT | logcount TEXT N |
-  active PATH true|false | exists PATH | absent PATH | text PATH TEXT |
-  field TYPE.FIELD VALUE |
-  timescale VALUE | sound CLIP N | notifications N |
-  ad primary|second FORMAT shown N
-PATH: a name, Root/Child, @TYPE.FIELD (the object a field refers to) or #TYPE.
-Exit: 0 all passed, 1 an expectation failed, 2 the script is wrong.
-)";
+  return "Scenario commands (one a line, # comments):\n" + fillForms(Runner::commands(), "expect") +
+         "Expectations (expect ...; also as until conditions):\n" + fillForms(Runner::expectations(), "") +
+         "PATH: a name, Root/Child, @TYPE.FIELD (the object a field refers to) or #TYPE.\n"
+         "Exit: 0 all passed, 1 an expectation failed, 2 the script is wrong.\n";
 }
 
 }  // namespace sr::scenario

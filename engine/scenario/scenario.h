@@ -13,7 +13,10 @@
 namespace sr::scenario {
 
 // What the runner needs from the rest of the game. A hook left empty makes
-// the words that need it exit 2 with "not available in this build".
+// the words that need it exit 2 with "not available in this build"; `seed`,
+// `start` and `mark` do without theirs (no seed is set, the world loads the
+// scene itself, nothing but the log is marked), as autodrive does without
+// `blocked` and `falling`.
 struct Hooks {
   // Preference store.
   std::function<void(const std::string& key, const std::string& kind, const std::string& value)> prefSet;
@@ -32,6 +35,10 @@ struct Hooks {
   // and the level's route in order (empty, with the reason in error, when there is none).
   std::function<std::optional<VehiclePose>()> vehicle;
   std::function<std::vector<SceneObject*>(std::string& error)> route;
+  // The vehicle the game says the player drives (nullptr when none): the one the
+  // hooks above and `blocked` mean. The runner does not call it; left empty, the
+  // physics hooks take the first vehicle that reads the driving input.
+  std::function<SceneObject*()> playerVehicle;
   // Something solid (or a hazard zone) between two points at the vehicle's height, the vehicle
   // itself and the ground not counted; autodrive plans round it. Empty: it drives straight.
   BlockedFn blocked;
@@ -86,7 +93,7 @@ struct Options {
 Result run(World& world, const std::string& script, const Hooks& hooks, std::FILE* out = stdout,
            std::FILE* err = stderr, const Options& options = {});
 
-// The command and expectation list for --help.
+// The command and expectation lists for --help, filled from the words' table within 80 columns.
 std::string scenarioHelp();
 
 }  // namespace sr::scenario

@@ -267,7 +267,7 @@ int Device::sleepTimeout() {
   return s.sleepTimeout;
 }
 
-void Device::setScreenSaverHook(std::function<void(bool allowed)> hook) {
+void Device::setScreenSaverHook(const std::function<void(bool allowed)>& hook) {
   int timeout;
   {
     auto& s = state();

@@ -84,7 +84,7 @@ class Device {
   // (screen saver off / on); headless only the value is kept.
   static void setSleepTimeout(int timeout);
   static int sleepTimeout();
-  static void setScreenSaverHook(std::function<void(bool allowed)> hook);
+  static void setScreenSaverHook(const std::function<void(bool allowed)>& hook);
 
   // Back to defaults: settings, quit flag, timeout, hooks, system launcher.
   static void reset();

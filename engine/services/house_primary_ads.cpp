@@ -294,7 +294,7 @@ class HouseFullScreen : public Interface, public std::enable_shared_from_this<Ho
   }
 
  private:
-  void failLater(const std::shared_ptr<Core>& core, AdError error, double delay = 0) {
+  void failLater(const std::shared_ptr<Core>& core, const AdError& error, double delay = 0) {
     auto self = this->shared_from_this();
     Core* c = core.get();
     auto id = core->schedule(delay, [c, self, error] {

@@ -142,7 +142,7 @@ void HouseSecondAds::load(const std::string& unit, SecondLoadListener* listener)
   beginLoad(unit, listener, alive);
 }
 
-void HouseSecondAds::beginLoad(const std::string& unit, SecondLoadListener* listener, Alive alive) {
+void HouseSecondAds::beginLoad(const std::string& unit, SecondLoadListener* listener, const Alive& alive) {
   StartState state;
   std::string failure;
   {
@@ -150,7 +150,7 @@ void HouseSecondAds::beginLoad(const std::string& unit, SecondLoadListener* list
     state = start_;
     failure = startFailure_;
   }
-  auto fail = [this, unit, listener, alive](SecondLoadError error, std::string message) {
+  auto fail = [this, unit, listener, alive](SecondLoadError error, const std::string& message) {
     schedule(0, [this, unit, listener, alive, error, message] {
       post(alive, [unit, listener, error, message] { listener->onUnitFailedToLoad(unit, error, message); });
     });
@@ -189,7 +189,7 @@ void HouseSecondAds::show(const std::string& unit, SecondShowListener* listener)
   FormatBehaviour b = behaviour_->get(AdNetworkId::Second, format);
   std::unique_lock lock(mutex_);
   Alive alive = aliveFor(listener, showAlive_);
-  auto fail = [this, unit, listener, alive](SecondShowError error, std::string message, double delay) {
+  auto fail = [this, unit, listener, alive](SecondShowError error, const std::string& message, double delay) {
     schedule(delay, [this, unit, listener, alive, error, message] {
       post(alive, [unit, listener, error, message] { listener->onShowFailure(unit, error, message); });
     });
@@ -244,7 +244,7 @@ void HouseSecondAds::show(const std::string& unit, SecondShowListener* listener)
   });
 }
 
-void HouseSecondAds::finishShow(std::uint64_t, const std::string& unit, SecondShowListener* listener, Alive alive,
+void HouseSecondAds::finishShow(std::uint64_t, const std::string& unit, SecondShowListener* listener, const Alive& alive,
                                 ShowCompletionState state) {
   post(alive, [unit, listener, state] { listener->onShowComplete(unit, state); });
 }

@@ -51,8 +51,8 @@ class HouseSecondAds final : public SecondAdNetwork, public std::enable_shared_f
   void forgetIn(const void* listener, std::map<const void*, Alive>& table);
   void post(Alive alive, std::function<void()> call);
   void schedule(double delay, std::function<void()> apply);
-  void beginLoad(const std::string& unit, SecondLoadListener* listener, Alive alive);
-  void finishShow(std::uint64_t token, const std::string& unit, SecondShowListener* listener, Alive alive,
+  void beginLoad(const std::string& unit, SecondLoadListener* listener, const Alive& alive);
+  void finishShow(std::uint64_t token, const std::string& unit, SecondShowListener* listener, const Alive& alive,
                   ShowCompletionState state);
 
   MainQueue& mainQueue_;

@@ -146,8 +146,8 @@ std::optional<SmallIcon> parseSmallIcon(std::string_view word) {
   return std::nullopt;
 }
 
-LocalNotifications::LocalNotifications(std::filesystem::path dataDir, NotificationOptions options)
-    : file_(std::move(dataDir) / kFileName), options_(std::move(options)) {
+LocalNotifications::LocalNotifications(const std::filesystem::path& dataDir, NotificationOptions options)
+    : file_(dataDir / kFileName), options_(std::move(options)) {
   if (!options_.clock) options_.clock = wallClock;
   if (options_.useDesktop) {
     bool bus = options_.sessionBusAvailable ? options_.sessionBusAvailable() : environmentHasSessionBus();

@@ -72,7 +72,7 @@ struct NotificationOptions {
 
 class LocalNotifications {
  public:
-  explicit LocalNotifications(std::filesystem::path dataDir, NotificationOptions options = {});
+  explicit LocalNotifications(const std::filesystem::path& dataDir, NotificationOptions options = {});
 
   // Posts `request` after `delaySeconds`; answers the notification's id, or
   // -1 when the delay is negative or not a number (a warning line says so).

@@ -238,7 +238,7 @@ bool LayoutCache::stillValid(const World& world) const {
   for (const Watch& w : watches_) {
     const auto now = inputsOf(*w.object, w.rect);
     // Bitwise: a NaN someone set still matches itself, and -0 differs from 0 harmlessly.
-    if (std::memcmp(now.data(), w.inputs.data(), sizeof now) != 0) return false;
+    if (std::memcmp(now.data(), w.inputs.data(), sizeof now) != 0) return false;  // NOLINT(bugprone-suspicious-memory-comparison)
   }
   return true;
 }

@@ -1,4 +1,5 @@
 #include "engine/ui/ui.h"
+#include "engine/ui/drive_controls.h"
 #include "engine/ui/raw_image.h"
 
 #include "engine/ui/ui_renderer.h"
@@ -24,6 +25,7 @@ static void addUiTypes(Registry& r) {
   r.add<ToggleGroup>("ToggleGroup");
   r.add<Toggle>("Toggle");
   r.add<Slider>("Slider");
+  registerDriveControlTypes(r);
 }
 
 std::shared_ptr<UiEventSystem> makeUiEventModule(World& world) { return std::make_shared<UiEventSystem>(world); }

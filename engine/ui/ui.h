@@ -12,7 +12,7 @@
 namespace sr {
 
 // Enumerations, then Canvas, RectTransform, Graphic, Image, Text, Selectable,
-// Button, ToggleGroup, Toggle, Slider; also the built-in sprites and fonts. Safe to call more than once.
+// Button, ToggleGroup, Toggle, Slider, the on-screen driving controls; also the built-in sprites and fonts. Safe to call more than once.
 void registerUiTypes(Registry& registry);
 
 // Pointer dispatch at step 5; add to every world that has a user interface.

@@ -165,7 +165,7 @@ void AdmobAds::logIdentifiers() const {
 
 AdRequest AdmobAds::freshRequest() const { return AdRequest{{requestKeyword}}; }
 
-void AdmobAds::PrintStatus(std::string message) { status(Self(this), message); }
+void AdmobAds::PrintStatus(const std::string& message) { status(Self(this), message); }
 
 void AdmobAds::raise(std::vector<Binding>& hook, const char* name) {
   // A copy: a listener may change the list.
@@ -237,7 +237,7 @@ void AdmobAds::RequestAndLoadInterstitialAd() {
   releaseInterstitial();
   Self self(this);
   InterstitialAd::load(AndroidInterstitalID, freshRequest(),
-                       [self](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> error) {
+                       [self](const std::shared_ptr<InterstitialAd>& ad, std::optional<AdError> error) {
                          if (error) {
                            Log::error("Interstitial ad failed to load an ad with error : " + error->text());
                            return;
@@ -325,7 +325,7 @@ void AdmobAds::RequestAndLoadRewardedAd() {
   PrintStatus("Requesting Rewarded ad.");
   Self self(this);
   RewardedAd::load(AndroidRewardedVideoID, freshRequest(),
-                   [self](std::shared_ptr<RewardedAd> ad, std::optional<AdError> error) {
+                   [self](const std::shared_ptr<RewardedAd>& ad, std::optional<AdError> error) {
                      if (error) {
                        Log::error("Rewarded ad failed to load an ad with error : " + error->text());
                        return;
@@ -396,7 +396,7 @@ void AdmobAds::RequestAndLoadAppOpenAd() {
   PrintStatus("Requesting App Open ad.");
   Self self(this);
   sr::AppOpenAd::load(
-      AndroidAppOpenID, freshRequest(), [self](std::shared_ptr<sr::AppOpenAd> ad, std::optional<AdError> error) {
+      AndroidAppOpenID, freshRequest(), [self](const std::shared_ptr<sr::AppOpenAd>& ad, std::optional<AdError> error) {
         if (error) {
           Log::error("App open ad failed to load an ad with error : " + error->text());
           return;

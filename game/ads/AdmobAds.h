@@ -109,7 +109,7 @@ class AdmobAds : public PersistentSingleton<AdmobAds> {
 
   void OpenAdInspector();
   // Logs `message` now and puts it on the status label on the main loop.
-  void PrintStatus(std::string message);
+  void PrintStatus(const std::string& message);
 
   void onFirstFrame() override;
   void onUpdate() override;

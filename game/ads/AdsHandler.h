@@ -6,6 +6,7 @@
 #include "engine/core/reflect.h"
 #include "engine/core/scene_object.h"
 #include "game/ads/AdCallback.h"
+#include "game/core/singletons.h"
 
 namespace sr::game {
 
@@ -78,7 +79,7 @@ class AdsHandler : public Component {
 
  private:
   void interstitialWithFallback();
-  static inline Ref<AdsHandler> instance_;
+  static inline InstanceSlot<AdsHandler> instance_;
 };
 
 }  // namespace sr::game

@@ -1,13 +1,16 @@
 #include "game/ads/PacingTimer.h"
 
-#include "game/gameplay/GameController.h"
-
 namespace sr::game {
+namespace {
+PacingTimerFinder pacingTimerFinder = nullptr;
+}  // namespace
+
+void setPacingTimerFinder(PacingTimerFinder finder) { pacingTimerFinder = finder; }
 
 bool changePacingTimer(const std::function<void(AdvirtismentTimer&)>& change) {
-  GameController* controller = GameController::Instance.tryGet();
-  if (!controller) return false;
-  change(controller->advirtismentTimer);
+  AdvirtismentTimer* timer = pacingTimerFinder ? pacingTimerFinder() : nullptr;
+  if (!timer) return false;
+  change(*timer);
   return true;
 }
 

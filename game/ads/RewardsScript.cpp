@@ -1,5 +1,6 @@
 #include "game/ads/RewardsScript.h"
 
+#include "game/core/coins.h"
 #include "game/core/prefs_keys.h"
 
 namespace sr::game {
@@ -7,7 +8,7 @@ namespace sr::game {
 void RewardsScript::GiveReward() {
   // A payout is one change, whatever it comes to hold.
   PrefBatch payout;
-  keys::TotalCoins.set(keys::TotalCoins.get() + kRewardCoins);
+  addCoins(kRewardCoins);
 }
 
 void RewardsScript::GiveReward_Vantix() { GiveReward(); }

@@ -6,7 +6,6 @@
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "game/audio/sound_level.h"
-#include "game/core/GameConstants.h"
 #include "game/core/prefs_keys.h"
 
 namespace sr::game {
@@ -61,7 +60,7 @@ void SoundAndMusicController::PlayMusic() { Music->Play(); }
 void SoundAndMusicController::MuteMusic() { Music->Stop(); }
 
 void SoundAndMusicController::playEffect(const Ref<AudioSource>& source) {
-  if (Prefs::current().getInt(GameConstants::Sound, keys::Sound.fallback) != 1) return;
+  if (keys::Sound.get() != 1) return;
   source->PlayOneShot(source->clip.tryGet(), 1.0f);
 }
 

@@ -9,13 +9,14 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
+#include "game/core/singletons.h"
 
 namespace sr::game {
 
 class SoundAndMusicController : public Component {
  public:
   // The registered controller; the first one to reach its first frame keeps it.
-  static inline Ref<SoundAndMusicController> Instance;
+  static inline InstanceSlot<SoundAndMusicController> Instance;
 
   // --- scene data, never written by code ---
   std::vector<Ref<AudioClip>> mainMenuMusic;  // candidate menu tracks

@@ -3,11 +3,11 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "game/core/scene_names.h"
 
 namespace sr::game {
 
 namespace {
-constexpr const char* kMainMenuScene = "MainMenu";
 constexpr double kMainMenuDelay = 2.0;
 }  // namespace
 
@@ -33,8 +33,8 @@ void SoundManager::PlayButtonClickedSound() {
 void SoundManager::LoadMainmenu() {
   // The splash hands over to the main menu a second earlier; a second load
   // would start the menu twice (its launch counters and app-open ad with it).
-  if (world().sceneName() == kMainMenuScene) return;
-  world().loadScene(kMainMenuScene);
+  if (world().sceneName() == scenes::MainMenu) return;
+  scenes::go(scenes::MainMenu);
 }
 
 }  // namespace sr::game

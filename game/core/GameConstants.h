@@ -1,6 +1,7 @@
 #pragma once
-// Key names kept as static fields; two of them (Sound, SelectedSeason) are
-// read through here, the others are kept for scene data and tools.
+// Key names kept as static fields for scene data and tools. The game reads and
+// writes every key through the typed keys of prefs_keys.h, never through here;
+// a test checks the two spellings agree.
 #include <string>
 
 namespace sr::game {

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "engine/core/reflect.h"
+#include "game/core/singletons.h"
 
 namespace sr::game {
 
 class GameSettings : public Component {
  public:
   // The newest GameSettings created (a scene loaded again adds one more).
-  static inline Ref<GameSettings> Instance;
+  static inline InstanceSlot<GameSettings> Instance;
 
   float pausedTimeScale = 0.001f;
   float resumedTimeScale = 1.0f;

@@ -13,7 +13,7 @@ std::string shortened(const std::string& address) {
 }  // namespace
 
 std::string linkFailureText(const std::string& address, Device::OpenFailure why) {
-  const std::string shown = shortened(address);
+  std::string shown = shortened(address);
   switch (why) {
     case Device::OpenFailure::Refused: return "It is not a web or store address:\n" + shown;
     case Device::OpenFailure::NoOpener: return "Nothing here opens links (install xdg-utils):\n" + shown;

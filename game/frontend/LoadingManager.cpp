@@ -6,7 +6,7 @@
 #include "engine/prefs/pref_store.h"
 #include "game/core/prefs_keys.h"
 #include "game/frontend/ad_calls.h"
-#include "game/frontend/scene_names.h"
+#include "game/core/scene_names.h"
 
 namespace sr::game {
 

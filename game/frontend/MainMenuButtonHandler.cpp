@@ -6,7 +6,7 @@
 #include "game/core/prefs_keys.h"
 #include "game/frontend/ad_calls.h"
 #include "game/frontend/menu_calls.h"
-#include "game/frontend/scene_names.h"
+#include "game/core/scene_names.h"
 
 namespace sr::game {
 
@@ -26,15 +26,15 @@ void MainMenuButtonHandler::onFirstFrame() {
 
 // The load happens at the end of the frame, so the screen changes after it
 // only show in the leaving scene.
-void MainMenuButtonHandler::startButtonPressed(std::string sceneToLoad) {
+void MainMenuButtonHandler::startButtonPressed(const std::string& sceneToLoad) {
   keys::FreeMode.set(0);
   scenes::handOver(sceneToLoad);
   menu::click();
 }
 
-void MainMenuButtonHandler::freeModeButtonPressed(std::string /*sceneToLoad*/) { menu::click(); }
+void MainMenuButtonHandler::freeModeButtonPressed(const std::string& /*sceneToLoad*/) { menu::click(); }
 
-void MainMenuButtonHandler::LoadVehicleSelection(std::string sceneToLoad) {
+void MainMenuButtonHandler::LoadVehicleSelection(const std::string& sceneToLoad) {
   scenes::handOver(sceneToLoad);
   MainMenuScreen->setActive(true);
   EnvironmentSelectionScreen->setActive(false);

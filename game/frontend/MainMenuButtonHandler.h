@@ -22,9 +22,9 @@ class MainMenuButtonHandler : public Component {
 
   void onFirstFrame() override;
 
-  void startButtonPressed(std::string sceneToLoad);
-  void freeModeButtonPressed(std::string sceneToLoad);
-  void LoadVehicleSelection(std::string sceneToLoad);
+  void startButtonPressed(const std::string& sceneToLoad);
+  void freeModeButtonPressed(const std::string& sceneToLoad);
+  void LoadVehicleSelection(const std::string& sceneToLoad);
   void EnableModeSelectionScreen();
   void EnableMainMenuScreen();
   void LevelBasedBtnPressed();

@@ -7,7 +7,7 @@
 #include "engine/ui/controls.h"
 #include "game/ads/AdmobAds.h"
 #include "game/core/prefs_keys.h"
-#include "game/frontend/scene_names.h"
+#include "game/core/scene_names.h"
 
 namespace sr::game {
 
@@ -17,12 +17,12 @@ void SelectionScreensManager::onFirstFrame() {
   ads->ShowInterstitialAd();
 }
 
-void SelectionScreensManager::backToMainMenu(std::string sceneToLoad) {
+void SelectionScreensManager::backToMainMenu(const std::string& sceneToLoad) {
   Log::info("back to Main Menu");
   scenes::handOver(sceneToLoad);
 }
 
-void SelectionScreensManager::freeMode(std::string sceneToLoad) {
+void SelectionScreensManager::freeMode(const std::string& sceneToLoad) {
   // Always the big village map's counter, whatever environment is chosen.
   const int unlocked = keys::UnlockedLevelsCount.get();
   Log::info("free mode unlock count " + std::to_string(unlocked));
@@ -34,7 +34,7 @@ void SelectionScreensManager::freeMode(std::string sceneToLoad) {
   scenes::handOver(sceneToLoad);
 }
 
-void SelectionScreensManager::startGamePlay(std::string sceneToLoad) {
+void SelectionScreensManager::startGamePlay(const std::string& sceneToLoad) {
   Log::error("Vehcile num in Level Selection is" + std::to_string(keys::SelectedVehicle.get()));
   scenes::handOver(sceneToLoad);
 }

@@ -28,9 +28,9 @@ class SelectionScreensManager : public Component {
 
   void onFirstFrame() override;
 
-  void backToMainMenu(std::string sceneToLoad);
-  void freeMode(std::string sceneToLoad);
-  void startGamePlay(std::string sceneToLoad);
+  void backToMainMenu(const std::string& sceneToLoad);
+  void freeMode(const std::string& sceneToLoad);
+  void startGamePlay(const std::string& sceneToLoad);
   void showLevelSelectionPanel();
   void showCarSelectionPanel();
   void showGameModePanel();

@@ -96,9 +96,9 @@ void ControlsPage::finish(const std::string& message) {
   say(message);
 }
 
-void ControlsPage::ChangeKey(std::string action) { startWaiting(action, 0); }
-void ControlsPage::ChangeSecondKey(std::string action) { startWaiting(action, 1); }
-void ControlsPage::ChangePad(std::string action) { startWaiting(action, 2); }
+void ControlsPage::ChangeKey(const std::string& action) { startWaiting(action, 0); }
+void ControlsPage::ChangeSecondKey(const std::string& action) { startWaiting(action, 1); }
+void ControlsPage::ChangePad(const std::string& action) { startWaiting(action, 2); }
 
 void ControlsPage::ResetControls() {
   stopWaiting();

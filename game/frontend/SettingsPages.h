@@ -30,9 +30,9 @@ class ControlsPage : public Component {
   void onDisabled() override;
   void onUpdate() override;
 
-  void ChangeKey(std::string action);
-  void ChangeSecondKey(std::string action);
-  void ChangePad(std::string action);
+  void ChangeKey(const std::string& action);
+  void ChangeSecondKey(const std::string& action);
+  void ChangePad(const std::string& action);
   void ResetControls();
   // Shows and hides the page (its own object).
   void OpenControls();

@@ -2,7 +2,7 @@
 
 #include "engine/core/world.h"
 #include "game/core/prefs_keys.h"
-#include "game/frontend/scene_names.h"
+#include "game/core/scene_names.h"
 
 namespace sr::game {
 
@@ -10,7 +10,7 @@ void SplashHandler::onFirstFrame() { invoke("LoadScene", 1.0); }
 
 void SplashHandler::LoadScene() {
   // The swap happens at the end of the frame, so the menu reads AppOpen = 1.
-  world().loadScene(scenes::MainMenu);
+  scenes::go(scenes::MainMenu);
   keys::AppOpen.set(1);
 }
 

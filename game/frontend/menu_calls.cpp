@@ -4,23 +4,17 @@
 #include "engine/services/device.h"
 #include "game/audio/SoundAndMusicController.h"
 #include "game/frontend/LinkNotice.h"
+#include "game/frontend/Managers.h"
 
 namespace sr::game::menu {
 
 void click() {
-  if (SoundAndMusicController* sound = SoundAndMusicController::Instance.tryGet()) {
-    sound->PlayButtonPressedSound();
-  } else {
-    Log::warning("No sound controller for the menu click");
-  }
+  if (SoundAndMusicController* sound = managers::musicFor("the menu click")) sound->PlayButtonPressedSound();
 }
 
 void startMenuMusic() {
-  SoundAndMusicController* sound = SoundAndMusicController::Instance.tryGet();
-  if (!sound) {
-    Log::warning("No sound controller for the menu music");
-    return;
-  }
+  SoundAndMusicController* sound = managers::musicFor("the menu music");
+  if (!sound) return;
   sound->SetMainMenuMusic();
   if (AudioSource* music = sound->Music.tryGet()) music->Play();
 }

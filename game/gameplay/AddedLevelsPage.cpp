@@ -4,7 +4,7 @@
 #include "engine/core/world.h"
 #include "engine/prefs/pref_store.h"
 #include "game/core/prefs_keys.h"
-#include "game/frontend/scene_names.h"
+#include "game/core/scene_names.h"
 #include "game/gameplay/BestTimes.h"
 #include "game/gameplay/UserLevels.h"
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/reflect.h"
 #include "engine/ui/graphic.h"
+#include "game/core/singletons.h"
 
 namespace sr::game {
 
@@ -25,7 +26,7 @@ bool offerBestTime(const std::string& key, float seconds);
 
 class BestTimeTracker : public Component {
  public:
-  static inline Ref<BestTimeTracker> Instance;
+  static inline InstanceSlot<BestTimeTracker> Instance;
 
   Ref<SceneObject> resultPanel;  // shown over the completion screen while that is up
   Ref<Text> resultText;

@@ -9,18 +9,22 @@
 #include "game/ads/AdsHandler.h"
 #include "game/audio/SoundAndMusicController.h"
 #include "game/core/prefs_keys.h"
+#include "game/core/vehicle_choice.h"
 #include "game/gameplay/BestTimes.h"
+#include "game/gameplay/ControlScheme.h"
+#include "game/gameplay/DrivingAids.h"
 #include "game/gameplay/GameplayScreens.h"
+#include "game/gameplay/LevelCameras.h"
+#include "game/gameplay/LevelSession.h"
 #include "game/gameplay/LevelTriggers.h"
-#include "game/gameplay/Managers.h"
+#include "game/gameplay/OnFoot.h"
+#include "game/frontend/Managers.h"
 #include "game/gameplay/PoliceSiren.h"
 #include "game/gameplay/Timer.h"
 #include "game/gameplay/UserLevelRun.h"
 
 namespace sr::game {
 namespace {
-
-constexpr int kCompletionReward = 500;
 
 void setActive(const Ref<SceneObject>& object, bool on) {
   if (object) object->setActive(on);
@@ -77,15 +81,31 @@ int GameController::environment() {
   return e;
 }
 
+void GameController::readRecords() {
+  if (recordsRead_) return;
+  recordsRead_ = true;
+  environments_.clear();
+  environments_.push_back(environmentRecordFromLevels(levelInfo));
+  environments_.push_back(
+      sr::game::environmentRecord(NewLevelsTransform, "NewLevelsTransform", NewLevelsParent, "NewLevelsParent"));
+  environments_.push_back(sr::game::environmentRecord(TerrainLevelsTransform, "TerrainLevelsTransform",
+                                                      TerrainLevelsParent, "TerrainLevelsParent"));
+  vehicles_ = vehicleRecords({vehicleArray, EndingSceneDummyCars, RearCameras, RearCameraPlanners});
+}
+
+const EnvironmentRecord* GameController::environmentRecord(int env) {
+  readRecords();
+  return isKnownEnvironment(env) ? &environments_[static_cast<std::size_t>(env)] : nullptr;
+}
+
 int GameController::vehicleIndex() {
-  int v = keys::SelectedVehicle.get();
-  if (inRange(vehicleArray, v)) return v;
-  if (!vehicleWarned_) {
-    Log::warning("Stored vehicle " + std::to_string(v) + " is not in the gameplay scene's " +
-                 std::to_string(vehicleArray.size()) + " vehicles; the first one is used");
-    vehicleWarned_ = true;
-  }
-  return 0;
+  readRecords();
+  return chosenVehicle(vehicles_.size(), vehicleWarned_);
+}
+
+const VehicleRecord* GameController::chosenVehicleRecord() {
+  int v = vehicleIndex();
+  return inRange(vehicles_, v) ? &vehicles_[static_cast<std::size_t>(v)] : nullptr;
 }
 
 LevelInfo* GameController::currentLevel() {
@@ -98,11 +118,12 @@ void GameController::placeAt(SceneObject* target, const Ref<SceneObject>& pose) 
 }
 
 SceneObject* GameController::spawnVehicle(int v) {
-  if (!inRange(vehicleArray, v) || !vehicleArray[static_cast<std::size_t>(v)]) {
+  readRecords();
+  if (!inRange(vehicles_, v) || !vehicles_[static_cast<std::size_t>(v)].drive) {
     Log::error("GameController: the gameplay scene has no vehicle template to spawn");
     return nullptr;
   }
-  SceneObject* spawned = world().spawn(vehicleArray[static_cast<std::size_t>(v)]);
+  SceneObject* spawned = world().spawn(vehicles_[static_cast<std::size_t>(v)].drive);
   currentVehicle.reset(spawned);
   return spawned;
 }
@@ -111,6 +132,8 @@ void GameController::onFirstFrame() {
   Time::setTimeScale(1.0);
   if (auto* m = managers::music()) m->SetGameplayMusic();
   show(LevelEndScene, false, "LevelEndScene");
+  recordsRead_ = false;
+  readRecords();
   int v = vehicleIndex();
 
   // Outside the three rows nothing is spawned and the level index stays 0.
@@ -118,15 +141,7 @@ void GameController::onFirstFrame() {
   const bool known = isKnownEnvironment(env);
   const TemplateRef* envTemplate[] = {&BiggerEnvironment, &SmallRacingTrackEnvironment, &TerrainEnviroment};
   if (known && *envTemplate[env]) world().spawn(*envTemplate[env]);
-  currentLevelNo = known ? environmentKeysOrTerrain(env).selectedLevel.get() : 0;
-  const std::vector<Ref<SceneObject>>* poses[] = {nullptr, &NewLevelsTransform, &TerrainLevelsTransform};
-  const std::vector<Ref<SceneObject>>* levelPoses = known ? poses[env] : nullptr;
-  bool levelKnown = inRange(levelInfo, currentLevelNo) && (!levelPoses || inRange(*levelPoses, currentLevelNo));
-  if (!levelKnown) {
-    Log::warning("Stored level " + std::to_string(currentLevelNo) + " is not among the gameplay scene's " +
-                 std::to_string(levelInfo.size()) + " levels; the first one is played");
-    currentLevelNo = 0;
-  }
+  currentLevelNo = level_session::startLevel(env, known, environmentRecord(env), levelInfo.size());
 
   show(objectiveScreen, false, "objectiveScreen");
   if (keys::FreeMode.get() == 1) {
@@ -144,8 +159,7 @@ void GameController::onFirstFrame() {
     if (auto* vc = car->getComponent<VehicleController>()) vc->driveType = DriveType::FrontWheel;
   }
 
-  LevelInfo* level = currentLevel();
-  if (level && level->IsCharStartheGame) {
+  if (on_foot::startsOnFoot(currentLevel())) {
     show(VCXCanvas, false, "VCXCanvas");
     show(VCXCamera, false, "VCXCamera");
     show(PlayerControllerCanvas, true, "PlayerControllerCanvas");
@@ -160,7 +174,7 @@ void GameController::onFirstFrame() {
     show(VCXCamera, true, "VCXCamera");
     show(ArrowBtn, true, "ArrowBtn");
     show(SteeringBtn, true, "SteeringBtn");
-    if (keys::CarControls.get() != 0) {
+    if (control_scheme::storedSteering()) {
       ActivatetheSteering();
     } else {
       ActivatetheArrowControls();
@@ -183,7 +197,7 @@ void GameController::onUpdate() {
   }
 }
 
-void GameController::initLevel(Ref<SceneObject> vehicle) {
+void GameController::initLevel(const Ref<SceneObject>& vehicle) {
   for (std::size_t i = 0; i < levelInfo.size(); ++i) {
     int index = static_cast<int>(i);
     if (index != currentLevelNo) {
@@ -191,15 +205,11 @@ void GameController::initLevel(Ref<SceneObject> vehicle) {
       continue;
     }
     int env = environment();
-    Ref<SceneObject> pose = levelInfo[i].vehiclePosition;
-    Ref<SceneObject> root = env == 0 ? levelInfo[i].parentLevelObject : Ref<SceneObject>();
-    if (env == 1) {
-      pose = inRange(NewLevelsTransform, index) ? NewLevelsTransform[i] : Ref<SceneObject>();
-      root = inRange(NewLevelsParent, index) ? NewLevelsParent[i] : Ref<SceneObject>();
-    } else if (env == 2) {
-      pose = inRange(TerrainLevelsTransform, index) ? TerrainLevelsTransform[i] : Ref<SceneObject>();
-      root = inRange(TerrainLevelsParent, index) ? TerrainLevelsParent[i] : Ref<SceneObject>();
-    }
+    // Outside the three environments a level starts at its village pose with no root.
+    const EnvironmentRecord* record = environmentRecord(env);
+    LevelPlace place = record ? record->place(index) : LevelPlace{levelInfo[i].vehiclePosition, {}};
+    Ref<SceneObject> pose = place.startPose;
+    Ref<SceneObject> root = place.root;
     setActive(root, true);
     if (env == 0) Log::error("ENVIRONMENT TYPE 0" + std::to_string(index) + std::to_string(currentLevelNo));
     if (vehicle) placeAt(vehicle.tryGet(), pose);
@@ -213,26 +223,10 @@ void GameController::initLevel(Ref<SceneObject> vehicle) {
   }
 }
 
-// The selection marker of a control button is the second child of its first child.
-void GameController::setMarker(SceneObject* button, bool on) {
-  if (!button || button->children().empty()) return;
-  SceneObject* first = button->children().front();
-  if (first->children().size() < 2) return;
-  first->children()[1]->setActive(on);
-}
-
-void GameController::ActivatetheSteering() {
-  setMarker(SteeringBtn.tryGet(), true);
-  setMarker(ArrowBtn.tryGet(), false);
-  SelectCarControls(1);
-  DrivingSettings::instance().useSteeringWheel = true;
-}
+void GameController::ActivatetheSteering() { control_scheme::choose(true, SteeringBtn.tryGet(), ArrowBtn.tryGet()); }
 
 void GameController::ActivatetheArrowControls() {
-  setMarker(SteeringBtn.tryGet(), false);
-  setMarker(ArrowBtn.tryGet(), true);
-  SelectCarControls(0);
-  DrivingSettings::instance().useSteeringWheel = false;
+  control_scheme::choose(false, SteeringBtn.tryGet(), ArrowBtn.tryGet());
 }
 
 void GameController::SelectCarControls(int SetPref) { keys::CarControls.set(SetPref); }
@@ -251,22 +245,11 @@ Sequence GameController::cameraRestart() {
 // --- outcome ---
 
 void GameController::LevelCompleted() {
-  if (auto* added = UserLevelRun::Instance.tryGet(); added && added->playing() && !isFreeMode) {
+  // Stored before anything else happens: nothing after it reads the store. An added level keeps its own.
+  if (auto* added = UserLevelRun::Instance.tryGet(); added && added->playing() && !isFreeMode)
     added->LevelCompleted();
-  } else {
-    // The best time, the coins and the unlock are one outcome, stored together
-    // or not at all; nothing between them reads the store, so they go first.
-    PrefBatch outcome;
-    if (BestTimeTracker::Instance && !isFreeMode)
-      BestTimeTracker::Instance->LevelFinished(environment(), currentLevelNo);
-    keys::TotalCoins.set(keys::TotalCoins.get() + kCompletionReward);
-    EnvironmentKeys k = environmentKeysOrTerrain(environment());
-    int unlocked = k.unlockCounter.get();
-    if (unlocked == currentLevelNo) {
-      int total = k.levelTotal.get();
-      k.unlockCounter.set(unlocked + 1 <= total ? unlocked + 1 : unlocked);
-    }
-  }
+  else
+    level_session::storeCompletion(environment(), currentLevelNo, isFreeMode);
   if (currentVehicle) {
     if (auto* vc = currentVehicle->getComponent<VehicleController>()) vc->setSpeed(0.01f);
   }
@@ -304,12 +287,8 @@ void GameController::LevelEndCinematics() {
 }
 
 void GameController::RunCinematics() {
-  int v = keys::SelectedVehicle.get();
-  if (inRange(EndingSceneDummyCars, v)) setActive(EndingSceneDummyCars[static_cast<std::size_t>(v)], true);
-  if (LevelInfo* level = currentLevel(); level && LevelEndScene && level->LevelEndCinematicPosition) {
-    LevelEndScene->setPosition(level->LevelEndCinematicPosition->position());
-    LevelEndScene->setEulerAngles(level->LevelEndCinematicPosition->eulerAngles());
-  }
+  if (const VehicleRecord* vehicle = chosenVehicleRecord()) setActive(vehicle->endingDummy, true);
+  level_cameras::placeEndSet(LevelEndScene.tryGet(), currentLevel());
   show(LevelEndScene, true, "LevelEndScene");
   if (FadeinFadeOutScript) FadeinFadeOutScript->StartFadingOut();
   DeactivateControls();
@@ -348,17 +327,8 @@ void GameController::resetCar() {
 }
 
 void GameController::sirenLightbuttonPressed() {
-  PoliceSiren* siren = currentVehicle ? currentVehicle->getComponent<PoliceSiren>() : nullptr;
-  if (!isSirenLight) {
-    isSirenLight = true;
-    if (sirenAudio) sirenAudio->Play();
-    // Only the police vehicle carries the lights; other vehicles just sound the siren.
-    if (siren) siren->PlaySiren();
-  } else {
-    if (sirenAudio) sirenAudio->Stop();
-    if (siren) siren->StopSiren();
-    isSirenLight = false;
-  }
+  PoliceSiren* lights = currentVehicle ? currentVehicle->getComponent<PoliceSiren>() : nullptr;
+  isSirenLight = driving_aids::toggleSiren(isSirenLight, sirenAudio.tryGet(), lights);
 }
 
 void GameController::Crossadpromotionlinkgp() { Device::openURL(crossPromotionAddress); }
@@ -367,19 +337,14 @@ void GameController::CrosspromotionKorvel() { Device::openURL(crossPromotionAddr
 
 // --- on foot, intro camera, driving aids ---
 
-void GameController::InitCharacterPosition(Ref<SceneObject> character) {
-  for (std::size_t i = 0; i < levelInfo.size(); ++i) {
-    if (static_cast<int>(i) != currentLevelNo || !character || !levelInfo[i].CharacterPositon) continue;
-    const SceneObject& pose = *levelInfo[i].CharacterPositon;
-    character->setEulerAngles(pose.eulerAngles());
-    sr::teleport(*character, pose.position());
-  }
+void GameController::InitCharacterPosition(const Ref<SceneObject>& character) {
+  if (LevelInfo* level = currentLevel()) on_foot::placeCharacter(character.tryGet(), *level);
 }
 
 void GameController::SitInCarButtonPressed() {
   if (FadeinFadeOutScript) FadeinFadeOutScript->StartFadingIn();
-  invoke("ChangeControlstoCar", 1.8);
-  invoke("FadeoutFunction", 2.0);
+  invoke("ChangeControlstoCar", on_foot::kChangeControls);
+  invoke("FadeoutFunction", on_foot::kFadeOut);
   if (LevelInfo* level = currentLevel()) {
     for (const auto& o : level->objectsToDisable) setActive(o, false);
   }
@@ -396,10 +361,7 @@ void GameController::ChangeControlstoCar() {
   setVehicleControl(true);
 }
 
-void GameController::setVehicleControl(bool on) {
-  if (!currentVehicle) return;
-  if (auto* vc = currentVehicle->getComponent<VehicleController>()) vc->canControl = on;
-}
+void GameController::setVehicleControl(bool on) { on_foot::setVehicleControl(currentVehicle.tryGet(), on); }
 
 // A level with intro shots opens on its first one, then cuts to the drive and
 // shows the objective (CameraAnimations); one without shows the objective a
@@ -407,14 +369,11 @@ void GameController::setVehicleControl(bool on) {
 void GameController::startIntro() {
   LevelInfo* level = currentLevel();
   if (isFreeMode || !level) return;
-  if (level->CameraPositions.empty() || !AnimationCamera) {
+  if (!level_cameras::hasIntro(*level, AnimationCamera)) {
     invoke("ShowObjectiveDialgoue", 1.0);
     return;
   }
-  if (const auto& first = level->CameraPositions.front()) {
-    AnimationCamera->setPosition(first->position());
-    AnimationCamera->setEulerAngles(first->eulerAngles());
-  }
+  level_cameras::frame(AnimationCamera.tryGet(), level->CameraPositions.front());
   AnimationCamera->setActive(true);
   CameraAnimations();
 }
@@ -431,20 +390,16 @@ void GameController::CameraAnimations() { startSequence(cameraShots()); }
 
 Sequence GameController::cameraShots() {
   if (LevelInfo* level = currentLevel()) {
-    std::vector<Ref<SceneObject>> shots = level->CameraPositions;
-    for (std::size_t j = 1; j < shots.size(); ++j) {
+    for (const Ref<SceneObject>& shot : level_cameras::laterShots(*level)) {
       FadeInFunction();
-      co_await seconds(2.0);
-      if (AnimationCamera && shots[j]) {
-        AnimationCamera->setPosition(shots[j]->position());
-        AnimationCamera->setEulerAngles(shots[j]->eulerAngles());
-      }
+      co_await seconds(level_cameras::kFadeIn);
+      level_cameras::frame(AnimationCamera.tryGet(), shot);
       FadeoutFunction();
-      co_await seconds(2.0);
+      co_await seconds(level_cameras::kHold);
     }
   }
   FadeInFunction();
-  co_await seconds(2.0);
+  co_await seconds(level_cameras::kFadeIn);
   invoke("FadeoutFunction", 1.0);
   show(AnimationCamera, false, "AnimationCamera");
   invoke("ShowObjectiveDialgoue", 1.0);
@@ -461,46 +416,24 @@ void GameController::ShowObjectiveDialgoue() {
 
 void GameController::ShowCharacterControllerScreen() { show(CharacterController, true, "CharacterController"); }
 
-void GameController::WheelDriveWrapper() {
-  if (WheeltypetoggleVal >= 4) WheeltypetoggleVal = 1;
-  WHeelDrive(WheeltypetoggleVal);
-  ++WheeltypetoggleVal;
-}
+void GameController::WheelDriveWrapper() { WHeelDrive(driving_aids::nextDriveTypeState(WheeltypetoggleVal)); }
 
 void GameController::WHeelDrive(int wheeltypestate) {
-  DriveType type = DriveType::FrontWheel;
-  int on = -1, off = -1;
-  switch (wheeltypestate) {
-    case 1:
-      type = DriveType::FrontWheel;
-      on = 0;
-      off = 2;
-      break;
-    case 2:
-      type = DriveType::RearWheel;
-      on = 1;
-      off = 0;
-      break;
-    case 3:
-      type = DriveType::AllWheel;
-      on = 2;
-      off = 1;
-      break;
-    default: break;
-  }
+  const driving_aids::DriveTypeStep step = driving_aids::driveTypeStep(wheeltypestate);
   if (currentVehicle) {
-    if (auto* vc = currentVehicle->getComponent<VehicleController>()) vc->driveType = type;
+    if (auto* vc = currentVehicle->getComponent<VehicleController>()) vc->driveType = step.type;
   }
-  if (on >= 0 && inRange(WheelTypeToggles, on)) setActive(WheelTypeToggles[static_cast<std::size_t>(on)], true);
-  if (off >= 0 && inRange(WheelTypeToggles, off)) setActive(WheelTypeToggles[static_cast<std::size_t>(off)], false);
+  if (inRange(WheelTypeToggles, step.markerOn)) setActive(WheelTypeToggles[static_cast<std::size_t>(step.markerOn)], true);
+  if (inRange(WheelTypeToggles, step.markerOff))
+    setActive(WheelTypeToggles[static_cast<std::size_t>(step.markerOff)], false);
 }
 
 void GameController::ToggleRearCamera() {
-  int v = keys::SelectedVehicle.get();
-  bool visible = !rearcameratoggle;
-  if (inRange(RearCameras, v)) setActive(RearCameras[static_cast<std::size_t>(v)], visible);
-  if (inRange(RearCameraPlanners, v)) setActive(RearCameraPlanners[static_cast<std::size_t>(v)], visible);
-  rearcameratoggle = !rearcameratoggle;
+  rearcameratoggle = driving_aids::toggleRearCamera(rearcameratoggle);
+  if (const VehicleRecord* vehicle = chosenVehicleRecord()) {
+    setActive(vehicle->rearCamera, rearcameratoggle);
+    setActive(vehicle->rearCameraPlanner, rearcameratoggle);
+  }
 }
 
 void GameController::bind(Binder<GameController>& b) {

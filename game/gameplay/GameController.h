@@ -1,9 +1,12 @@
 #pragma once
-// The level controller of the gameplay scene: turns the stored choices into a
-// running level (environment, vehicle, start pose, level objects, countdown,
-// controls), the on-foot start and get-in, the intro camera, the drive-type
-// cycle and rear camera, and the outcome (rewards, unlocking, result screens,
-// extra time, siren, vehicle reset).
+// The level controller of the gameplay scene: the scene data and bound
+// operations scene files and scenarios use. What stands behind them lives in
+// parts of their own: the level session (LevelSession.h: which level, what a
+// completion stores), the scene's parallel lists read into records
+// (SceneRecords.h), the intro and level-end cameras (LevelCameras.h), the
+// on-foot start and get-in (OnFoot.h), the driving aids' rules
+// (DrivingAids.h), the control scheme (ControlScheme.h) and the stored vehicle
+// choice (game/core/vehicle_choice.h). The controller wires them to the scene.
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +17,8 @@
 #include "engine/ui/graphic.h"
 #include "game/ads/AdvirtismentTimer.h"
 #include "game/gameplay/LevelInfo.h"
+#include "game/gameplay/SceneRecords.h"
+#include "game/core/singletons.h"
 
 namespace sr::game {
 
@@ -22,7 +27,7 @@ class FadeInandFadeOut;
 class GameController : public Component {
  public:
   // The controller of the loaded gameplay scene; set when created, never cleared.
-  static inline Ref<GameController> Instance;
+  static inline InstanceSlot<GameController> Instance;
 
   // --- scene data ---
   Ref<SceneObject> Vilege_Env;
@@ -74,7 +79,7 @@ class GameController : public Component {
   void onUpdate() override;
 
   // --- level start and set-up ---
-  void initLevel(Ref<SceneObject> vehicle);
+  void initLevel(const Ref<SceneObject>& vehicle);
   void ActivatetheSteering();
   void ActivatetheArrowControls();
   void SelectCarControls(int SetPref);
@@ -97,7 +102,7 @@ class GameController : public Component {
   void CrosspromotionKorvel();
 
   // --- on foot, intro camera, driving aids ---
-  void InitCharacterPosition(Ref<SceneObject> character);
+  void InitCharacterPosition(const Ref<SceneObject>& character);
   void SitInCarButtonPressed();
   void ChangeControlstoCar();
   void FadeInFunction();
@@ -124,13 +129,17 @@ class GameController : public Component {
   static bool isKnownEnvironment(int e) { return e >= 0 && e <= 2; }
   // The stored vehicle index, or 0 (with one warning) when the lists do not reach it.
   int vehicleIndex();
+  // The scene's parallel lists as records, read when the scene starts.
+  void readRecords();
+  // The environment's record; nullptr outside 0..2.
+  const EnvironmentRecord* environmentRecord(int env);
+  const VehicleRecord* chosenVehicleRecord();
   SceneObject* spawnVehicle(int v);
   void show(const Ref<SceneObject>& object, bool on, const char* field);
   void setVehicleControl(bool on);
   void startIntro();
   Sequence cameraRestart();
   Sequence cameraShots();
-  static void setMarker(SceneObject* button, bool on);
   static void placeAt(SceneObject* target, const Ref<SceneObject>& pose);
 
   int currentLevelNo = 0;
@@ -145,6 +154,9 @@ class GameController : public Component {
   bool vehicleWarned_ = false;
   bool environmentWarned_ = false;
   std::set<std::string> warnedFields_;
+  bool recordsRead_ = false;
+  std::vector<EnvironmentRecord> environments_;  // village, track, terrain
+  std::vector<VehicleRecord> vehicles_;
 };
 
 }  // namespace sr::game

@@ -9,8 +9,9 @@
 #include "game/ads/AdsHandler.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/prefs_keys.h"
+#include "game/core/scene_names.h"
 #include "game/gameplay/GameController.h"
-#include "game/gameplay/Managers.h"
+#include "game/frontend/Managers.h"
 
 namespace sr::game {
 
@@ -54,8 +55,7 @@ void GamePlayButtonHandler::ResumeBtnClicked() {
 }
 
 void GamePlayButtonHandler::leaveFor(std::string_view target) {
-  keys::SceneToLoad.set(target);
-  world().loadScene(managers::loadingSceneName());
+  scenes::handOver(target, managers::loadingSceneName());
   Time::setTimeScale(managers::resumedTimeScale());
 }
 

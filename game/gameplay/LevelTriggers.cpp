@@ -7,8 +7,8 @@
 #include "game/audio/SoundAndMusicController.h"
 #include "game/core/prefs_keys.h"
 #include "game/gameplay/GameController.h"
+#include "game/frontend/Managers.h"
 #include "game/gameplay/GhostRace.h"
-#include "game/gameplay/Managers.h"
 
 namespace sr::game {
 namespace {

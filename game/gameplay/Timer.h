@@ -6,12 +6,13 @@
 
 #include "engine/core/reflect.h"
 #include "engine/ui/graphic.h"
+#include "game/core/singletons.h"
 
 namespace sr::game {
 
 class Timer : public Component {
  public:
-  static inline Ref<Timer> Instance;
+  static inline InstanceSlot<Timer> Instance;
 
   Ref<Text> TimerText;         // where the remaining time shows
   Ref<SceneObject> HurryText;  // the hurry warning; may be empty

@@ -1,5 +1,8 @@
 #include "game/gameplay/register.h"
 
+#include "engine/physics/vehicle.h"
+#include "game/ads/PacingTimer.h"
+#include "game/core/process_state.h"
 #include "game/gameplay/AddedLevelsPage.h"
 #include "game/gameplay/BackOnTheRoad.h"
 #include "game/gameplay/BestTimes.h"
@@ -22,6 +25,15 @@
 namespace sr::game {
 
 void registerGameplayComponents(Registry& registry) {
+  // Each run starts with nothing collected; the gameplay scene's load clears it too.
+  process_state::add(&Collectible::collected, [] { Collectible::collected = 0; });
+  // The on-screen control scheme is the physics package's, shared by the process.
+  process_state::add(&DrivingSettings::instance(), [] { DrivingSettings::instance() = DrivingSettings{}; });
+  // The ads library drives the level controller's pacing timer without knowing the controller.
+  setPacingTimerFinder([]() -> AdvirtismentTimer* {
+    GameController* controller = GameController::Instance.tryGet();
+    return controller ? &controller->advirtismentTimer : nullptr;
+  });
   registry.registerModule("gameplay", [](Registry& r) {
     r.defineEnum<PLAYER_VEHICLE>();
     r.add<GameController>("GameController");

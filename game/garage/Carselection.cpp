@@ -9,9 +9,10 @@
 #include "game/ads/RewardsScript.h"
 #include "game/ads/VantixAds.h"
 #include "game/core/prefs_keys.h"
-#include "game/frontend/scene_names.h"
+#include "game/core/scene_names.h"
+#include "game/frontend/Managers.h"
 #include "game/garage/VehicleLockController.h"
-#include "game/garage/stored_values.h"
+#include "game/core/stored_values.h"
 
 namespace sr::game {
 
@@ -112,10 +113,9 @@ void Carselection::NoClick() { AreYouSureDialog->setActive(false); }
 void Carselection::OkClick() { NotEnoughCoinsDialog->setActive(false); }
 
 void Carselection::ShowRewardedVideoAd() {
-  AdsHandler* ads = AdsHandler::Instance();
+  // A garage opened without the managers of the first scene (a test, a direct start) has none.
+  AdsHandler* ads = managers::adsTo("show a rewarded video");
   if (!ads) {
-    // A garage opened without the managers of the first scene (a test, a direct start).
-    Log::warning("No ad handler to show a rewarded video");
     AdNotAvailable->setActive(true);
     return;
   }
@@ -140,7 +140,7 @@ void Carselection::PlayClick() {
   Log::error("Final Selected Vehicle is" + std::to_string(keys::SelectedVehicle.get()));
 }
 
-void Carselection::BacktoMainClicked() { world().loadScene(scenes::MainMenu); }
+void Carselection::BacktoMainClicked() { scenes::go(scenes::MainMenu); }
 
 void Carselection::SelectBusNum(std::int32_t busNum) { keys::SelectedVehicle.set(busNum); }
 

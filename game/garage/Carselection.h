@@ -11,6 +11,7 @@
 #include "engine/core/reflect.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/graphic.h"
+#include "game/core/singletons.h"
 
 namespace sr::game {
 
@@ -19,7 +20,7 @@ class VehicleLockController;
 class Carselection : public Component {
  public:
   // The first garage controller created; never cleared.
-  static inline Ref<Carselection> Instance;
+  static inline InstanceSlot<Carselection> Instance;
 
   Ref<SceneObject> BlackOut;  // shown when the garage closes itself
   Ref<Text> TotalCoins;       // the coin balance

@@ -3,7 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/prefs/pref_store.h"
 #include "game/core/prefs_keys.h"
-#include "game/garage/stored_values.h"
+#include "game/core/stored_values.h"
 
 namespace sr::game {
 

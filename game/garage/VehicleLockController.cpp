@@ -1,8 +1,9 @@
 #include "game/garage/VehicleLockController.h"
 
 #include "engine/core/log.h"
+#include "game/core/coins.h"
 #include "game/core/prefs_keys.h"
-#include "game/garage/stored_values.h"
+#include "game/core/stored_values.h"
 
 namespace sr::game {
 
@@ -25,7 +26,7 @@ bool VehicleLockController::Purchase() {
   {
     // Coins and ownership are one purchase: stored together or not at all.
     PrefBatch purchase;
-    keys::TotalCoins.set(totalCoins);
+    setCoins(totalCoins);
     Prefs::current().setInt(key, 1);
   }
   Log::info("Vehicle Lock Controller ... " + key);

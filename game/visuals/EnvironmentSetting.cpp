@@ -3,7 +3,6 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/mesh_renderer.h"
-#include "game/core/GameConstants.h"
 #include "game/core/prefs_keys.h"
 
 namespace sr::game {
@@ -31,7 +30,7 @@ void EnvironmentSetting::bind(Binder<EnvironmentSetting>& b) {
 }
 
 void EnvironmentSetting::onFirstFrame() {
-  if (Prefs::current().getInt(GameConstants::SelectedSeason, keys::SelectedSeason.fallback) == 0) winterEnvironment();
+  if (keys::SelectedSeason.get() == 0) winterEnvironment();
   else desertEnvironment();
 }
 

@@ -128,9 +128,10 @@ void FpsDisplay::onOverlay() {
   int h = world().screenHeight();
   overlay::TextStyle style;
   style.alignment = overlay::TextAnchor::UpperLeft;
-  style.fontSize = static_cast<float>(h / 10);
+  const int row = h / 10;  // whole pixels: the readout's line
+  style.fontSize = static_cast<float>(row);
   style.color = Color(1, 1, 1, 1);
-  overlay::label({0.0f, static_cast<float>(h - h / 10), static_cast<float>(w), static_cast<float>(h / 10)},
+  overlay::label({0.0f, static_cast<float>(h - row), static_cast<float>(w), static_cast<float>(row)},
                  "FPS:" + std::to_string(fps), style);
 }
 

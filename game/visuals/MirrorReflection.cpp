@@ -33,6 +33,8 @@ MirrorReflection* MirrorReflection::instance() {
   return _instance.tryGet();
 }
 
+void MirrorReflection::forgetShared() { m_ReflectionTexture.reset(); }
+
 RenderTexture* MirrorReflection::sharedTexture() {
   if (m_ReflectionTexture && m_ReflectionTexture->isDestroyed()) m_ReflectionTexture.reset();
   return m_ReflectionTexture.get();
@@ -116,6 +118,7 @@ void MirrorReflection::onLateUpdate() {
 
 Camera* MirrorReflection::CreateMirrorObjects(Camera& currentCamera) {
   if (!sharedTexture()) {
+    process_state::add(&m_ReflectionTexture, &forgetShared);
     m_ReflectionTexture =
         RenderTexture::create("__MirrorReflection" + std::to_string(id()), m_TextureSize, m_TextureSize, 16);
     m_ReflectionTexture->dontSave = true;

@@ -11,6 +11,7 @@
 #include "engine/core/reflect.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
+#include "game/core/singletons.h"
 
 namespace sr::game {
 
@@ -27,6 +28,8 @@ class MirrorReflection : public Component {
   static MirrorReflection* instance();
   // The reflection image every instance shares; nullptr until one creates it.
   static RenderTexture* sharedTexture();
+  // Drops the shared texture (a new run starts without one).
+  static void forgetShared();
 
   void onCreated() override;
   void onLateUpdate() override;
@@ -56,7 +59,7 @@ class MirrorReflection : public Component {
   float m_ClipPlaneOffset = 0.1f;
   Ref<Camera> m_ReflectionCamera;
   static inline std::shared_ptr<RenderTexture> m_ReflectionTexture;
-  static inline Ref<MirrorReflection> _instance;
+  static inline InstanceSlot<MirrorReflection> _instance;
 };
 
 class ReflectionCameraControl : public Component {

@@ -1,5 +1,6 @@
 #include "game/visuals/register.h"
 
+
 #include "game/visuals/CameraOrbit.h"
 #include "game/visuals/CameraRotate.h"
 #include "game/visuals/EnvironmentSetting.h"
@@ -8,6 +9,7 @@
 #include "game/visuals/FrameCount.h"
 #include "game/visuals/MirrorReflection.h"
 #include "game/visuals/TreeSetting.h"
+#include "game/visuals/VehicleEffects.h"
 #include "game/visuals/WeatherSettings.h"
 
 namespace sr::game {
@@ -26,6 +28,7 @@ void registerVisualsComponents(Registry& registry) {
     r.add<FlickeringLight>("FlickeringLight");
     r.add<EnableLights>("EnableLights");
     r.add<TyreSpin>("TyreSpin");
+    r.add<VehicleEffects>("VehicleEffects");
     r.add<ObjectionMovementHandler>("ObjectionMovementHandler");
     r.add<FpsDisplay>("FpsDisplay");
     r.add<FollowCamera>("FollowCamera");

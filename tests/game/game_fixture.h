@@ -18,9 +18,15 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/render/register.h"
 #include "engine/ui/ui.h"
+#include "game/core/process_state.h"
 #include "game/game.h"
 
 namespace sr::test {
+
+// Every engine and game type registered, and the game's process-wide state
+// (managers' instances, shared textures and counts) as a fresh run has it, so
+// no test depends on the ones before it.
+inline void startFromACleanSlate();
 
 inline void registerEverythingForGameTests() {
   Registry& r = Registry::instance();
@@ -29,6 +35,11 @@ inline void registerEverythingForGameTests() {
   registerPhysicsTypes(r);
   registerRenderTypes(r);
   game::registerGameTypes(r);
+}
+
+inline void startFromACleanSlate() {
+  registerEverythingForGameTests();
+  game::process_state::clear();
 }
 
 struct GameWorld : ::testing::Test {
@@ -41,7 +52,7 @@ struct GameWorld : ::testing::Test {
   int sink = 0;
 
   GameWorld() {
-    registerEverythingForGameTests();
+    startFromACleanSlate();
     world.addModule(makePhysicsModule(world));
     world.addModule(makeUiEventModule(world));
     AudioModule::install(world, true);

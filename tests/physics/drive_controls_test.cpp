@@ -1,6 +1,6 @@
 // The on-screen driving controls and joystick, pressed through the user
 // interface's pointer events as a player would.
-#include "engine/physics/drive_controls.h"
+#include "engine/ui/drive_controls.h"
 #include "engine/ui/ui.h"
 #include "physics_fixture.h"
 

@@ -17,6 +17,7 @@
 #include "display.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_file.h"
+#include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
 #include "engine/render/display_settings.h"
 #include "engine/render/light.h"
@@ -282,6 +283,64 @@ TEST_F(RenderWindowTest, TheSunsHighlightFollowsTheGlossAndAMatteSurfaceShadesTh
   EXPECT_NEAR(matte, faint, 2.0f / 255.0f);  // the matte twin adds nothing else and loses nothing
   EXPECT_GT(matte, 0.1f);                    // and it is still lit
   EXPECT_NEAR(again, glossy, 2.0f / 255.0f);
+}
+
+// The sun's shadow falls where its direction puts it, close up against the
+// caster (no gap at the base), and nowhere else (no speckles on lit ground);
+// without a shadow map the blob under the object stands in for it.
+TEST_F(RenderWindowTest, TheSunsShadowFallsAwayFromTheSunOrABlobLiesUnderneath) {
+  Camera* cam = overlookingCamera();
+  SceneObject* sun = world->createObject("Sun");
+  sun->setEulerAngles(Vec3(45, 90, 0));
+  sun->addComponent<Light>()->color = Color(1, 1, 1, 1);
+  RenderSettings::current().ambientLight = Color(0.2f, 0.2f, 0.2f, 1);
+  auto mat = std::make_shared<Material>("ShadowProbe", Shader::find("Standard"));
+  mat->setColor("_Color", Color(0.8f, 0.8f, 0.8f, 1));
+  mat->setFloat("_Glossiness", 0.0f);
+  Assets::add(mat);
+  SceneObject* ground = world->createObject("Ground");
+  ground->setLocalScale(Vec3(4, 1, 4));
+  ground->addComponent<MeshFilter>()->mesh = Assets::find<Mesh>("Plane");
+  ground->addComponent<MeshRenderer>()->setSharedMaterial(mat.get());
+  // A box standing on the ground, 1.2 m tall, with a 2.4 m blob under it.
+  SceneObject* box = world->createObject("Box");
+  box->setPosition(Vec3(0, 0.6f, 0));
+  box->setLocalScale(Vec3(1, 1.2f, 1));
+  box->addComponent<MeshFilter>()->mesh = Assets::find<Mesh>("Cube");
+  box->addComponent<MeshRenderer>()->setSharedMaterial(mat.get());
+  auto* blob = box->addComponent<BlobShadow>();
+  blob->size = Vec2(2.4f, 2.4f);
+  blob->height = -0.49f;
+
+  // Where the shadow of the box's top lands, and the spot as far on the sunny side.
+  Vec3 d = sun->forward();
+  ASSERT_LT(d.y, -0.1f);
+  Vec3 tip = Vec3(0, 1.2f, 0) + d * (1.2f / -d.y);
+  ASSERT_GT(tip.x, 1.0f);  // the test's premise: the shadow falls to the right, on open ground
+  const Vec3 shade(tip.x * 0.85f, 0, -0.2f), sunny(-tip.x * 0.85f, 0, -0.2f), base(0.7f, 0, -0.2f);
+  const Vec3 front(0, 0, -0.65f), open(-2.5f, 0, 1.0f);
+  auto at = [&](const Image& img, Vec3 p) { return img.at(cam->worldToScreenPoint(p)).x; };
+
+  QualitySettings::setLevel(0);
+  Image fast = frames(2);
+  float openFast = at(fast, open);
+  EXPECT_GT(openFast, 0.5f);
+  EXPECT_LT(at(fast, front), openFast - 0.1f) << "the blob under the box";
+  EXPECT_NEAR(at(fast, shade), at(fast, sunny), 3.0f / 255.0f) << "no sun shadow without a map";
+
+  for (int level : {1, 2}) {
+    SCOPED_TRACE("quality " + std::to_string(level));
+    QualitySettings::setLevel(level);
+    Image img = frames(2);
+    float lit = at(img, open);
+    EXPECT_NEAR(lit, openFast, 3.0f / 255.0f) << "lit ground shades as without shadows";
+    EXPECT_NEAR(at(img, sunny), lit, 3.0f / 255.0f);
+    EXPECT_NEAR(at(img, front), lit, 3.0f / 255.0f) << "no blob beside a real shadow";
+    // In shadow only the ambient light is left: 0.8 * 0.2.
+    EXPECT_LT(at(img, shade), lit - 0.25f);
+    EXPECT_LT(at(img, base), lit - 0.25f) << "the shadow reaches the foot of the box";
+    EXPECT_NEAR(at(img, shade), 0.16f, 0.05f);
+  }
 }
 
 // A puff of smoke or dust at arm's length would cover the screen in one blend: it

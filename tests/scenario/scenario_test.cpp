@@ -1,7 +1,9 @@
 // The scenario runner: syntax, exit codes, expectations and the words that drive the game.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <sstream>
 #include <limits>
 
 #include "engine/core/log.h"
@@ -78,6 +80,34 @@ TEST(Tokenize, WordsQuotesEscapesAndComments) {
   EXPECT_EQ(*scenario::parseSeconds("1.5s"), 1.5);
   EXPECT_FALSE(scenario::parseSeconds("-1"));
   EXPECT_FALSE(scenario::parseNumber("0x10"));
+}
+
+// The help and the parser come from one table: every word the help lists is
+// one the runner knows (a wrong use is a usage error, never "unknown"), and the
+// help fits a terminal of 80 columns.
+TEST_F(ScenarioTest, EveryWordInTheHelpIsKnownToTheRunner) {
+  const std::string help = scenario::scenarioHelp();
+  std::istringstream lines(help);
+  std::string line;
+  bool expectations = false;
+  int words = 0;
+  while (std::getline(lines, line)) {
+    EXPECT_LE(line.size(), 80u) << line;
+    if (line.rfind("Expectations", 0) == 0) expectations = true;
+    if (line.rfind("  ", 0) != 0) continue;
+    std::istringstream forms(line);
+    std::string form;
+    while (std::getline(forms, form, '|')) {
+      std::istringstream first(form);
+      std::string word;
+      // "load ok|nofill|error" splits at its alternatives too: a form starts after " | ".
+      if (form.front() != ' ' || !(first >> word) || !std::isalpha(static_cast<unsigned char>(word[0]))) continue;
+      ++words;
+      run(expectations ? "start\nexpect " + word + "\n" : word + "\n");
+      EXPECT_EQ(output.err.find("unknown"), std::string::npos) << word << ": " << output.err;
+    }
+  }
+  EXPECT_GE(words, 30);  // both lists were read
 }
 
 TEST_F(ScenarioTest, ScriptErrorsExit2NamingTheLine) {

@@ -6,39 +6,49 @@ A display version is the gameplay template of the same vehicle
 that are drawn, as the player will drive them, and nothing that collides,
 senses or moves. Run this again when a gameplay vehicle changes; without its
 gameplay template a vehicle is shown from its model file instead.
-Committed; the build does not run this. Edit here and run it again rather
-than editing the JSON by hand:
+Committed; the build does not run this. Edit here (or the catalogue) and run
+it again rather than editing the JSON by hand:
 
     python3 tools/garage/make_garage_content.py
 
-The vehicles keep the order the gameplay scene's vehicle list uses (0 the
-police bus, then the truck, the jeep, the car and the sports car). Prices
+The vehicles, their prices and garage text come from the catalogue
+(tools/vehicles/catalogue.json), in the order of the stored vehicle index
+that the gameplay scene's vehicle list uses (0 the police bus, then the
+truck, the car, the jeep and the sports car). Prices
 follow the 500 coins a completed level pays: the cheapest locked vehicle is
 within reach after two levels, the dearest after eight.
 """
 import json
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "vehicles"))
+import catalogue  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "content")
 WALL_LAYER = 8  # showroom walls, ceiling and pillars: they block the camera's line of sight
 UI_LAYER = 5
 
-# name, title, tagline, model, wheel model, wheel radius, wheel width, width,
-# front axle z, rear axle z, orbit pivot height, price (0: free), stats (speed, grip, power; 0..1:
-# top speed against the sports car's 200 km/h, tyre grip against the jeep's, pulling power),
-# camera distance that frames it
-VEHICLES = [
-    ("PoliceBus", "POLICE BUS", "The patrol bus. Yours from day one.", "PoliceBusModel", "WheelLarge", 0.5, 0.42, 2.5,
-     3.3, -2.9, 1.7, 0, (0.48, 0.62, 0.85), 15.5),
-    ("Truck", "CARGO TRUCK", "Heavy, steady, hard to stop.", "TruckModel", "WheelLarge", 0.5, 0.42, 2.5,
-     2.9, -2.5, 1.5, 1000, (0.43, 0.66, 0.95), 12.5),
-    ("Car", "CITY CAR", "Quick off the line, easy to handle.", "SedanModel", "WheelSmall", 0.34, 0.26, 1.85,
-     1.45, -1.4, 0.9, 1500, (0.75, 0.83, 0.55), 8.5),
-    ("Jeep", "RANGER JEEP", "Four-wheel drive for the rough tracks.", "JeepModel", "WheelMedium", 0.42, 0.34, 2.0,
-     1.35, -1.35, 1.0, 2500, (0.65, 1.0, 0.7), 9.0),
-    ("SportsCar", "INTERCEPTOR", "The fastest thing on four wheels.", "SportsCarModel", "WheelSmall", 0.34, 0.26, 1.95,
-     1.4, -1.35, 0.7, 4000, (1.0, 0.93, 0.8), 8.0),
-]
+CATALOGUE = catalogue.load()
+
+
+def garage_row(v):
+    """A catalogue entry as the row this generator reads: name, title, tagline, model,
+    wheel model, wheel radius, wheel width, width, front axle z, rear axle z, orbit
+    pivot height, price (0: free), stats (speed, grip, power; 0..1: top speed against
+    the sports car's 200 km/h, tyre grip against the jeep's, pulling power), camera
+    distance that frames it."""
+    g = v["garage"]
+    wheel = CATALOGUE["wheels"][v["wheel"]]
+    front, rear = v["body"]["axles"]
+    stats = (g["stats"]["speed"], g["stats"]["grip"], g["stats"]["power"])
+    return (v["name"], g["title"], g["tagline"], v["model"], v["wheel"], wheel["radius"], wheel["width"], g["width"],
+            front, rear, g["pivotHeight"], v["price"], stats, g["cameraDistance"])
+
+
+# The vehicles, in the catalogue's order (tools/vehicles/catalogue.json).
+VEHICLES = [garage_row(v) for v in CATALOGUE["vehicles"]]
+TEMPLATES = {v["name"]: v["templates"] for v in CATALOGUE["vehicles"]}
 
 # --- small builders ----------------------------------------------------------
 
@@ -188,7 +198,7 @@ def centre_on_stand(root):
 
 def display_template(v):
     name = v[0]
-    gameplay = os.path.join(ROOT, "templates", "Gameplay%s.json" % name)
+    gameplay = os.path.join(ROOT, "templates", "%s.json" % TEMPLATES[name]["gameplay"])
     if os.path.exists(gameplay):
         with open(gameplay) as f:
             source = json.load(f)["objects"][0]
@@ -202,8 +212,8 @@ def display_template(v):
         root.pop("position", None)
         root.pop("rotation", None)
         centre_on_stand(root)
-        root.update({"name": "Garage" + name, "tag": "PlayerCar"})
-        return {"format": 1, "template": "Garage" + name, "objects": [root]}
+        root.update({"name": TEMPLATES[name]["garage"], "tag": "PlayerCar"})
+        return {"format": 1, "template": TEMPLATES[name]["garage"], "objects": [root]}
     return model_template(v)
 
 
@@ -213,8 +223,8 @@ def model_template(v):
     wheels = []
     for wname, wx, wz in (("WheelFL", -x, front), ("WheelFR", x, front), ("WheelRL", -x, rear), ("WheelRR", x, rear)):
         wheels.append(obj(wname, [{"type": "ModelInstance", "model": asset(wheel)}], position=[wx, radius, wz]))
-    root = obj("Garage" + name, [{"type": "ModelInstance", "model": asset(model)}], wheels, tag="PlayerCar")
-    return {"format": 1, "template": "Garage" + name, "objects": [root]}
+    root = obj(TEMPLATES[name]["garage"], [{"type": "ModelInstance", "model": asset(model)}], wheels, tag="PlayerCar")
+    return {"format": 1, "template": TEMPLATES[name]["garage"], "objects": [root]}
 
 
 def stat_row(caption, value, y):
@@ -246,7 +256,7 @@ def vehicle_object(index, v):
                 active=price > 0),
         ]),
     ], layer=UI_LAYER)
-    spinner = obj("Spinner", [{"type": "TyreSpin", "speed": 12, "y": 1}], [obj("Display", template="Garage" + name)])
+    spinner = obj("Spinner", [{"type": "TyreSpin", "speed": 12, "y": 1}], [obj("Display", template=TEMPLATES[name]["garage"])])
     return obj(name, [lock], [spinner, info], position=[0, 0.24, 0])
 
 
@@ -465,7 +475,7 @@ def write(path, data):
 def main():
     ensure_assets()
     for v in VEHICLES:
-        write(os.path.join(ROOT, "templates", "Garage%s.json" % v[0]), display_template(v))
+        write(os.path.join(ROOT, "templates", "%s.json" % TEMPLATES[v[0]]["garage"]), display_template(v))
     write(os.path.join(ROOT, "scenes", "VehicleSelection.json"), scene())
 
 

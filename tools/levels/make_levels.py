@@ -371,6 +371,7 @@ def build_level(group, root_name, loop, n, plan):
                                     {"name": "Dead", "setRotation": True, "rotation": [0, 0, 90], "duration": 0.4}],
                          "transitions": [{"from": "Walk", "to": "Dead", "parameter": "isDead", "value": True}]},
                         {"type": "sheepScript"},
+                        {"type": "BlobShadow", "size": [1.4, 2.6], "height": -0.68},
                     ],
                     "children": copy.deepcopy(LOOK["cow"]),
                 },
@@ -601,8 +602,7 @@ def main():
     text = json.dumps(scene, indent=2, ensure_ascii=False) + "\n"
     with open(SCENE, "w", encoding="utf-8") as f:
         f.write(text)
-    write_scenarios()
-    write_key_scenarios(controller["levelInfo"])
+    write_scenarios(controller["levelInfo"])
 
 
 # environment word in file names, its stored keys (level, unlocked, total)
@@ -613,81 +613,47 @@ SCENARIO_KEYS = [
 ]
 
 
-def write_scenarios():
-    folder = os.path.join(ROOT, "tests", "scenarios", "levels")
-    os.makedirs(folder, exist_ok=True)
-    for e, (word, title, selected, unlocked, total) in enumerate(SCENARIO_KEYS):
-        env = "EnvironmentType"
-        for n in range(KEPT, TOTAL):
-            plan = LEVELS[n]
-            # the countdown with every bonus, and the intro camera and the end screens on top
-            within = plan["time"] + sum(b for _, b in plan.get("time_gates", [])) + 60
-            lines = [
-                "# exit 0",
-                f"# Level {n} of the {title}, driven by the police bus: chosen as the level selection chooses it,",
-                "# completed within its countdown. Written by tools/levels/make_levels.py.",
-                f"pref set {env} int {e}",
-                f"pref set {selected} int {n}",
-                "# Unlocked up to this level, as a player who got here has it; finishing it unlocks the next.",
-                f"pref set {unlocked} int {n}",
-                f"pref set {total} int {TOTAL}",
-                "pref set SelectedVehicle int 0",
-                "pref set FreeMode int 0",
-                "start GamePlay",
-                "frames 2",
-                "autodrive route",
-                f"until active @GameController.gameCompleteScreen true within {within}s",
-                "expect active @GameController.gameFailedScreen false",
-                "expect pref TotalCoins 500",
-                f"expect pref {unlocked} {n + 1}",
-            ]
-            with open(os.path.join(folder, f"{word}_level_{n}.scn"), "w", encoding="utf-8") as f:
-                f.write("\n".join(lines) + "\n")
-
-
+# The hand-made levels' rows: seconds to wait for the end screen, and how the level starts.
+KEPT_SCENARIOS = {0: (120, "drive"), 1: (100, "drive"), 2: (95, "foot"), 3: (105, "drive")}
 KEY_LEVELS = 3  # the first levels of each environment are driven on the keyboard too
 
 
-def write_key_scenarios(records):
-    folder = os.path.join(ROOT, "tests", "scenarios", "levels")
+def write_scenarios(records):
+    """The table CTest makes the level scenarios from: tests/scenarios/levels/level.scn.in filled
+    once per environment and row (tests/app/CMakeLists.txt)."""
+    lines = [
+        "# Written by tools/levels/make_levels.py: CTest fills level.scn.in once for every",
+        "# environment and every level row below.",
+        f"total {TOTAL}",
+        "# environment WORD INDEX SELECTED-KEY UNLOCKED-KEY TOTAL-KEY TITLE",
+    ]
     for e, (word, title, selected, unlocked, total) in enumerate(SCENARIO_KEYS):
-        for n in range(KEY_LEVELS):
-            record = records[n]
-            lines = [
-                "# exit 0",
-                f"# Level {n} of the {title}, played as a new player plays it: the objective card read (three words",
-                "# a second; the countdown runs meanwhile) and closed, then the police bus driven on the keyboard,",
-                "# the driving keys pressed and let go (the bus ramps its steering keys itself), no driving input",
-                "# to help. Written by tools/levels/make_levels.py.",
-                f"pref set EnvironmentType int {e}",
-                f"pref set {selected} int {n}",
-                f"pref set {unlocked} int {n}",
-                f"pref set {total} int {TOTAL}",
-                "pref set SelectedVehicle int 0",
-                "pref set FreeMode int 0",
-                "start GamePlay",
-                "frames 2",
-                "until active GameplayCanvas/ObjectiveScreen true within 10s",
-                f"advance {round(len(record['ObjectiveText'].split()) / 3.0 + 2.0, 1)}s",
-                "click GameplayCanvas/ObjectiveScreen/Panel/StartBtn",
-            ]
-            if record["IsCharStartheGame"]:
-                lines += [
-                    "# On foot first: the officer steps up to the parked bus and gets in; the countdown starts then.",
-                    "teleport Officer onto GetInVolume",
-                    "until active GameplayCanvas/GetInBtn true within 5s",
-                    "click GameplayCanvas/GetInBtn",
-                    'until active "VCX Car Controls C" true within 5s',
-                ]
-            lines += [
-                "autodrive keys route",
-                f"until active @GameController.gameCompleteScreen true within {int(record['levelTime']) + 80}s",
-                "expect active @GameController.gameFailedScreen false",
-                "expect pref TotalCoins 500",
-                f"expect pref {unlocked} {n + 1}",
-            ]
-            with open(os.path.join(folder, f"{word}_level_{n}_keys.scn"), "w", encoding="utf-8") as f:
-                f.write("\n".join(lines) + "\n")
+        lines.append(f"environment {word} {e} {selected} {unlocked} {total} {title}")
+    lines += [
+        "# level N SECONDS drive|foot: driven by the driving input from the first frame, the end screen",
+        "# waited for that long (the countdown with every bonus, the intro camera and end screens on top);",
+        "# foot: the officer walks to the bus and gets in first.",
+    ]
+    for n in range(TOTAL):
+        if n in KEPT_SCENARIOS:
+            within, start = KEPT_SCENARIOS[n]
+        else:
+            plan = LEVELS[n]
+            within = plan["time"] + sum(b for _, b in plan.get("time_gates", [])) + 60
+            start = "drive"
+        lines.append(f"level {n} {within} {start}")
+    lines += [
+        "# keys N SECONDS READ drive|foot: played as a new player plays it, the objective card read for",
+        "# READ seconds (three words a second; the countdown runs meanwhile) and closed, then the bus",
+        "# driven on the keyboard, the driving keys pressed and let go, no driving input to help.",
+    ]
+    for n in range(KEY_LEVELS):
+        record = records[n]
+        read = round(len(record["ObjectiveText"].split()) / 3.0 + 2.0, 1)
+        start = "foot" if record["IsCharStartheGame"] else "drive"
+        lines.append(f"keys {n} {int(record['levelTime']) + 80} {read} {start}")
+    with open(os.path.join(ROOT, "tests", "scenarios", "levels", "levels.txt"), "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
 
 
 if __name__ == "__main__":

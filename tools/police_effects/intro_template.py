@@ -6,7 +6,12 @@ shutter closes over the screen and opens again, and the driving controls come
 back. Run from the repository root; the output is committed."""
 import json
 import math
+import os
+import sys
 from pathlib import Path
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "vehicles"))
+import catalogue  # noqa: E402
 
 ROOT = "IntroAnimations"
 
@@ -23,10 +28,10 @@ LENGTH = 75.0
 # 10.4 m ahead of it: every car starts clear of the bus's nose (the last one
 # 5.5 m past that start point) and races away from it, never through it.
 AHEAD = 20.5
-VEHICLES = [  # name, model, gap behind the first (m), speed (m/s)
-    ("Suspect", "SportsCarModel", 0.0, 16.0),
-    ("Police1", "JeepModel", 8.0, 15.5),
-    ("Police2", "JeepModel", 15.0, 15.0),
+VEHICLES = [  # name, model (from the vehicle catalogue), gap behind the first (m), speed (m/s)
+    ("Suspect", catalogue.vehicle("SportsCar")["model"], 0.0, 16.0),
+    ("Police1", catalogue.vehicle("Jeep")["model"], 8.0, 15.5),
+    ("Police2", catalogue.vehicle("Jeep")["model"], 15.0, 15.0),
 ]
 
 

@@ -7,7 +7,8 @@ Run from anywhere, then rebuild the garage's display copies:
     python3 tools/vehicles/make_vehicle_templates.py
     python3 tools/garage/make_garage_content.py
 
-Committed; the build does not run this. Edit the tables here and run it again
+Committed; the build does not run this. The vehicles, their handling and bodies
+are in the catalogue (tools/vehicles/catalogue.json): edit it and run this again
 rather than editing the JSON by hand.
 
 Frames. A model stands on its own ground (y = 0) with its body centred on
@@ -23,17 +24,37 @@ get-in volumes are sized for it) and a hidden "LevelEndCinematics" child.
 """
 import json
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import catalogue  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "content")
 GRAVITY = 9.81
 GOAL_SENSOR_HEIGHT = 3.4  # above the root, the same on every vehicle
 
-WHEELS = {"WheelLarge": (0.5, 0.42), "WheelMedium": (0.42, 0.34), "WheelSmall": (0.34, 0.26)}
+CATALOGUE = catalogue.load()
+WHEELS = {k: (w["radius"], w["width"]) for k, w in CATALOGUE["wheels"].items()}
 
-# Handling. The bus stays what the levels were timed with; the others spread
-# out around it: the truck heavier and slower still to turn, the car an easy
-# all-rounder, the jeep soft, tall and four-wheel driven, the sports car light,
-# low, stiff and quick.
+
+def driven(v):
+    """A catalogue entry in the shape the template builder reads."""
+    b = v["body"]
+    out = {"name": v["name"], "template": v["templates"]["gameplay"], "model": v["model"], "wheel": v["wheel"],
+           "origin_z": b["originZ"], "axles": tuple(b["axles"]), "track": b["track"],
+           "handling": v["handling"], "clearance": b["clearance"],
+           "boxes": {k: (tuple(box["center"]), tuple(box["size"])) for k, box in b["boxes"].items()},
+           "end_lights": b["endLights"]}
+    if b["siren"]:
+        out["siren"] = True
+        out["light_bar"] = tuple(b["lightBar"])  # the light bar's foot and place along the roof
+    return out
+
+
+# Handling and bodies come from the catalogue. The bus stays what the levels
+# were timed with; the others spread out around it: the truck heavier and
+# slower still to turn, the car an easy all-rounder, the jeep soft, tall and
+# four-wheel driven, the sports car light, low, stiff and quick.
 #
 # Steering keys ramp in at keySteerRate and back at keyCentreRate (full locks
 # per second), slower on the heavy two; cornerGrip (m/s²) holds the lock at
@@ -41,97 +62,7 @@ WHEELS = {"WheelLarge": (0.5, 0.42), "WheelMedium": (0.42, 0.34), "WheelSmall": 
 # engine makes up for: the heavy two need most, so every vehicle climbs the
 # terrain's banks (up to 30 %) at a pace a player accepts; the figures are
 # printed by tests/game/gameplay/vehicle_handling_test.cpp.
-VEHICLES = [
-    {
-        "name": "PoliceBus", "model": "PoliceBusModel", "wheel": "WheelLarge",
-        # The bus keeps its origin near the rear axle: the level start poses were placed for it.
-        "origin_z": 4.5, "axles": (3.3, -2.9), "track": 1.05,
-        "handling": {
-            "driveType": "RearWheel", "mass": 12000, "centerOfMassOffset": [0, 0.6, 4.2],
-            "engineForce": 18000, "reverseForce": 9000, "brakeForce": 70000,
-            "maxSteerAngle": 32, "highSpeedSteerAngle": 10, "steerSpeed": 1.8,
-            "keySteerRate": 1.2, "keyCentreRate": 2.5, "cornerGrip": 5.5, "climbAssist": 0.55,
-            "topSpeed": 95, "reverseTopSpeed": 20,
-            "suspensionStiffness": 22, "suspensionCompression": 1.9, "suspensionDamping": 3.0,
-            "suspensionRestLength": 0.5, "suspensionTravel": 0.25,
-            "wheelFriction": 1.8, "rollInfluence": 0.03,
-        },
-        # Collider boxes in the model's frame: (centre, size).
-        "clearance": 1.0,
-        "boxes": {"Body": ((0, 1.05, 0), (2.5, 1.2, 11.8)), "Cabin": ((0, 2.375, 0), (2.35, 1.45, 11.8))},
-        "end_lights": 3.0,
-        "siren": True,
-    },
-    {
-        "name": "Truck", "model": "TruckModel", "wheel": "WheelLarge",
-        "origin_z": 0.0, "axles": (2.9, -2.5), "track": 1.05,
-        "handling": {
-            "driveType": "RearWheel", "mass": 9000, "centerOfMassOffset": [0, 0.5, 0.4],
-            "engineForce": 19000, "reverseForce": 9000, "brakeForce": 52000,
-            "maxSteerAngle": 30, "highSpeedSteerAngle": 9, "steerSpeed": 1.6,
-            "keySteerRate": 1.2, "keyCentreRate": 2.5, "cornerGrip": 5.5, "climbAssist": 0.35,
-            "topSpeed": 85, "reverseTopSpeed": 18,
-            "suspensionStiffness": 24, "suspensionCompression": 2.0, "suspensionDamping": 3.2,
-            "suspensionRestLength": 0.45, "suspensionTravel": 0.25,
-            "wheelFriction": 1.9, "rollInfluence": 0.05,
-        },
-        "clearance": 0.85,
-        "boxes": {"Body": ((0, 0.9, 0), (2.5, 0.7, 8.4)), "Cabin": ((0, 2.125, 2.95), (2.45, 1.75, 2.5)),
-                  "Cargo": ((0, 2.45, -1.25), (2.5, 2.4, 5.6))},
-        "end_lights": 4.0,
-    },
-    {
-        "name": "Car", "model": "SedanModel", "wheel": "WheelSmall",
-        "origin_z": 0.0, "axles": (1.45, -1.4), "track": 0.8,
-        "handling": {
-            "driveType": "FrontWheel", "mass": 1300, "centerOfMassOffset": [0, 0.3, 0.1],
-            "engineForce": 4800, "reverseForce": 2400, "brakeForce": 9000,
-            "maxSteerAngle": 35, "highSpeedSteerAngle": 12, "steerSpeed": 4.0,
-            "keySteerRate": 2.0, "keyCentreRate": 3.5, "cornerGrip": 8.0, "climbAssist": 0.2,
-            "topSpeed": 150, "reverseTopSpeed": 30,
-            "suspensionStiffness": 26, "suspensionCompression": 2.3, "suspensionDamping": 3.4,
-            "suspensionRestLength": 0.55, "suspensionTravel": 0.3,
-            "wheelFriction": 2.4, "rollInfluence": 0.1,
-        },
-        "clearance": 0.75,
-        "boxes": {"Body": ((0, 0.67, 0), (1.85, 0.7, 4.6)), "Cabin": ((0, 1.36, -0.25), (1.74, 0.68, 2.3))},
-        "end_lights": 2.3,
-    },
-    {
-        "name": "Jeep", "model": "JeepModel", "wheel": "WheelMedium",
-        "origin_z": 0.0, "axles": (1.35, -1.35), "track": 0.88,
-        "handling": {
-            "driveType": "AllWheel", "mass": 1900, "centerOfMassOffset": [0, 0.45, 0],
-            "engineForce": 6400, "reverseForce": 3200, "brakeForce": 12000,
-            "maxSteerAngle": 38, "highSpeedSteerAngle": 13, "steerSpeed": 3.4,
-            "keySteerRate": 2.0, "keyCentreRate": 3.5, "cornerGrip": 7.5, "climbAssist": 0.25,
-            "topSpeed": 130, "reverseTopSpeed": 28,
-            "suspensionStiffness": 19, "suspensionCompression": 2.0, "suspensionDamping": 2.8,
-            "suspensionRestLength": 0.45, "suspensionTravel": 0.3,
-            "wheelFriction": 2.9, "rollInfluence": 0.12,
-        },
-        "clearance": 0.7,
-        "boxes": {"Body": ((0, 0.95, 0), (2.0, 0.9, 4.4)), "Cabin": ((0, 1.875, -0.35), (1.88, 0.95, 2.6))},
-        "end_lights": 2.7,
-    },
-    {
-        "name": "SportsCar", "model": "SportsCarModel", "wheel": "WheelSmall",
-        "origin_z": 0.0, "axles": (1.4, -1.35), "track": 0.86,
-        "handling": {
-            "driveType": "RearWheel", "mass": 1250, "centerOfMassOffset": [0, 0.15, -0.1],
-            "engineForce": 8200, "reverseForce": 3000, "brakeForce": 11000,
-            "maxSteerAngle": 30, "highSpeedSteerAngle": 7, "steerSpeed": 5.0,
-            "keySteerRate": 2.4, "keyCentreRate": 4.0, "cornerGrip": 9.5, "climbAssist": 0.1,
-            "topSpeed": 200, "reverseTopSpeed": 30,
-            "suspensionStiffness": 34, "suspensionCompression": 2.6, "suspensionDamping": 3.8,
-            "suspensionRestLength": 0.5, "suspensionTravel": 0.25,
-            "wheelFriction": 2.7, "rollInfluence": 0.05,
-        },
-        "clearance": 0.7,
-        "boxes": {"Body": ((0, 0.495, 0), (1.95, 0.55, 4.4)), "Cabin": ((0, 1.02, -0.45), (1.83, 0.5, 1.7))},
-        "end_lights": 2.05,
-    },
-]
+VEHICLES = [driven(v) for v in CATALOGUE["vehicles"]]
 
 
 def r4(v):
@@ -151,8 +82,61 @@ def collider(name, centre, size):
             "components": [{"type": "BoxCollider", "center": [r4(c) for c in centre], "size": list(size)}]}
 
 
-def template(v):
+def lamp(name, material, centre, size):
+    """A small lamp box; VehicleEffects gives it its own material and lights it."""
+    return {"name": name, "position": [r4(c) for c in centre], "scale": list(size),
+            "components": [{"type": "MeshFilter", "mesh": {"asset": "Cube"}},
+                           {"type": "MeshRenderer", "materials": [{"asset": material}]}]}
+
+
+def light(name, centre, euler, **fields):
+    c = {"type": "Light"}
+    c.update(fields)
+    return {"name": name, "position": [r4(x) for x in centre], "rotation": list(euler), "components": [c]}
+
+
+def effects(v, ground, oz):
+    """The lamps and lights of VehicleEffects, placed on the model's body
+    (its lower box), and the component itself. The lamps hang on the drawn
+    body so that they sway with it."""
     name = "Gameplay" + v["name"]
+    (_, by, _), (width, height, length) = v["boxes"]["Body"]
+    ride = by - height / 2
+    lamp_y = ride + height * 0.6  # the model's head and tail lights
+    half, back, front = width / 2, -length / 2, length / 2
+    tail, trim = v["model"] + "/Taillight", v["model"] + "/Trim"  # as shown where nothing lights them
+    lamps = []
+    for side, s in (("L", -1), ("R", 1)):
+        lamps.append(lamp("BrakeLamp" + side, tail, (s * (half - 0.28), lamp_y, back - 0.07), (0.32, 0.18, 0.04)))
+        lamps.append(lamp("ReverseLamp" + side, trim, (s * (half - 0.6), lamp_y, back - 0.025), (0.2, 0.14, 0.04)))
+        for end, z in (("Front", front + 0.03), ("Rear", back - 0.04)):
+            lamps.append(lamp("Indicator" + end + side, trim, (s * (half - 0.06), lamp_y, z), (0.12, 0.12, 0.06)))
+    model = "%s/Model" % name
+    refs = lambda prefix: [{"ref": "%s/%s" % (model, l["name"])} for l in lamps if l["name"].startswith(prefix)]
+    # One light for both headlights (each light costs every lit pixel it may reach).
+    lights = [light("Headlights", (0, ground + lamp_y, front + oz + 0.2), (8, 0, 0), lightType="Spot",
+                    color=[1.0, 0.95, 0.82, 1], intensity=2.2, range=30, spotAngle=60, enabled=False)]
+    component = {"type": "VehicleEffects", "body": {"ref": model},
+                 "brakeLamps": refs("BrakeLamp"), "reverseLamps": refs("ReverseLamp"),
+                 "leftIndicators": refs("IndicatorFrontL") + refs("IndicatorRearL"),
+                 "rightIndicators": refs("IndicatorFrontR") + refs("IndicatorRearR"),
+                 "headlights": [{"ref": "%s/Headlights" % name}],
+                 "pivotHeight": r4(ride + height)}
+    if v.get("siren"):
+        foot, z = v["light_bar"]
+        # Out past each side, so that red falls on the left and blue on the right rather than mixing.
+        for colour, x, rgb in (("Red", -(half + 0.3), [1.0, 0.08, 0.08, 1]), ("Blue", half + 0.3, [0.15, 0.3, 1.0, 1])):
+            lights.append(light("Siren" + colour + "Light", (x, ground + foot + 0.3, z + oz), (0, 0, 0),
+                                lightType="Point", color=rgb, intensity=3.0, range=11, enabled=False))
+        component["sirenLights"] = [{"ref": "%s/SirenRedLight" % name}, {"ref": "%s/SirenBlueLight" % name}]
+        component["sirenMaterials"] = [{"asset": v["model"] + "/SirenRed"}, {"asset": v["model"] + "/SirenBlue"}]
+    shadow = {"type": "BlobShadow", "size": [r4(width + 0.4), r4(length + 0.5)], "height": r4(ground + 0.02),
+              "offset": [0, r4(oz)]}
+    return component, shadow, lamps, lights
+
+
+def template(v):
+    name = v["template"]
     h = dict(v["handling"])
     radius = WHEELS[v["wheel"]][0]
     ground = model_ground(v)
@@ -173,6 +157,8 @@ def template(v):
         components.append({"type": "PoliceSiren", "siren": [{"asset": v["model"] + "/SirenRed"},
                                                             {"asset": v["model"] + "/SirenBlue"}]})
     components += [{"type": "LevelFailonGround"}, {"type": "GroundCollider"}]
+    fx, shadow, lamps, lights = effects(v, ground, oz)
+    components += [fx, shadow]
 
     children = []
     for part, (centre, size) in v["boxes"].items():
@@ -186,7 +172,9 @@ def template(v):
         c = (centre[0], (bottom + top) / 2 + ground, centre[2] + oz)
         children.append(collider(part, c, (size[0], r4(top - bottom), size[2])))
     children.append({"name": "Model", "position": [0, ground, oz],
-                     "components": [{"type": "ModelInstance", "model": {"asset": v["model"]}}]})
+                     "components": [{"type": "ModelInstance", "model": {"asset": v["model"]}}],
+                     "children": lamps})
+    children += lights
     # Wheels at their resting place; the vehicle controller moves, steers and spins them.
     rest = h["suspensionRestLength"] - GRAVITY / (4.0 * h["suspensionStiffness"])
     for w, m in zip(wheel_names, mounts):
@@ -206,7 +194,7 @@ def template(v):
 
 def main():
     for v in VEHICLES:
-        path = os.path.join(ROOT, "templates", "Gameplay%s.json" % v["name"])
+        path = os.path.join(ROOT, "templates", "%s.json" % v["template"])
         with open(path, "w") as f:
             json.dump(template(v), f, indent=2)
             f.write("\n")

@@ -12,6 +12,8 @@ namespace sr::renderer {
 
 constexpr int kMaxLights = 8;
 
+struct ShadowMap;
+
 struct CameraView {
   // Counts camera passes through the frame: a program's camera uniforms are
   // set once per value.
@@ -22,6 +24,7 @@ struct CameraView {
   Vec3 forward{0.0f, 0.0f, -1.0f};
   bool ortho = false;
   std::vector<PointLight> lights;
+  const ShadowMap* shadow = nullptr;  // the sun's map this view draws with, if any
 
   // The view matrices and the fixed-function state every pass starts from.
   void set(Camera& cam);

@@ -333,6 +333,12 @@ Program* GpuResources::matte(Program& p) {
   return m;
 }
 
+Program* GpuResources::withShadows(Program& p) {
+  if (!p.shadesLights || p.defines.find("SHADOWS") != std::string::npos) return &p;
+  Program* s = twin(p, "SHADOWS", "_s");
+  return s ? s : &p;
+}
+
 Program* GpuResources::programFor(const ShaderVariant& v, bool textured) {
   std::string key = v.program;
   if (v.transparent) key += "_t";

@@ -109,6 +109,9 @@ struct GpuResources {
   // highlight's exponential and normalisation are a large share of a software rasteriser's
   // pixel). Its merged twin follows. `p` itself when it is not lit or the twin cannot be built.
   Program* matte(Program& p);
+  // `p` looking up the sun's shadow map, for a view that has one; `p` itself when it is not lit or
+  // the twin cannot be built.
+  Program* withShadows(Program& p);
 
  private:
   Program* build(const std::string& name, const char* vertex, const char* fragment, const std::string& defines,

@@ -5,10 +5,12 @@
 
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer/passes.h"
+#include "engine/render/renderer/shadow_pass.h"
 
 namespace sr::renderer {
 
 Program* PassContext::use(Program* p, bool lightsReach) {
+  if (view.shadow) p = gpu.withShadows(*p);
   if (lightsReach && !view.lights.empty()) p = gpu.withPointLights(*p);
   if (p == bound) return p;
   bound = p;
@@ -60,6 +62,11 @@ void PassContext::setCameraUniforms(Program& p) {
     glUniform4fv(p.loc("u_lightPosRange"), n, glm::value_ptr(pos[0]));
     glUniform3fv(p.loc("u_lightColor"), n, glm::value_ptr(col[0]));
     glUniform4fv(p.loc("u_lightSpot"), n, glm::value_ptr(spot[0]));
+  }
+  if (view.shadow) {
+    glUniformMatrix4fv(p.loc("u_shadowMatrix"), 1, GL_FALSE, glm::value_ptr(view.shadow->worldToMap));
+    glUniform1f(p.loc("u_shadowOffset"), view.shadow->texelWorld);
+    glUniform1i(p.loc("u_shadowMap"), kShadowUnit);
   }
   // The fog curve of the mode (see fogFactor): exp(-x) = exp2(-x log2 e).
   constexpr float kLog2e = 1.4426950f;
@@ -120,11 +127,11 @@ void PassContext::pointInstances(GLintptr base) {
   glBindBuffer(GL_ARRAY_BUFFER, gpu.instanceBuffer);
   auto stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
   for (GLuint c = 0; c < 4; ++c) {
-    glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
+    glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + std::size_t{c} * 4 * sizeof(float)));
   }
   for (GLuint c = 0; c < 3; ++c) {
     glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(base + (16 + c * 3) * sizeof(float)));
+                          reinterpret_cast<void*>(base + (16 + std::size_t{c} * 3) * sizeof(float)));
   }
 }
 

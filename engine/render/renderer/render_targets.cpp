@@ -19,13 +19,13 @@ void ScreenView::prepare(int windowW, int windowH) {
     want = std::min(want, static_cast<int>(maxSamples));
   }
   auto side = [](int window, float scale) {
-    return std::max(1, std::min(window, static_cast<int>(static_cast<float>(window) * scale + 0.5f)));
+    return std::max(1, std::min(window, static_cast<int>(std::lround(static_cast<float>(window) * scale))));
   };
   const float bufferScale = std::clamp(q.renderScale, 0.25f, 2.0f);
   // The buffers are made at the preset's scale; the dynamic scale draws into a corner of them.
   const float viewScale = std::min(bufferScale, DynamicResolution::scale());
-  int sw = std::max(1, static_cast<int>(static_cast<float>(windowW) * bufferScale + 0.5f));
-  int sh = std::max(1, static_cast<int>(static_cast<float>(windowH) * bufferScale + 0.5f));
+  int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(windowW) * bufferScale)));
+  int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(windowH) * bufferScale)));
   const int viewW = std::min(sw, side(windowW, viewScale)), viewH = std::min(sh, side(windowH, viewScale));
   offscreen = want > 0 || viewW != windowW || viewH != windowH;
   if (!offscreen) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/GameConstants.h"
+#include "game/core/coins.h"
 #include "game/core/prefs_keys.h"
 #include "game/core/singletons.h"
 #include "game_fixture.h"
@@ -57,8 +58,16 @@ TEST(PrefsKeys, OwnershipKeysAreDecimalTextJoined) {
   EXPECT_EQ(vehicleOwnershipKey(2, "Bus", 14), "2Bus14");
   EXPECT_EQ(vehicleOwnershipKey(-3, "", 0), "-30");
   EXPECT_EQ(itemOwnershipKey("Horn", 7), "Horn7");
-  EXPECT_EQ(GameConstants::SelectedSeason, "SelectedSeason");
-  EXPECT_EQ(GameConstants::Sound, "Sound");
+}
+
+// The kept key names spell the same keys the game reads through its typed keys.
+TEST(PrefsKeys, GameConstantsNameTheTypedKeys) {
+  EXPECT_EQ(GameConstants::SelectedSeason, keys::SelectedSeason.name);
+  EXPECT_EQ(GameConstants::Sound, keys::Sound.name);
+  EXPECT_EQ(GameConstants::TotalCoins, keys::TotalCoins.name);
+  EXPECT_EQ(GameConstants::SelectedVehicle, keys::SelectedVehicle.name);
+  EXPECT_EQ(GameConstants::SelectedLevel, keys::SelectedLevel.name);
+  EXPECT_EQ(GameConstants::TotalLevels, keys::TotalLevels.name);
 }
 
 class TestPersistentManager : public PersistentSingleton<TestPersistentManager> {
@@ -127,6 +136,68 @@ TEST_F(Singletons, LazyInstanceIsCreatedOnceAndRefusedAfterDestruction) {
   EXPECT_TRUE(
       logged("[Singleton] Instance 'TestLazyManager' already destroyed on application quit. Won't create "
              "again - returning null."));
+}
+
+// The refusal lasts the run; a new run (a test's clean slate) starts without it,
+// and the managers' own Instance handles start empty too.
+TEST_F(Singletons, ACleanSlateForgetsTheQuitAndEveryRegisteredInstance) {
+  ASSERT_TRUE(loadText("Empty", R"({"scene": "Empty", "objects": []})"));
+  TestLazyManager* made = TestLazyManager::Instance();
+  TestPersistentManager* kept = TestPersistentManager::Instance();
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(kept, nullptr);
+  world.destroy(&made->object());
+  frames(1);
+  ASSERT_EQ(TestLazyManager::Instance(), nullptr);
+
+  struct Slot {
+    static InstanceSlot<SceneObject>& get() {
+      static InstanceSlot<SceneObject> slot;
+      return slot;
+    }
+  };
+  SceneObject* owner = world.createObject();
+  Slot::get().reset(owner);
+  ASSERT_EQ(Slot::get().tryGet(), owner);
+
+  process_state::clear();
+  EXPECT_EQ(Slot::get().tryGet(), nullptr);
+  TestLazyManager* again = TestLazyManager::Instance();
+  EXPECT_NE(again, nullptr) << "a new run may create it again";
+  // The persistent one's handle was forgotten; it finds the live one again.
+  EXPECT_EQ(TestPersistentManager::Instance(), kept);
+}
+
+// Every coin change starts from the one validated read of the balance.
+TEST(Coins, PayoutsAndPurchasesChangeTheOneBalanceReadTheSameWay) {
+  struct Case {
+    const char* name;
+    void (*store)(PrefStore&);
+    int after;
+    bool warned;
+  };
+  for (const Case& c : {Case{"a balance", [](PrefStore& p) { p.setInt("TotalCoins", 100); }, 600, false},
+                        Case{"no balance", [](PrefStore&) {}, 500, false},
+                        Case{"a negative balance", [](PrefStore& p) { p.setInt("TotalCoins", -50); }, 500, true},
+                        Case{"text", [](PrefStore& p) { p.setString("TotalCoins", "lots"); }, 500, true}}) {
+    SCOPED_TRACE(c.name);
+    MemoryPrefStore prefs;
+    Prefs::Scope scope{prefs};
+    std::vector<std::string> warnings;
+    int sink = Log::addSink([&](const LogLine& l) {
+      if (l.level == LogLevel::Warning) warnings.push_back(l.text);
+    });
+    c.store(prefs);
+    addCoins(500);
+    Log::removeSink(sink);
+    EXPECT_EQ(keys::TotalCoins.get(), c.after);
+    EXPECT_EQ(warnings.size(), c.warned ? 1u : 0u);
+  }
+  MemoryPrefStore prefs;
+  Prefs::Scope scope{prefs};
+  setCoins(40);
+  addCoins(-15);
+  EXPECT_EQ(keys::TotalCoins.get(), 25);
 }
 
 }  // namespace

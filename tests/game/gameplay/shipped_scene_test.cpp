@@ -1,6 +1,10 @@
 // The shipped "GamePlay" scene as the level controller needs it: every
 // reference it uses is set, every list reaches the stored indexes, and each
 // environment's levels start cleanly.
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/render/asset_file.h"
 #include "engine/ui/canvas.h"
 #include "game/frontend/MainMenuDialogs.h"
@@ -98,6 +102,65 @@ TEST_F(GameplayWorld, EmptyReferenceIsReportedOnceAndSkipped) {
   gc().ChangeControlstoCar();
   EXPECT_EQ(logCount("GameController: \"VCXCanvas\" is empty in the scene data; skipped"), 1);
   EXPECT_TRUE(active("CamRig"));
+}
+
+}  // namespace
+}  // namespace sr::test
+
+namespace sr::test {
+namespace {
+
+// The vehicle catalogue the generators read is the one list the shipped scenes
+// follow: the gameplay scene's per-vehicle lists and the garage, index by index.
+nlohmann::json readJson(const std::string& path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in) << path;
+  return nlohmann::json::parse(in, nullptr, false);
+}
+
+const nlohmann::json* findComponent(const nlohmann::json& objects, const std::string& type) {
+  for (const auto& o : objects) {
+    if (auto components = o.find("components"); components != o.end()) {
+      for (const auto& c : *components) {
+        if (c.value("type", "") == type) return &c;
+      }
+    }
+    if (o.contains("children")) {
+      if (const nlohmann::json* found = findComponent(o["children"], type)) return found;
+    }
+  }
+  return nullptr;
+}
+
+TEST(VehicleCatalogue, TheShippedScenesListTheCataloguesVehiclesInItsOrder) {
+  const std::string content = SR_CONTENT_DIR;
+  nlohmann::json catalogue = readJson(content + "/../tools/vehicles/catalogue.json");
+  ASSERT_TRUE(catalogue.contains("vehicles"));
+  const auto& vehicles = catalogue["vehicles"];
+  ASSERT_FALSE(vehicles.empty());
+
+  nlohmann::json gameplay = readJson(content + "/scenes/GamePlay.json");
+  const nlohmann::json* gc = findComponent(gameplay["objects"], "GameController");
+  ASSERT_NE(gc, nullptr);
+  ASSERT_EQ((*gc)["vehicleArray"].size(), vehicles.size());
+  for (const char* list : {"EndingSceneDummyCars", "RearCameras", "RearCameraPlanners"})
+    EXPECT_EQ((*gc)[list].size(), vehicles.size()) << list;
+
+  nlohmann::json garage = readJson(content + "/scenes/VehicleSelection.json");
+  const nlohmann::json* shown = findComponent(garage["objects"], "Carselection");
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ((*shown)["Vehicles"].size(), vehicles.size());
+  for (std::size_t i = 0; i < vehicles.size(); ++i) {
+    const auto& v = vehicles[i];
+    SCOPED_TRACE(v["name"].get<std::string>());
+    EXPECT_EQ((*gc)["vehicleArray"][i]["template"], v["templates"]["gameplay"]);
+    EXPECT_EQ((*shown)["Vehicles"][i]["ref"], "Vehicles/" + v["name"].get<std::string>());
+    EXPECT_EQ((*shown)["VehiclesName"][i], v["garage"]["title"]);
+    std::ifstream drive(content + "/templates/" + v["templates"]["gameplay"].get<std::string>() + ".json");
+    std::ifstream display(content + "/templates/" + v["templates"]["garage"].get<std::string>() + ".json");
+    EXPECT_TRUE(drive);
+    EXPECT_TRUE(display);
+  }
 }
 
 }  // namespace
