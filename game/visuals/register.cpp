@@ -9,6 +9,7 @@
 #include "game/visuals/MirrorReflection.h"
 #include "game/visuals/TreeSetting.h"
 #include "game/visuals/WeatherSettings.h"
+#include "game/visuals/WetRoads.h"
 
 namespace sr::game {
 
@@ -29,6 +30,7 @@ void registerVisualsComponents(Registry& registry) {
     r.add<ObjectionMovementHandler>("ObjectionMovementHandler");
     r.add<FpsDisplay>("FpsDisplay");
     r.add<FollowCamera>("FollowCamera");
+    r.add<WetRoads>("WetRoads");
   });
 }
 

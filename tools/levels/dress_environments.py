@@ -111,6 +111,13 @@ def terrain(template):
 
 # The summer set of each environment: its own greens, terracotta and cream (the
 # templates' first materials), the terrain's ground in dusty greens and ochres.
+# The road surfaces that rain wets, by template.
+WET = {
+    "BiggerEnvironment.json": ["LoopRoad", "SquareRoad"],
+    "SmallRacingTrackEnvironment.json": ["Track", "PitLane"],
+    "TerrainEnviroment.json": ["DirtRing", "DirtSpur"],
+}
+
 SUMMER = {
     "BiggerEnvironment.json": ("VillageGrass", "RoadAsphalt", "TerrainRock", "VillageWall", "VillagePaving"),
     "SmallRacingTrackEnvironment.json": ("TrackGrass", "TrackAsphalt", "TerrainRock", "VillageWall", "TrackPaddock"),
@@ -186,15 +193,39 @@ def along(pts, spacing, start=0.0):
         s += ll
 
 
-class Placer:
-    """Keeps props apart from each other, from what the template already holds and from the roads."""
+SCENE = os.path.join(ROOT, "content", "scenes", "GamePlay.json")
+TARGETS = ("Start", "Checkpoint", "Gate", "Goal", "ExtraTime", "Key", "Badge", "Barrier")
+LINE_CLEARANCE = 5.0  # metres kept free on either side of a straight line between two of a level's targets
 
-    def __init__(self, roads, keep_out, margin):
-        self.roads, self.keep_out, self.margin = roads, list(keep_out), margin
+
+def level_lines(group):
+    """Straight lines between every two targets of each level of the group: a driver heading from one
+    to the next may cut a bend across the grass there, so no prop may stand on them."""
+    with open(SCENE, encoding="utf-8") as f:
+        scene = json.load(f)
+    levels = next(o for o in scene["objects"] if o["name"] == group)
+    lines = []
+    for level in levels.get("children", []):
+        spots = [(x, z) for name, x, z, _, _ in world_spots(level) if name.startswith(TARGETS)]
+        for i, a in enumerate(spots):
+            for b in spots[i + 1:]:
+                if math.dist(a, b) < 110.0:
+                    lines.append((a, b))
+    return lines
+
+
+class Placer:
+    """Keeps props apart from each other, from what the template already holds, from the roads and from
+    the lines the levels are driven along."""
+
+    def __init__(self, roads, keep_out, margin, lines=()):
+        self.roads, self.keep_out, self.margin, self.lines = roads, list(keep_out), margin, list(lines)
         self.kids = []
 
     def free(self, x, z, radius, margin=None):
         if clearance(x, z, self.roads) < (self.margin if margin is None else margin) + radius:
+            return False
+        if any(seg_distance(x, z, a, b) < LINE_CLEARANCE + radius for a, b in self.lines):
             return False
         return all(math.hypot(x - ox, z - oz) >= radius + r for ox, oz, r in self.keep_out)
 
@@ -249,7 +280,7 @@ def village_streets(template, scenery):
                                             ("Lamp", 2.0), ("Fence", (1.0, 1.5)), ("A", 4.0), ("B", 4.0),
                                             ("Cow", 4.0), ("Square", 22.0)])
     # the pavements end 3.5 m past the road's edge; props stand on them or beyond
-    pl = Placer(roads, keep, 3.2)
+    pl = Placer(roads, keep, 3.2, level_lines("VillageLevels"))
     loop = road_paths(assets, ["VillageLoopRoad"])[0][0]
     cars = ["ParkedCarRed", "ParkedCarCream", "ParkedCarGreen"]
     for i, (x, z, head, (nx, nz)) in enumerate(along(loop, 9.0, 4.0)):
@@ -306,7 +337,7 @@ def track_side(template, scenery):
     keep = keep_out_of(template, scenery, [("Grandstand", 20.0), ("Lake", 19.0), ("Paddock", 22.0),
                                             ("TyreStack", 2.5), ("Barrier", 2.2), ("Banner", (18.0, 2.0)),
                                             ("Cone", 1.5), ("StartGate", 10.0)])
-    pl = Placer(roads, keep, 4.0)
+    pl = Placer(roads, keep, 4.0, level_lines("TrackLevels"))
     track = road_paths(assets, ["RacingTrackRoad"])[0][0]
     banners = ["BannerRed", "BannerBlue"]
     for i, (x, z, head, (nx, nz)) in enumerate(along(track, 8.0, 2.0)):
@@ -325,7 +356,13 @@ def track_side(template, scenery):
             pl.put("Banner", banners[i % 2], x + nx * d, z + nz * d, head + 90.0, 3.2,
                    box=([0, 1.3, 0], [6.0, 2.6, 0.2]))
     # the pit garages along the pit lane, doors to it
-    pl.put("Pits", "PitBuilding", 14.5, -36.0, -90.0, 4.0, box=([0, 2.5, 0], [30.0, 5.0, 9.0]), margin=4.0)
+    # (the first free side of it; its box is long, so three spots along it are checked)
+    # (a 21 m block: three spots along it are checked)
+    for x, yaw in ((14.5, -90.0), (-14.5, 90.0), (18.0, -90.0), (-18.0, 90.0)):
+        if all(pl.free(x, z, 4.5, 4.0) for z in (-26.0, -33.0, -40.0)):
+            pl.put("Pits", "PitBuilding", x, -33.0, yaw, 4.5, scale=[0.7, 1.0, 1.0],
+                   box=([0, 2.5, 0], [30.0, 5.0, 9.0]), margin=4.0)
+            break
     # spectators in every stand
     for name, x, z, scale, obj in world_spots(next(c for c in template["objects"][0]["children"]
                                                   if c["name"] == "Grandstands")):
@@ -354,7 +391,7 @@ def farmland(template, scenery):
     roads = road_paths(assets, ["TerrainRingRoad", "TerrainSpurRoad"])
     keep = keep_out_of(template, scenery, [("Rock", 6.0), ("Shrub", 2.5), ("Lake", 22.0), ("BankRock", 4.0),
                                             ("Camp", 27.0)])
-    pl = Placer(roads, keep, 3.5)
+    pl = Placer(roads, keep, 3.5, level_lines("TerrainLevels"))
     ring = road_paths(assets, ["TerrainRingRoad"])[0][0]
     at = lambda x, z: terrain_height(assets, x, z) - 0.05  # noqa: E731
     trees = ["Pine", "RoundTree"]
@@ -407,7 +444,22 @@ def dress(file, build):
     for field, asset in zip(("ground", "road", "rock", "house", "garageGround"), SUMMER[file]):
         setting[field + "SummerMaterial"] = {"asset": asset}
     root["children"] = [c for c in root["children"] if c["name"] != "Scenery"]
+    for c in root["children"]:
+        if "children" in c:
+            c["children"] = [k for k in c["children"] if not k["name"].startswith("Planted")]
     kids = build(template)
+    name = root["name"]
+    kids.append({"name": "Rain", "components": [
+        {"type": "WetRoads", "roads": [{"ref": f"{name}/{r}"} for r in WET[file]]}]})
+    # Trees of the scenery join the template's own, so a season that hides trees hides them too.
+    setting_trees = setting.get("trees", {}).get("ref") if setting.get("trees") else None
+    group = next((c for c in root["children"] if setting_trees == f"{root['name']}/{c['name']}"), None)
+    if group is not None:
+        trees = [k for k in kids if k["name"].startswith("Tree")]
+        for t in trees:
+            t["name"] = "Planted" + t["name"]
+        group["children"] += trees
+        kids = [k for k in kids if k not in trees]
     root["children"].append({"name": "Scenery", "children": kids})
     with open(path, "w", encoding="utf-8") as f:
         f.write(json.dumps(template, indent=2) + "\n")
