@@ -70,8 +70,10 @@ struct GameplayWorld {
   std::shared_ptr<RenderModule> renderer;
   std::shared_ptr<UiRenderer> hud;
 
-  GameplayWorld(int environment, int quality) {
+  GameplayWorld(int environment, int quality, int weather = 0, int season = 0) {
     prefs.setInt("EnvironmentType", environment);
+    prefs.setInt("WeatherType", weather);
+    prefs.setInt("SelectedSeason", season);
     prefs.setInt("FreeMode", 1);
     prefs.setInt("SelectedVehicle", 0);
     prefs.setInt("QualitySetting", quality);
@@ -117,14 +119,16 @@ void drawFrame(Window& window, World& world) {
   window.present();
 }
 
-// Arguments: environment (0 village, 1 track, 2 terrain), quality level. The target is 16.7 ms and
-// under 300 draw calls at quality 1 in the densest one.
+// Arguments: environment (0 village, 1 track, 2 terrain), quality level, weather (0 dust storm,
+// 1 rain, 2 fog), season (0 snow, 1 desert, 2 summer). The target is 16.7 ms and under 300 draw
+// calls at quality 1 in every one.
 void BM_render_GameplayFrame(benchmark::State& state) {
   auto window = openWindow(state);
   if (!window) return;
   registerOnce();
   QualitySettings::setLevel(static_cast<int>(state.range(1)), true);
-  GameplayWorld g(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  GameplayWorld g(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)),
+                  static_cast<int>(state.range(3)));
   if (!g.load()) {
     state.SkipWithError("the GamePlay scene did not load");
     return;
@@ -145,8 +149,9 @@ void BM_render_GameplayFrame(benchmark::State& state) {
   state.counters["peak_rss_mb"] = peakResidentMb();
 }
 BENCHMARK(BM_render_GameplayFrame)
-    ->ArgsProduct({{0, 1, 2}, {1, 0}})
-    ->ArgNames({"env", "quality"})
+    ->ArgsProduct({{0, 1, 2}, {1}, {0, 1, 2}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 2}, {0}, {0}, {0, 2}})
+    ->ArgNames({"env", "quality", "weather", "season"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);
 

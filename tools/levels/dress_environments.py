@@ -345,8 +345,9 @@ def track_side(template, scenery):
         r = jitter(i, 7)
         inner = (-nx, -nz)
         d = 14.0
-        pl.put("TyreWall", "TyreWall", x + inner[0] * d, z + inner[1] * d, head + 90.0, 2.0,
-               box=([0, 0.4, 0], [4.1, 0.8, 0.7]))
+        if i % 2 == 0:
+            pl.put("TyreWall", "TyreWall", x + inner[0] * d, z + inner[1] * d, head + 90.0, 2.0,
+                   box=([0, 0.4, 0], [4.1, 0.8, 0.7]))
         if i % 6 == 3:
             d = 15.0
             pl.put("Marshal", "MarshalPost", x + nx * d, z + nz * d, head + 90.0, 1.6,

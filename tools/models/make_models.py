@@ -472,14 +472,15 @@ def fence():
 
 
 def tyre_wall():
-    """A 4 m wall of tyre stacks, banded white on top (one column per stack keeps it cheap)."""
+    """A 4 m wall of tyre stacks, banded white on top (one open column per stack keeps it cheap:
+    the top is seen from the driver's seat only edge-on)."""
     m = Model()
     black = m.material("TyreRubber", hex_rgb("#1d1d1f"), roughness=0.9)
     white = m.material("TyreBand", hex_rgb("#f0f0f0"), roughness=0.6)
     g, t = Geometry(), Geometry()
     for i in range(6):
         g.cylinder(0.34, 0.56, "y", (-1.7 + i * 0.68, 0.28, 0), segments=6, caps=False)
-        t.cylinder(0.34, 0.26, "y", (-1.7 + i * 0.68, 0.69, 0), segments=6)
+        t.cylinder(0.34, 0.26, "y", (-1.7 + i * 0.68, 0.69, 0), segments=6, caps=False)
     m.part("Tyres", g, black)
     m.part("Top", t, white)
     return m
@@ -532,11 +533,11 @@ def crowd():
     skin = Geometry()
     seed = 7
     for row in range(5):
-        for k in range(14):
+        for k in range(10):
             seed = (seed * 1103515245 + 12345) % 2147483648
             if seed % 5 == 0:
                 continue  # an empty seat
-            x = -9.1 + k * 1.4 + (seed % 7) * 0.05
+            x = -8.8 + k * 1.95 + (seed % 7) * 0.06
             y, z = 0.85 + row * 0.6, -row * 1.2 - 0.15
             parts[seed % len(shirts)].box((0.44, 0.55, 0.3), (x, y + 0.27, z))
             skin.box((0.22, 0.24, 0.22), (x, y + 0.68, z))
