@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/core/world.h"
 
@@ -62,6 +63,22 @@ class PhysicsModule : public EngineModule {
                                      bool hitTriggers = false);
   std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                     LayerMask mask = kAllLayers, bool hitTriggers = false);
+  // A ball of `radius` swept from `from` to `to`: the first collider it
+  // touches. distance is how far the centre got, point where the ball
+  // touches, normal the surface's there. Colliders of `ignore` and everything
+  // under it (a vehicle looking out of itself) are passed through, and so is
+  // anything the ball already overlaps where it starts.
+  std::optional<RaycastHit> sphereCast(const Vec3& from, const Vec3& to, float radius, LayerMask mask = kAllLayers,
+                                       bool hitTriggers = false, const SceneObject* ignore = nullptr);
+  // Solid contacts after the last physics step between colliders of `object`
+  // (or under it) and colliders elsewhere, one per pair of colliders.
+  struct Contact {
+    Ref<Collider> collider;  // the other side
+    Ref<SceneObject> other;
+    Vec3 point{0.0f};
+    Vec3 normal{0.0f, 1.0f, 0.0f};  // from the other side towards `object`
+  };
+  std::vector<Contact> contactsOf(const SceneObject& object) const;
 
   // Moves an object (and its body, keeping its velocity) to a world position;
   // trigger volumes notice it in the next physics step.

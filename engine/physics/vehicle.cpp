@@ -333,49 +333,4 @@ void afterStepVehicle(PhysicsModule::Impl& impl, VehicleController& v) {
   (void)impl;
 }
 
-// ---------------------------------------------------------------------------
-
-SceneObject* VehicleCamera::followed() const {
-  if (SceneObject* t = target.tryGet()) return t;
-  if (!objectPtr() || !objectPtr()->world()) return nullptr;
-  PhysicsModule* m = PhysicsModule::of(world());
-  if (!m) return nullptr;
-  for (auto& [id, v] : m->impl().vehicles) {
-    if (v->canControl && v->isActiveAndEnabled() && !v->object().pendingDestroy()) return v->objectPtr();
-  }
-  return nullptr;
-}
-
-void VehicleCamera::onLateUpdate() {
-  SceneObject* t = followed();
-  if (!t) return;
-  SceneObject& cam = object();
-  float dt = static_cast<float>(world().clock().deltaTime);
-  // Swing round behind the vehicle's heading, ignoring its pitch and roll.
-  Vec3 f = t->forward();
-  float targetYaw = std::atan2(f.x, f.z);
-  if (snap_ || rotationDamping <= 0) {
-    yaw_ = targetYaw;
-  } else {
-    float d = std::remainder(targetYaw - yaw_, 2.0f * glm::pi<float>());
-    yaw_ += d * (1.0f - std::exp(-rotationDamping * dt));
-  }
-  Vec3 behind(-std::sin(yaw_), 0.0f, -std::cos(yaw_));
-  Vec3 wanted = t->position() + behind * distance + Vec3(0.0f, height, 0.0f);
-  if (snap_ || positionDamping <= 0) {
-    cam.setPosition(wanted);
-  } else {
-    cam.setPosition(glm::mix(cam.position(), wanted, 1.0f - std::exp(-positionDamping * dt)));
-  }
-  snap_ = false;
-  Vec3 look = t->position() + Vec3(0.0f, lookHeight, 0.0f);
-  if (glm::length(look - cam.position()) > 1e-4f) cam.lookAt(look);
-}
-
-void VehicleCamera::bind(Binder<VehicleCamera>& b) {
-  b.field("target", &VehicleCamera::target).field("distance", &VehicleCamera::distance);
-  b.field("height", &VehicleCamera::height).field("lookHeight", &VehicleCamera::lookHeight);
-  b.field("positionDamping", &VehicleCamera::positionDamping).field("rotationDamping", &VehicleCamera::rotationDamping);
-}
-
 }  // namespace sr

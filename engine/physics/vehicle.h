@@ -22,6 +22,8 @@
 //              (drive_controls.h) while they are active
 // Negative throttle brakes while rolling forward and reverses once stopped;
 // positive throttle brakes while rolling backwards.
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/enum.h"
@@ -143,27 +145,51 @@ class VehicleController : public Component {
   float spin_[kWheels] = {};
 };
 
-// The chase camera: follows the driven vehicle from behind and above,
-// smoothly, and looks at it. With no target it follows the first active
-// vehicle whose controller has canControl set. It moves its own object.
+// The chase camera: follows the driven vehicle from behind and above and
+// looks at it. With no target it follows the first active vehicle whose
+// controller has canControl set. It moves its own object.
+//
+// It keeps its height over the road under it (on a slope as on the flat),
+// swings round behind a turning vehicle without trailing more than
+// maxTurnLag, and sweeps a ball of `radius` from above the vehicle to where
+// it wants to be: when something solid is in the way it comes in in front of
+// it at once, and eases back out once the way is clear (vehicle_camera.cpp).
 class VehicleCamera : public Component {
  public:
   Ref<SceneObject> target;
-  float distance = 8.0f;         // follow distance behind the vehicle, m
-  float height = 3.0f;           // above the vehicle's origin, m
+  float distance = 8.0f;         // follow distance behind the vehicle's origin, m; negative: ahead, looking back
+  float height = 3.0f;           // above the vehicle's origin on the flat; the same over the road on a slope
   float lookHeight = 1.2f;       // the point looked at, above the origin
-  float positionDamping = 6.0f;  // approach rate per second; 0 snaps
-  float rotationDamping = 3.0f;  // how fast it swings round behind a turning vehicle
+  float lookAhead = 0.0f;        // ... and this far ahead of it along the vehicle, m
+  float positionDamping = 6.0f;  // approach rate per second of height, distance and the way back out; 0 snaps
+  float rotationDamping = 3.0f;  // how fast it swings round behind a turning vehicle; 0 snaps
+  float maxTurnLag = 25.0f;      // degrees the view may trail the vehicle's heading
+  float radius = 0.5f;           // of the ball swept to the camera; 0 or less: no line-of-sight check
+  std::int32_t obstacleMask = -1;  // layers that block the view (bit n: layer n)
+  bool followGround = true;        // keep the height over the road under the camera
+  std::string groundTag;           // what counts as the road: objects of this tag (empty: anything solid)
+  float shakeTime = 0.45f;         // how long a jolt takes to die away, s
 
   void onEnabled() override { snap_ = true; }
   void onLateUpdate() override;
   // The vehicle followed this frame, if any.
   SceneObject* followed() const;
+  // A jolt of `amount` metres of sway that dies away over shakeTime; a
+  // stronger jolt replaces a weaker one still going.
+  void shake(float amount);
+  // The sway left of the last jolt, m.
+  float shaking() const;
   static void bind(Binder<VehicleCamera>& b);
 
  private:
   bool snap_ = true;
   float yaw_ = 0.0f;
+  Vec3 offset_{0.0f};         // eased camera place relative to the vehicle, in its heading's frame
+  float reach_ = 0.0f;        // how far out from the sight point the camera may go now
+  float shakeAmount_ = 0.0f;  // the last jolt's sway, m
+  float shakeAge_ = 0.0f;     // s since it, which also drives the wobble
+  Vec3 lastPivot_{0.0f};
+  const SceneObject* lastTarget_ = nullptr;
 };
 
 }  // namespace sr

@@ -20,7 +20,7 @@ void ParticleSystem::bind(Binder<ParticleSystem>& b) {
       .field("prewarm", &ParticleSystem::prewarm)
       .field("emitting", &ParticleSystem::emitting)
       .field("seed", &ParticleSystem::seed);
-  b.op("Clear", &ParticleSystem::clear);
+  b.op("Clear", &ParticleSystem::clear).op("Burst", &ParticleSystem::burst);
 }
 
 ParticleSystem::Settings ParticleSystem::presetSettings(ParticlePreset preset) {
@@ -31,6 +31,9 @@ ParticleSystem::Settings ParticleSystem::presetSettings(ParticlePreset preset) {
       return {120.0f, 5.0f, 3.0f, 7.0f, Vec3(60.0f, 8.0f, 60.0f), Color(0.72f, 0.60f, 0.42f, 0.28f)};
     case ParticlePreset::Snow:
       return {500.0f, 14.0f, 0.08f, 1.4f, Vec3(40.0f, 18.0f, 40.0f), Color(1.0f, 1.0f, 1.0f, 0.9f)};
+    case ParticlePreset::Puff:
+      // Emitted only by bursts: speed is how fast a puff leaves the middle.
+      return {0.0f, 1.6f, 1.8f, 8.0f, Vec3(1.5f, 0.6f, 1.5f), Color(0.64f, 0.56f, 0.45f, 0.8f)};
     case ParticlePreset::Custom: break;
   }
   return {100.0f, 3.0f, 0.2f, 2.0f, Vec3(10.0f, 10.0f, 10.0f), Color(1.0f, 1.0f, 1.0f, 1.0f)};
@@ -81,6 +84,16 @@ void ParticleSystem::emit(const Settings& s, float initialAge) {
           object().forward() * s.speed * (0.7f + 0.6f * random01()) + wind + Vec3(0, (random01() - 0.5f) * 0.6f, 0);
       break;
     case ParticlePreset::Custom: p.velocity = -object().up() * s.speed + wind; break;
+    case ParticlePreset::Puff: {
+      // Out and a little up from the middle, each at its own pace; it grows to
+      // about three times its size as it slows.
+      const float a = random01() * 6.2831853f;
+      const float up = 0.45f + 0.8f * random01();
+      const Vec3 dir = glm::normalize(Vec3(std::cos(a), up, std::sin(a)));
+      p.velocity = dir * s.speed * (0.4f + 0.6f * random01()) + wind;
+      p.grow = 2.0f * p.size / p.lifetime;
+      break;
+    }
   }
   p.age = std::min(initialAge, p.lifetime * 0.999f);
   particles_.push_back(p);
@@ -98,12 +111,16 @@ void ParticleSystem::simulate(float dt) {
     Vec3 v = p.velocity;
     if (preset == ParticlePreset::Snow) {
       v += Vec3(std::sin(clock_ * 0.9f + p.phase), 0, std::cos(clock_ * 0.7f + p.phase * 1.3f)) * 0.5f;
+    } else if (preset == ParticlePreset::Puff) {
+      p.velocity *= std::exp(-3.0f * dt);  // air brakes it within the first half second
+      p.velocity.y -= 0.4f * dt;           // and the heavier grains settle
     } else if (preset == ParticlePreset::DustStorm) {
       v += Vec3(std::sin(clock_ * 0.5f + p.phase), std::sin(clock_ * 1.1f + p.phase) * 0.3f,
                 std::cos(clock_ * 0.6f + p.phase)) *
            1.5f;
     }
     p.position += v * dt;
+    p.size += p.grow * dt;
   }
   std::erase_if(particles_, [&](const Particle& p) { return p.age >= p.lifetime || (falls && p.position.y < bottom); });
   if (!emitting) return;
@@ -114,6 +131,14 @@ void ParticleSystem::simulate(float dt) {
     carry_ -= 1.0f;
     emit(s, 0.0f);
   }
+}
+
+void ParticleSystem::burst(int count) {
+  if (!objectPtr() || !isActiveAndEnabled() || count <= 0) return;
+  const Settings s = settings();
+  const float wanted = static_cast<float>(count) * QualitySettings::current().particleDensity;
+  const int n = std::max(1, static_cast<int>(std::lround(wanted)));
+  for (int i = 0; i < n; ++i) emit(s, 0.0f);
 }
 
 void ParticleSystem::clear() {

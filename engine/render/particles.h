@@ -1,9 +1,10 @@
 #pragma once
-// Weather particles: rain, dust storm, snowfall. Simulated on the CPU at
-// step 8 of the frame (headless too) in world space inside a box centred on
-// the object; drawn as one instanced draw per system. Deactivating the
-// object clears its particles; activating it starts them again, filled to
-// their steady state when `prewarm` is set.
+// Weather particles: rain, dust storm, snowfall, and puffs (a burst of dust
+// that billows out, slows and spreads; emitted by burst(), not by a rate).
+// Simulated on the CPU at step 8 of the frame (headless too) in world space
+// inside a box centred on the object; drawn as one instanced draw per
+// system. Deactivating the object clears its particles; activating it starts
+// them again, filled to their steady state when `prewarm` is set.
 #include <cstdint>
 #include <vector>
 
@@ -11,7 +12,7 @@
 
 namespace sr {
 
-SR_ENUM(ParticlePreset, Rain, DustStorm, Snow, Custom);
+SR_ENUM(ParticlePreset, Rain, DustStorm, Snow, Custom, Puff);
 
 struct Particle {
   Vec3 position{0.0f};
@@ -20,6 +21,7 @@ struct Particle {
   float lifetime = 1.0f;
   float size = 0.1f;
   float phase = 0.0f;  // per-particle offset for sway and swirl
+  float grow = 0.0f;   // metres of size gained per second (puffs spread)
 };
 
 class ParticleSystem : public Component {
@@ -49,6 +51,10 @@ class ParticleSystem : public Component {
 
   // Advances by dt seconds of game time: moves, ages, removes and emits.
   void simulate(float dt);
+  // Emits `count` particles at once (times the quality's particle density,
+  // at least one), within the box, as the preset emits them; nothing while
+  // the object is inactive.
+  void burst(int count);
   void clear();
   const std::vector<Particle>& particles() const { return particles_; }
   std::size_t particleCount() const { return particles_.size(); }

@@ -214,8 +214,12 @@ void LocalNotifications::save() {
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out << root.dump(2) << '\n';
+    // A full disk shows only when the buffer is flushed: check after closing, and
+    // never put a half-written list in place of the last good one.
+    out.close();
     if (!out) {
       Log::warning(file_.string() + ": cannot write the pending notifications");
+      std::filesystem::remove(temp, ec);
       return;
     }
   }

@@ -7,6 +7,7 @@
 #include "game/gameplay/GameplayScreens.h"
 #include "game/gameplay/Guidance.h"
 #include "game/gameplay/HornHandler.h"
+#include "game/gameplay/ImpactFeedback.h"
 #include "game/gameplay/LevelInfo.h"
 #include "game/gameplay/LevelTriggers.h"
 #include "game/gameplay/Minimap.h"
@@ -48,6 +49,7 @@ void registerGameplayComponents(Registry& registry) {
     // Police effects and intro animations.
     r.add<PoliceSiren>("PoliceSiren");
     r.add<HornHandler>("HornHandler");
+    r.add<ImpactFeedback>("ImpactFeedback");
     r.add<BusAnimation>("BusAnimation");
     r.add<PoliceBusAnimation>("PoliceBusAnimation");
   });

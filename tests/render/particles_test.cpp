@@ -110,6 +110,45 @@ TEST_F(ParticlesTest, PresetValuesFillOnlyWhatTheFieldsLeaveOpen) {
   EXPECT_EQ(s.color, preset.color);
 }
 
+// A puff comes all at once, billows out from the middle, slows, spreads and
+// is gone within its lifetime; an inactive one bursts nothing.
+TEST_F(ParticlesTest, APuffBurstsBillowsOutSlowsAndGoes) {
+  ParticleSystem* puff = make(ParticlePreset::Puff, Vec3(5, 1, 5));
+  EXPECT_EQ(puff->particleCount(), 0u) << "no steady emission";
+  frames(30);
+  EXPECT_EQ(puff->particleCount(), 0u);
+  puff->burst(20);
+  ASSERT_EQ(puff->particleCount(), 20u);
+  std::vector<float> startSpeed, startSize;
+  for (const auto& p : puff->particles()) {
+    startSpeed.push_back(glm::length(p.velocity));
+    startSize.push_back(p.size);
+    EXPECT_GT(p.velocity.y, 0.0f) << "out and up, never into the ground";
+  }
+  frames(30);
+  ASSERT_EQ(puff->particleCount(), 20u);
+  float spread = 0.0f;
+  for (std::size_t i = 0; i < 20; ++i) {
+    const Particle& p = puff->particles()[i];
+    EXPECT_LT(glm::length(p.velocity), startSpeed[i] * 0.4f) << "slowed down";
+    EXPECT_GT(p.size, startSize[i] * 1.5f) << "spread out";
+    spread += glm::length(Vec3(p.position.x - 5, 0, p.position.z - 5));
+  }
+  EXPECT_GT(spread / 20.0f, 0.6f) << "moved away from the middle";
+  frames(static_cast<int>(puff->settings().lifetime * 1.2f * 60.0f));  // past the longest lifetime
+  EXPECT_EQ(puff->particleCount(), 0u);
+  QualitySettings::setLevel(0);  // half density: half the puff, but never none
+  puff->burst(20);
+  EXPECT_EQ(puff->particleCount(), 10u);
+  puff->clear();
+  puff->burst(1);
+  EXPECT_EQ(puff->particleCount(), 1u);
+  puff->clear();
+  puff->object().setActive(false);
+  puff->burst(20);
+  EXPECT_EQ(puff->particleCount(), 0u);
+}
+
 // The render test scene loads headless: every component type and field name in it is known.
 TEST(RenderSceneFile, FixtureSceneBuildsWithoutIssues) {
   test::setupRender();

@@ -102,6 +102,28 @@ TEST_F(NotificationsTest, ACorruptFileIsMovedAsideNotLost) {
   EXPECT_EQ(LocalNotifications(dir, options()).pendingCount(), 1);
 }
 
+TEST_F(NotificationsTest, AFullDiskLeavesTheLastWrittenListAsItWas) {
+  {
+    LocalNotifications service(dir, options());
+    service.schedule(86400, reminder("kept"));
+  }
+  // The next save's temporary file lands on a device that is always full.
+  fs::create_symlink("/dev/full", dir / "notifications.json.tmp");
+  LogCapture log;
+  {
+    LocalNotifications service(dir, options());
+    service.schedule(3600, reminder("not written"));
+  }
+  ASSERT_FALSE(log.lines().empty());
+  EXPECT_EQ(log.lines()[0].level, LogLevel::Warning);
+  fs::remove(dir / "notifications.json.tmp");
+  LogCapture reload;
+  LocalNotifications again(dir, options());
+  ASSERT_EQ(again.pendingCount(), 1) << "the list on disk was replaced by a half-written one";
+  EXPECT_EQ(again.pending()[0].request.text, "kept");
+  EXPECT_FALSE(fs::exists(dir / "notifications.json.corrupt"));
+}
+
 TEST_F(NotificationsTest, EntriesWithWrongKindsOrNumbersBeyondRangeAreSkippedOneByOne) {
   fs::create_directories(dir);
   const std::int64_t due = clock + 600;

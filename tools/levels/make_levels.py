@@ -145,6 +145,13 @@ def mesh(asset, material, position=None, rotation=None, scale=None, name="Mesh")
     return o
 
 
+def solid(o):
+    """The object with a box collider of its (unit cube) mesh: a barrier arm
+    stops what drives into it closed, and the chase camera sees it."""
+    o["components"].append({"type": "BoxCollider"})
+    return o
+
+
 def model(asset, name, position=None, rotation=None, scale=None):
     o = {"name": name}
     if position is not None:
@@ -380,7 +387,7 @@ def build_level(group, root_name, loop, n, plan):
                                             {"name": "Open", "setRotation": True, "rotation": [0, 0, 80], "duration": 0.6}],
                                  "transitions": [{"from": "Closed", "to": "Open", "parameter": "Open"},
                                                  {"from": "Open", "to": "Closed", "parameter": "Close"}]}],
-                 "children": [mesh("Cube", "HazardRed", [7.2, 0.0, 0.0], None, [14.0, 0.35, 0.35], "Arm")]},
+                 "children": [solid(mesh("Cube", "HazardRed", [7.2, 0.0, 0.0], None, [14.0, 0.35, 0.35], "Arm"))]},
             ],
         })
 

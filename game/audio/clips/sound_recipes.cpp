@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <tuple>
 
 #include "engine/core/error.h"
 #include "game/audio/clips/songs.h"
@@ -259,6 +260,41 @@ Buffer wind(int rate) {
   return b;
 }
 
+// A hard knock of the vehicle against something solid: a low thump that
+// drops in pitch, a short crunch and the rattle of loose parts after it, and
+// a dull clank of the body panels. Played louder the harder the hit.
+Buffer impact(int rate) {
+  Buffer b(rate, 1, framesFor(0.9, rate));
+  double ph = 0.0;
+  addAt(b, 0.0, 0.5, [&](double t) {
+    const double hz = 45.0 + 70.0 * std::exp(-t / 0.05);
+    ph += hz / rate;
+    return 0.9f * rampIn(t, 0.002) * expDecay(t, 0.16) * sine(ph);
+  });
+  Noise crunch(5150);
+  synth::Svf band;
+  band.set(1300.0, 1.2, rate);
+  addAt(b, 0.0, 0.3, [&](double t) {
+    band.process(crunch.next());
+    return 0.8f * rampIn(t, 0.001) * expDecay(t, 0.04) * band.band;
+  });
+  Noise rattle(6262);
+  OnePole lp(2400.0, rate), hp(300.0, rate);
+  addAt(b, 0.03, 0.8, [&](double t) {
+    // Loose bits: noise chopped into uneven little knocks as it dies away.
+    const float grains = 0.5f + 0.5f * sine(37.0 * t + 0.3 * sine(11.0 * t));
+    return 0.25f * rampIn(t, 0.01) * expDecay(t, 0.2) * grains * hp.highpass(lp.lowpass(rattle.next()));
+  });
+  for (auto [hz, tau, level] : {std::tuple{212.0, 0.14, 0.35f}, {517.0, 0.08, 0.22f}, {1093.0, 0.05, 0.12f}}) {
+    addAt(b, 0.004, 0.5, [hz = hz, tau = tau, level = level](double t) {
+      return level * rampIn(t, 0.001) * expDecay(t, tau) * sine(hz * t);
+    });
+  }
+  synth::fadeEdges(b, 0.0, 0.08);
+  synth::normalize(b, 0.85f);
+  return b;
+}
+
 // Bump when any effect's code changes; the songs' own data is hashed in too.
 constexpr std::uint64_t kRecipeVersion = 1;
 
@@ -296,6 +332,7 @@ std::vector<ClipRecipe> gameClipRecipes() {
       effect("checkpoint", "checkpoint ping", false, checkpoint),
       effect("siren", "two-tone police siren (660/880 Hz)", true, siren),
       effect("horn", "bus horn", false, horn),
+      effect("impact", "knock of a vehicle against something solid", false, impact),
       effect("engine", "engine hum; pitch follows speed", true, engine),
       effect("rain", "rain bed", true, rain),
       effect("wind", "wind bed", true, wind),

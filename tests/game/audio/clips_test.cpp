@@ -37,7 +37,7 @@ std::vector<float> samplesOf(const AudioClip& c, int ch) {
 TEST(GameClips, EveryListedClipIsBuiltWithASensibleLengthAndLevel) {
   const std::set<std::string> required = {
       "click", "pickup", "mission_complete", "mission_failed", "extra_time", "checkpoint",
-      "siren", "horn",   "engine",           "rain",           "wind"};
+      "siren", "horn",   "engine",           "rain",           "wind",       "impact"};
   int menu = 0, gameplay = 0;
   for (const ClipRecipe& info : gameClipRecipes()) {
     SCOPED_TRACE(info.name);
@@ -177,6 +177,22 @@ TEST(GameClips, MusicPlaysThroughoutWithBassAndMelody) {
     // The length is the written form at the written tempo.
     EXPECT_NEAR(c.lengthSeconds(), synth::songSeconds(song), 1e-3);
   }
+}
+
+// The knock of a crash: loud at once, weighted low (a thump, not a click),
+// and over within about half a second.
+TEST(GameClips, ImpactKnocksAtOnceLowAndShort) {
+  const auto x = samplesOf(*clips().at("impact"), 0);
+  const auto at = [&](double from, double to) {
+    return rms(x, static_cast<std::size_t>(from * kRate), static_cast<std::size_t>(to * kRate));
+  };
+  const double first = at(0.0, 0.05);
+  EXPECT_GT(first, 0.15);
+  EXPECT_GT(first, 3.0 * at(0.3, 0.35));
+  EXPECT_LT(at(0.6, 0.7), 0.1 * first);
+  const auto head = std::pair{std::size_t{0}, static_cast<std::size_t>(0.15 * kRate)};
+  EXPECT_GT(tonePower(x, 70.0, kRate, head.first, head.second), tonePower(x, 4000.0, kRate, head.first, head.second))
+      << "more body than hiss";
 }
 
 TEST(GameClips, RecipeKeysDifferAndUnknownNamesAreRefused) {
