@@ -231,7 +231,7 @@ void main() {
   sky = mix(sky, cloudColor, cloud * 0.9);
   sky += u_sunColor * smoothstep(u_sunEdge.x, u_sunEdge.y, s) * step(0.0, h) * (1.0 - cloud);
   vec3 c = sky * _Tint.rgb * 2.0 * _Exposure;
-  float haze = u_skyFog * (1.0 - clamp(h * 4.0, 0.0, 1.0));
+  float haze = u_skyFog * (1.0 - clamp(abs(h) * 10.0, 0.0, 1.0));  // a band a few degrees either side
   o_color = vec4(mix(c, u_fogColor, haze), 1.0);
 }
 )";

@@ -345,8 +345,13 @@ def track_side(template, scenery):
         r = jitter(i, 7)
         inner = (-nx, -nz)
         d = 14.0
-        if i % 2 == 0:
+        # tyre walls inside the bends only: along the straights a driver swerving round a fallen
+        # stone needs the infield's edge
+        if i % 2 == 0 and abs(x) > 110.0:
             pl.put("TyreWall", "TyreWall", x + inner[0] * d, z + inner[1] * d, head + 90.0, 2.0,
+                   box=([0, 0.4, 0], [4.1, 0.8, 0.7]))
+        if i % 2 == 1 and abs(x) > 125.0:  # and behind the bend's barriers
+            pl.put("TyreWall", "TyreWall", x + nx * 19.0, z + nz * 19.0, head + 90.0, 2.0,
                    box=([0, 0.4, 0], [4.1, 0.8, 0.7]))
         if i % 6 == 3:
             d = 15.0
