@@ -368,6 +368,18 @@ scenario::Hooks Game::scenarioHooks() {
     in.setAnalog("DriveSteer", steer);
     in.setAnalog("DriveBrake", brake);
   };
+  h.driveKeys = [this](int throttle, int steer, bool handbrake) {
+    // Presses the first key each driving action is bound to now, as a player's fingers would.
+    Input& in = world_->input();
+    defineDriveActions(in.bindings());
+    const char* actions[] = {kAccelerateAction, kBrakeAction, kSteerLeftAction, kSteerRightAction, kHandbrakeAction};
+    const bool want[] = {throttle > 0, throttle < 0, steer < 0, steer > 0, handbrake};
+    for (std::size_t i = 0; i < 5; ++i) {
+      const ActionBinding b = in.bindings().binding(actions[i]);
+      const Key k = b.keys[0] != Key::Unknown ? b.keys[0] : b.keys[1];
+      if (k != Key::Unknown && in.getKey(k) != want[i]) in.feedKey(k, want[i]);
+    }
+  };
   h.teleport = [](SceneObject& o, const Vec3& p) { teleport(o, p); };
   h.vehicle = [this]() -> std::optional<scenario::VehiclePose> {
     SceneObject* car = nullptr;
@@ -391,8 +403,29 @@ scenario::Hooks Game::scenarioHooks() {
     for (const Vec3& w : vc->wheelPositions) middle += w;
     if (!vc->wheelPositions.empty()) middle /= static_cast<float>(vc->wheelPositions.size());
     Vec3 centre = o.position() + o.rotation() * (middle * o.lossyScale());
-    return scenario::VehiclePose{centre, o.forward(), o.right(), vc->forwardSpeed(),
-                                 !vc->canControl || vc->speedLimited()};
+    scenario::VehiclePose pose{centre, o.forward(), o.right(), vc->forwardSpeed(),
+                               !vc->canControl || vc->speedLimited()};
+    // Nose to tail: its solid boxes, else about twice the wheelbase.
+    float lo = 1e9f, hi = -1e9f;
+    for (SceneObject* part : o.children()) {
+      for (BoxCollider* box : part->getComponents<BoxCollider>()) {
+        if (box->isTrigger) continue;
+        float c = part->localPosition().z + box->center.z * part->localScale().z;
+        float half = box->size.z * part->localScale().z * 0.5f;
+        lo = std::min(lo, c - half);
+        hi = std::max(hi, c + half);
+      }
+    }
+    if (hi > lo) pose.length = (hi - lo) * o.lossyScale().z;
+    else if (vc->wheelPositions.size() >= 4)
+      pose.length = 2.0f * std::abs(vc->wheelPositions[0].z - vc->wheelPositions[2].z);
+    for (SceneObject* part : o.children()) {
+      for (BoxCollider* box : part->getComponents<BoxCollider>()) {
+        if (!box->isTrigger) pose.width = std::max(pose.width, box->size.x * part->localScale().x * o.lossyScale().x);
+      }
+    }
+    pose.steering = vc->steering();
+    return pose;
   };
 #endif
 #ifdef SR_HAS_PHYSICS
@@ -432,6 +465,29 @@ scenario::Hooks Game::scenarioHooks() {
   };
 #endif
 #ifdef SR_HAS_PHYSICS
+  h.solidParts = [](SceneObject& gate) {
+    for (SceneObject* part : gate.children()) {
+      for (Collider* c : part->getComponents<Collider>()) {
+        if (!c->isTrigger) return true;
+      }
+    }
+    return false;
+  };
+  h.walkers = [this] {
+    std::vector<scenario::Hooks::WalkerAt> out;
+    for (RigidBody* body : world_->findAll<RigidBody>()) {
+      // Moved by their own paths: kinematic, not the player's (that one is driven).
+      if (!body->isKinematic || !body->object().activeInHierarchy()) continue;
+      if (body->object().compareTag("PlayerCar")) continue;
+      float radius = 1.0f;
+      if (auto* box = body->getComponent<BoxCollider>()) {
+        Vec3 s = box->size * body->object().lossyScale();
+        radius = 0.5f * std::sqrt(s.x * s.x + s.z * s.z);
+      }
+      out.push_back({body, body->object().position(), radius});
+    }
+    return out;
+  };
   h.falling = [this] {
     std::vector<Vec4> out;
     for (RigidBody* body : world_->findAll<RigidBody>()) {
@@ -498,6 +554,13 @@ int Game::runWindowed(const std::string& startScene, const WindowRequest& reques
   window.screenshotFolder = screenshotFolder(processEnvironment(), window.title, options_.dataDir);
   if (request.maxFps >= 0) store->setInt(kMaxFpsKey, request.maxFps);
   window.maxFps = std::clamp(store->getInt(kMaxFpsKey, kDefaultMaxFps), 0, kMaxMaxFps);
+#ifdef SR_HAS_GAME
+  const game::IntKey& dynamicKey = game::keys::DynamicResolution;
+  if (request.dynamicResolution >= 0) store->setInt(dynamicKey.name, request.dynamicResolution);
+  DynamicResolution::setAllowed(store->getInt(dynamicKey.name, dynamicKey.fallback) != 0);
+#else
+  if (request.dynamicResolution >= 0) DynamicResolution::setAllowed(request.dynamicResolution != 0);
+#endif
   window.frameReadout = store->getInt(kFrameReadoutKey, 0) != 0;
   window.frameReadoutToggled = [store](bool shown) { store->setInt(kFrameReadoutKey, shown ? 1 : 0); };
 #ifdef SR_HAS_UI

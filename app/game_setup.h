@@ -76,6 +76,7 @@ struct WindowRequest {
   double screenshotAfter = 3.0;
   int quality = -1;
   int maxFps = -1;  // -1: the stored choice (60 when none); 0: uncapped
+  int dynamicResolution = -1;  // -1: the stored choice (on when none); 0 off; 1 on
   // A replay: frame deltas from here, no device input, and the scenes are the script's to start.
   std::function<std::optional<double>()> scriptedFrames;
 };

@@ -110,6 +110,8 @@ Numbers readNumbers(const sr::app::Settings& s) {
   if (s.has("--after")) n.window.screenshotAfter = s.number("--after", 0, kMaxScreenshotAfter);
   if (s.has("--quality")) n.window.quality = static_cast<int>(s.wholeNumber("--quality", 0, 2));
   if (s.has("--max-fps")) n.window.maxFps = static_cast<int>(s.wholeNumber("--max-fps", 0, sr::app::kMaxMaxFps));
+  if (s.has("--dynamic-resolution"))
+    n.window.dynamicResolution = static_cast<int>(s.wholeNumber("--dynamic-resolution", 0, 1));
   return n;
 }
 

@@ -32,6 +32,9 @@ Settings::Settings() {
   declare({"--quality", "N", "the stored choice", "graphics quality level 0, 1 or 2"});
   declare({"--max-fps", "N", "60, or the stored choice",
            "most frames per second in a window, 0 for no cap; stored for later runs"});
+  declare({"--dynamic-resolution", "0|1", "1, or the stored choice",
+           "1: at quality 0 and 1 the 3D view drops to as little as 60 % of the window while frames run late; 0: "
+           "never; stored for later runs"});
   declare({"--screenshot", "FILE.png", "", "write a picture of the window after --after seconds, then quit"});
   declare({"--after", "SECONDS", "3", "seconds of play before --screenshot"});
   declare({"--mute", "", "", "play without sound; no sound device is opened"});

@@ -1,10 +1,12 @@
 // The real gameplay scene drawn at 1280x720 (software GL under Xvfb where there
-// is no GPU): each environment from its free-mode start with the police bus,
-// at each quality level, and the load of the scene with the village map.
+// is no GPU): each environment in each weather from its free-mode start with
+// the police bus, at each quality level, and the load of the scene with the
+// village map.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -12,6 +14,7 @@
 
 #include "engine/audio/audio_module.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/random.h"
 #include "engine/core/scene_file.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
@@ -45,6 +48,13 @@ double peakResidentMb() {
   return 0.0;
 }
 
+// CPU time of every thread of the process so far, in seconds.
+double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void registerOnce() {
   static bool done = false;
   if (done) return;
@@ -71,9 +81,9 @@ struct GameplayWorld {
   std::shared_ptr<UiRenderer> hud;
 
   GameplayWorld(int environment, int quality, int weather = 0, int season = 0) {
+    prefs.setInt("SelectedSeason", season);
     prefs.setInt("EnvironmentType", environment);
     prefs.setInt("WeatherType", weather);
-    prefs.setInt("SelectedSeason", season);
     prefs.setInt("FreeMode", 1);
     prefs.setInt("SelectedVehicle", 0);
     prefs.setInt("QualitySetting", quality);
@@ -119,41 +129,71 @@ void drawFrame(Window& window, World& world) {
   window.present();
 }
 
-// Arguments: environment (0 village, 1 track, 2 terrain), quality level, weather (0 dust storm,
-// 1 rain, 2 fog), season (0 snow, 1 desert, 2 summer). The target is 16.7 ms and under 300 draw
-// calls at quality 1 in every one.
+// The environment each case names, as spawned by the gameplay scene.
+const char* const kEnvironmentRoots[] = {"BiggerEnvironment", "SmallRacingTrackEnvironment", "TerrainEnviroment"};
+// The weather's particle systems (0 dust storm, 1 rain, 2 fog: neither).
+bool weatherShown(World& world, int weather) {
+  SceneObject* dust = world.findByName("DustStorm", true);
+  SceneObject* rain = world.findByName("Rain", true);
+  bool dustOn = dust && dust->activeInHierarchy(), rainOn = rain && rain->activeInHierarchy();
+  return dustOn == (weather == 0) && rainOn == (weather == 1);
+}
+
+// Arguments: environment (0 village, 1 track, 2 terrain), weather (0 dust storm, 1 rain, 2 fog),
+// quality level, season (0 snow, with its snowfall; 2 summer). The targets: 10 ms at quality 1
+// and 7 ms at quality 0, under 300 draw calls.
+// Each case loads its own world, and the view is held still once the chase camera has
+// settled (game time stops; every module still runs), so every frame measured draws the
+// same scene and the counters describe it.
 void BM_render_GameplayFrame(benchmark::State& state) {
   auto window = openWindow(state);
   if (!window) return;
   registerOnce();
-  QualitySettings::setLevel(static_cast<int>(state.range(1)), true);
-  GameplayWorld g(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)),
-                  static_cast<int>(state.range(3)));
+  const int environment = static_cast<int>(state.range(0)), weather = static_cast<int>(state.range(1)),
+            quality = static_cast<int>(state.range(2)), season = static_cast<int>(state.range(3));
+  QualitySettings::setLevel(quality, true);
+  Random::seed(7);  // the same traffic, hazards and weather every run
+  GameplayWorld g(environment, quality, weather, season);
   if (!g.load()) {
     state.SkipWithError("the GamePlay scene did not load");
     return;
   }
   // The intro shot and the chase camera settling, uploads and first-use costs stay out of the figure.
   for (int i = 0; i < 240; ++i) drawFrame(*window, g.world);
+  if (!g.world.findByName(kEnvironmentRoots[environment])) {
+    state.SkipWithError((std::string("the scene did not spawn ") + kEnvironmentRoots[environment]).c_str());
+    return;
+  }
+  if (!weatherShown(g.world, weather)) {
+    state.SkipWithError("the scene does not show the weather the case names");
+    return;
+  }
+  g.world.setTimeScale(0.0);
+  for (int i = 0; i < 10; ++i) drawFrame(*window, g.world);
   glFinish();
+  const double cpuBefore = processCpuSeconds();
   for (auto _ : state) {
     drawFrame(*window, g.world);
     glFinish();
   }
+  // Every thread's time, the rasteriser's included: what a frame costs the machine, which
+  // other jobs on it change far less than the wall time.
+  state.counters["core_ms"] = (processCpuSeconds() - cpuBefore) * 1000.0 / static_cast<double>(state.iterations());
   const auto& s = g.renderer->lastFrameStats();
   state.counters["draw_calls"] = s.drawCalls;
   state.counters["canvas_draw_calls"] = g.hud->drawCalls();
   state.counters["cameras"] = s.cameras;
   state.counters["visible"] = s.visibleObjects;
   state.counters["triangles"] = static_cast<double>(s.triangles);
+  state.counters["particles"] = static_cast<double>(s.particles);
   state.counters["peak_rss_mb"] = peakResidentMb();
 }
 BENCHMARK(BM_render_GameplayFrame)
-    ->ArgsProduct({{0, 1, 2}, {1}, {0, 1, 2}, {0, 1, 2}})
-    ->ArgsProduct({{0, 1, 2}, {0}, {0}, {0, 2}})
-    ->ArgNames({"env", "quality", "weather", "season"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {1, 0}, {0, 2}})
+    ->ArgNames({"env", "weather", "quality", "season"})
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0);
+    ->MinTime(2.0)
+    ->UseRealTime();  // the rasteriser's threads do the drawing: the main thread's CPU time says little
 
 // Opening the content (parse), loading "GamePlay" with the village map (spawn) and its
 // first drawn frame (upload). Target: 300 ms.

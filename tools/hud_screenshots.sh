@@ -63,7 +63,7 @@ shot() {  # name size
 { to_level 0 4; printf 'until active "VCX Car Controls C/RearCamBtn" true within 5\nclick "VCX Car Controls C/RearCamBtn"\nclick GameplayCanvas/ControlsTip/Close\ndrive 1 0\nadvance 5\n'; } > "$work/mirror.scn"
 { to_level 0 4; printf 'drive 1 0\nadvance 3\nclick GameplayCanvas/HUD/PauseBtn\nadvance 3\n'; } > "$work/pause.scn"
 cp "$work/pause.scn" "$work/pause-1024x768.scn"
-{ to_level 0 0; printf 'advance 1\nteleport #VehicleController -100 0.9 40\nadvance 1\nteleport #VehicleController -40 0.9 100\nadvance 1\nteleport #VehicleController 60 0.9 100\nuntil active GameplayCanvas/LevelComplete true within 3\nadvance 3\n'; } > "$work/level-complete.scn"
+{ to_level 0 0; printf 'advance 1\nteleport #VehicleController -100 0.9 40\nadvance 1\nteleport #VehicleController -93 0.9 92.9\nadvance 1\nteleport #VehicleController -40 0.9 100\nadvance 1\nteleport #VehicleController 60 0.9 100\nuntil active GameplayCanvas/LevelComplete true within 3\nadvance 3\n'; } > "$work/level-complete.scn"
 { to_level 0 1; printf 'advance 1\nteleport @GameController.currentVehicle 100 1.0 35\ndrive 1 0\nuntil active GameplayCanvas/LevelFailed true within 6\nadvance 3\n'; } > "$work/level-failed.scn"
 
 shot checkpoints 1280x720 &

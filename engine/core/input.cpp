@@ -195,12 +195,20 @@ std::optional<PadControl> Input::firstPadDown() const {
 }
 
 float Input::actionLevel(std::string_view action) const {
+  return actionKeyHeld(action) ? 1.0f : actionPadLevel(action);
+}
+
+bool Input::actionKeyHeld(std::string_view action) const {
   const ActionBinding b = bindings_.binding(action);
-  float level = b.pad ? padLevel(*b.pad) : 0.0f;
   for (Key k : b.keys) {
-    if (k != Key::Unknown && getKey(k)) level = 1.0f;
+    if (k != Key::Unknown && getKey(k)) return true;
   }
-  return level;
+  return false;
+}
+
+float Input::actionPadLevel(std::string_view action) const {
+  const ActionBinding b = bindings_.binding(action);
+  return b.pad ? padLevel(*b.pad) : 0.0f;
 }
 
 bool Input::actionDown(std::string_view action) const {

@@ -194,6 +194,9 @@ class Input {
   InputBindings& bindings() { return bindings_; }
   const InputBindings& bindings() const { return bindings_; }
   float actionLevel(std::string_view action) const;
+  // The two halves of it: any bound key held (all or nothing), and the bound pad control's level.
+  bool actionKeyHeld(std::string_view action) const;
+  float actionPadLevel(std::string_view action) const;
   bool action(std::string_view action) const { return actionLevel(action) >= kPadPressed; }
   bool actionDown(std::string_view action) const;
   bool actionUp(std::string_view action) const;

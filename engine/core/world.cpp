@@ -99,11 +99,19 @@ void World::frame(double realDelta) {
   const bool swapped = runSceneChange();
   // 12. Render, except in the frame that swapped scenes: the new scene has
   // not had its start phase, so it would show its objects as the file has
-  // them (every screen and effect at once, no spawned world).
+  // them (every screen and effect at once, no spawned world). With still
+  // frames allowed, nothing is drawn when no module's picture changed.
   frameDrawn_ = false;
   if (rendering_ && !swapped) {
-    for (std::size_t m = 0; m < modules_.size(); ++m) modules_[m]->render();
-    frameDrawn_ = true;
+    bool draw = !stillFrames_ || redrawRequested_;
+    redrawRequested_ = false;
+    for (std::size_t m = 0; m < modules_.size(); ++m) {
+      if (modules_[m]->prepareRender()) draw = true;
+    }
+    if (draw) {
+      for (std::size_t m = 0; m < modules_.size(); ++m) modules_[m]->render();
+    }
+    frameDrawn_ = draw;
   }
 }
 

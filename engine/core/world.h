@@ -30,6 +30,11 @@ class EngineModule {
   virtual void inputPhase() {}                // step 5, after input is latched
   virtual void motionPhase(double /*dt*/) {}  // step 8 (game-time delta)
   virtual void render() {}                    // step 12, windowed runs only
+  // Step 12, before any module's render(): gathers what render() will draw and
+  // says whether it differs from the picture last drawn. Only a module that
+  // draws and can tell overrides it; while still frames are allowed and no
+  // module answers true, nothing is drawn that frame.
+  virtual bool prepareRender() { return false; }
   virtual void sceneChanged() {}              // step 11, after a scene swap
   virtual void frameStart() {}                // step 1, after the clocks
   virtual void appPaused(bool /*paused*/) {}  // the app lost or regained the foreground
@@ -90,7 +95,8 @@ class World {
   void setPauseTap(std::function<void(bool)> tap) { pauseTap_ = std::move(tap); }
   bool rendering() const { return rendering_; }
   // Whether the last frame drew (step 12): not when rendering is off, nor in
-  // a frame that swapped scenes. The window presents only frames that drew.
+  // a frame that swapped scenes, nor in a still frame. The window presents only
+  // frames that drew.
   bool frameDrawn() const { return frameDrawn_; }
   // The screen size the game reads: the window's drawable size in pixels (1280x720 headless).
   int screenWidth() const { return screenWidth_; }
@@ -100,6 +106,12 @@ class World {
     screenHeight_ = height;
   }
   void setRendering(bool on) { rendering_ = on; }
+  // Still frames: when nothing on screen would change, step 12 draws nothing and
+  // the window shows what it shows (windowed runs switch this on).
+  void setStillFrames(bool allowed) { stillFrames_ = allowed; }
+  bool stillFrames() const { return stillFrames_; }
+  // The next frame draws whatever the modules say (the window was uncovered or resized).
+  void requestRedraw() { redrawRequested_ = true; }
 
   // --- time ---
   const Clock& clock() const { return clock_; }
@@ -264,6 +276,8 @@ class World {
 
   bool rendering_ = false;
   bool frameDrawn_ = false;
+  bool stillFrames_ = false;
+  bool redrawRequested_ = false;
   int screenWidth_ = 1280;
   int screenHeight_ = 720;
   bool appPaused_ = false;

@@ -16,11 +16,12 @@ const Selectable* controlOn(const Component& c) {
   return s && s->isInteractable() ? s : nullptr;
 }
 
-void publish(World& w, float throttle, float reverse, float steer, float handbrake) {
+void publish(World& w, float throttle, float reverse, float steer, float arrows, float handbrake) {
   Input& in = w.input();
   in.setAnalog("ScreenThrottle", throttle);
   in.setAnalog("ScreenReverse", reverse);
   in.setAnalog("ScreenSteer", steer);
+  in.setAnalog("ScreenArrowSteer", arrows);
   in.setAnalog("ScreenHandbrake", handbrake);
 }
 
@@ -95,18 +96,19 @@ void DrivingControls::onUpdate() {
       case DriveAction::Handbrake: handbrake = 1; break;
     }
   }
-  float steer = 0.0f;
+  // The wheel is analogue; the arrows are pressed like keys, and the vehicle ramps them as it does keys.
+  float steer = 0.0f, arrows = 0.0f;
   if (wheel) {
     if (SteeringWheel* w = object().getComponentInChildren<SteeringWheel>())
       steer = std::clamp(w->steer(), -1.0f, 1.0f);
   } else {
-    steer = right - left;
+    arrows = right - left;
   }
-  publish(world(), throttle, reverse, steer, handbrake);
+  publish(world(), throttle, reverse, steer, arrows, handbrake);
 }
 
 void DrivingControls::onDisabled() {
-  if (objectPtr() && objectPtr()->world()) publish(world(), 0, 0, 0, 0);
+  if (objectPtr() && objectPtr()->world()) publish(world(), 0, 0, 0, 0, 0);
 }
 
 void DrivingControls::bind(Binder<DrivingControls>& b) {

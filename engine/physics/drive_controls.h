@@ -50,8 +50,9 @@ class SteeringWheel : public Component {
 };
 
 // On the driving canvas: gathers its controls every frame and publishes
-// "ScreenThrottle", "ScreenReverse", "ScreenSteer", "ScreenHandbrake";
-// all go to 0 when the canvas is hidden.
+// "ScreenThrottle", "ScreenReverse", "ScreenSteer" (the wheel),
+// "ScreenArrowSteer" (the arrows), "ScreenHandbrake"; all go to 0 when the
+// canvas is hidden.
 class DrivingControls : public Component {
  public:
   Ref<SceneObject> steeringWheelGroup;  // shown when steering with the wheel

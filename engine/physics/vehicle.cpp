@@ -21,6 +21,9 @@ float largest(std::initializer_list<float> values) {
   return best;
 }
 
+// Moves value towards target by at most step.
+float approach(float value, float target, float step) { return value + std::clamp(target - value, -step, step); }
+
 // Wheel rays that skip the vehicle itself, trigger volumes and layers the
 // chassis does not collide with.
 struct VehicleRaycaster : btVehicleRaycaster {
@@ -96,13 +99,18 @@ void defineDriveActions(InputBindings& bindings) {
 
 DriveInput readDriveInput(const Input& in) {
   DriveInput d;
+  // Keys are all or nothing, so their steering is ramped by the controller; a pad's stick is analogue.
   const float bound = in.actionLevel(kAccelerateAction) - in.actionLevel(kBrakeAction);
-  const float boundSteer = in.actionLevel(kSteerRightAction) - in.actionLevel(kSteerLeftAction);
+  const float keySteer = (in.actionKeyHeld(kSteerRightAction) ? 1.0f : 0.0f) -
+                         (in.actionKeyHeld(kSteerLeftAction) ? 1.0f : 0.0f);
+  const float padSteer = in.actionPadLevel(kSteerRightAction) - in.actionPadLevel(kSteerLeftAction);
   d.throttle = largest({bound, in.analog("DriveThrottle"), in.analog("ScreenThrottle") - in.analog("ScreenReverse")});
-  d.steer = largest({boundSteer, in.analog("DriveSteer"), in.analog("ScreenSteer")});
+  d.steer = largest({padSteer, in.analog("DriveSteer"), in.analog("ScreenSteer")});
+  d.keySteer = largest({keySteer, in.analog("ScreenArrowSteer")});
   d.brake = std::max({in.actionLevel(kHandbrakeAction), in.analog("DriveBrake"), in.analog("ScreenHandbrake")});
   d.throttle = std::clamp(d.throttle, -1.0f, 1.0f);
   d.steer = std::clamp(d.steer, -1.0f, 1.0f);
+  d.keySteer = d.keySteer > 0.0f ? 1.0f : d.keySteer < 0.0f ? -1.0f : 0.0f;
   d.brake = std::clamp(d.brake, 0.0f, 1.0f);
   return d;
 }
@@ -150,6 +158,21 @@ float VehicleController::wheelBrake(int wheel) const { return wheel >= 0 && whee
 float VehicleController::wheelSteer(int wheel) const { return wheel >= 0 && wheel < kWheels ? steerDeg_[wheel] : 0.0f; }
 bool VehicleController::wheelOnGround(int wheel) const { return wheel >= 0 && wheel < kWheels && ground_[wheel]; }
 
+float VehicleController::lockAt(float kmh) const {
+  float speedFrac = topSpeed > 0 ? std::clamp(kmh / topSpeed, 0.0f, 1.0f) : 0.0f;
+  float lock = maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * speedFrac;
+  // Above walking pace the tyres, not the rack, set the limit: a wheelbase L on a circle of
+  // radius L / tan(lock) pulls v² tan(lock) / L sideways.
+  float v = kmh / kKmh;
+  float wheelbase = 0.0f;
+  if (wheelPositions.size() >= 4) wheelbase = std::abs(wheelPositions[0].z - wheelPositions[2].z);
+  if (cornerGrip > 0.0f && wheelbase > 0.0f && v > 1.0f) {
+    float gripLock = glm::degrees(std::atan(wheelbase * cornerGrip / (v * v)));
+    lock = std::min(lock, gripLock);
+  }
+  return std::max(lock, 0.0f);
+}
+
 void VehicleController::bind(Binder<VehicleController>& b) {
   b.field("driveType", &VehicleController::driveType).field("canControl", &VehicleController::canControl);
   b.field("speed", &VehicleController::speed);
@@ -158,6 +181,8 @@ void VehicleController::bind(Binder<VehicleController>& b) {
   b.field("brakeForce", &VehicleController::brakeForce).field("maxSteerAngle", &VehicleController::maxSteerAngle);
   b.field("highSpeedSteerAngle", &VehicleController::highSpeedSteerAngle);
   b.field("steerSpeed", &VehicleController::steerSpeed).field("topSpeed", &VehicleController::topSpeed);
+  b.field("keySteerRate", &VehicleController::keySteerRate).field("keyCentreRate", &VehicleController::keyCentreRate);
+  b.field("cornerGrip", &VehicleController::cornerGrip).field("climbAssist", &VehicleController::climbAssist);
   b.field("reverseTopSpeed", &VehicleController::reverseTopSpeed);
   b.field("suspensionStiffness", &VehicleController::suspensionStiffness);
   b.field("suspensionCompression", &VehicleController::suspensionCompression);
@@ -251,13 +276,16 @@ void stepVehicle(PhysicsModule::Impl& impl, VehicleController& v, double dtd) {
     v.reportedSpeed_ = v.speed;
   }
 
-  // Steering follows the input at steerSpeed and narrows with speed.
-  float target = in.steer;
-  float stepMax = std::max(v.steerSpeed, 0.0f) * dt;
-  v.steer_ += std::clamp(target - v.steer_, -stepMax, stepMax);
-  float speedFrac = v.topSpeed > 0 ? std::clamp(kmh / v.topSpeed, 0.0f, 1.0f) : 0.0f;
-  float lock = v.maxSteerAngle + (v.highSpeedSteerAngle - v.maxSteerAngle) * speedFrac;
-  float steerDeg = v.steer_ * lock;
+  // Keys build up and let go gradually; turning the other way first comes back through the middle.
+  if (in.keySteer != 0.0f && in.keySteer * v.keySteer_ >= 0.0f) {
+    v.keySteer_ = approach(v.keySteer_, in.keySteer, std::max(v.keySteerRate, 0.0f) * dt);
+  } else {
+    v.keySteer_ = approach(v.keySteer_, 0.0f, std::max(v.keyCentreRate, 0.0f) * dt);
+  }
+  // The wheels follow at steerSpeed; the lock narrows with speed.
+  float target = largest({v.keySteer_, in.steer});
+  v.steer_ = approach(v.steer_, target, std::max(v.steerSpeed, 0.0f) * dt);
+  float steerDeg = v.steer_ * v.lockAt(kmh);
 
   // Throttle, reverse and brakes.
   float drive = 0.0f;  // N, positive forward
@@ -289,6 +317,19 @@ void stepVehicle(PhysicsModule::Impl& impl, VehicleController& v, double dtd) {
     }
   }
   if (brake > 0.0f) drive = 0.0f;
+  // Up a slope the engine makes up for part of the weight's pull. The slope is the ground's under
+  // the wheels, not the body's pitch, which squats under throttle on the flat.
+  if (v.climbAssist > 0.0f && drive != 0.0f) {
+    btVector3 normal = toBt(v.groundNormal_);
+    if (normal.length2() > 1e-6f) {
+      btVector3 along = fwdWS - normal * fwdWS.dot(normal);
+      float rise = along.length2() > 1e-6f ? along.normalized().y() : 0.0f;  // sine of the grade ahead
+      if (drive * rise > 0.0f) {
+        float pull = std::max(v.mass, 1.0f) * kGravity * std::abs(rise);
+        drive += (drive > 0.0f ? 1.0f : -1.0f) * std::min(v.climbAssist, 1.0f) * pull * std::abs(in.throttle);
+      }
+    }
+  }
 
   int driven = 0;
   for (int i = 0; i < VehicleController::kWheels; ++i) driven += v.isDriven(i) ? 1 : 0;
@@ -318,6 +359,13 @@ void afterStepVehicle(PhysicsModule::Impl& impl, VehicleController& v) {
   v.forwardSpeed_ = rb.getLinearVelocity().dot(fwdWS);
   v.speed = std::abs(v.forwardSpeed_) * kKmh;
   v.reportedSpeed_ = v.speed;
+  // Read before the wheel models are placed: placing them clears Bullet's contact flags.
+  btVector3 normal(0, 0, 0);
+  for (int i = 0; i < VehicleController::kWheels && i < veh.getNumWheels(); ++i) {
+    const btWheelInfo& w = veh.getWheelInfo(i);
+    if (w.m_raycastInfo.m_isInContact) normal += w.m_raycastInfo.m_contactNormalWS;
+  }
+  v.groundNormal_ = normal.length2() > 1e-6f ? toVec(normal.normalized()) : Vec3(0.0f);
   for (int i = 0; i < VehicleController::kWheels && i < veh.getNumWheels(); ++i) {
     const btWheelInfo& w = veh.getWheelInfo(i);
     v.ground_[i] = w.m_raycastInfo.m_isInContact;

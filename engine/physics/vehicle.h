@@ -10,18 +10,27 @@
 // Driving input, read each physics step by every controller whose canControl
 // is set; per axis the largest magnitude among the sources wins:
 //   bindings   the actions below (keys and pad controls, which a player may change;
-//              see InputBindings), defined with these defaults when the physics module starts:
+//              see InputBindings), defined with these defaults when the physics module starts;
+//              a bound pad control gives its level, a bound key all or nothing:
 //                "Accelerate"  W, Up, the pad's right trigger
 //                "Brake"       S, Down, the pad's left trigger (brakes, then reverses)
 //                "SteerLeft"   A, Left, the left stick pushed left
 //                "SteerRight"  D, Right, the left stick pushed right
 //                "Handbrake"   Space, the pad's A button
 //   scenario   analogs "DriveThrottle" (-1..1), "DriveSteer" (-1..1), "DriveBrake" (0..1) — the word `drive`
-//   on screen  analogs "ScreenThrottle" (0..1), "ScreenReverse" (0..1), "ScreenSteer" (-1..1),
-//              "ScreenHandbrake" (0 or 1) — published by the controls of "VCX Car Controls C"
-//              (drive_controls.h) while they are active
+//   on screen  analogs "ScreenThrottle" (0..1), "ScreenReverse" (0..1), "ScreenSteer" (-1..1, the
+//              steering wheel), "ScreenArrowSteer" (-1, 0 or 1, the arrow buttons), "ScreenHandbrake"
+//              (0 or 1) — published by the controls of "VCX Car Controls C" (drive_controls.h)
+//              while they are active
 // Negative throttle brakes while rolling forward and reverses once stopped;
 // positive throttle brakes while rolling backwards.
+//
+// Steering keys and arrow buttons are all or nothing, so the controller ramps
+// them: held, the steering builds up at keySteerRate; let go, it returns to
+// the middle at keyCentreRate. Analogue steering (pad, wheel, scenario) is
+// taken as it comes. At speed every source gets less lock: the lock narrows
+// from maxSteerAngle towards highSpeedSteerAngle at topSpeed, and never turns
+// the vehicle harder than cornerGrip allows.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,8 +46,9 @@ SR_ENUM(DriveType, FrontWheel, RearWheel, AllWheel);
 
 struct DriveInput {
   float throttle = 0.0f;  // -1..1
-  float steer = 0.0f;     // -1 left .. 1 right
+  float steer = 0.0f;     // -1 left .. 1 right, analogue sources
   float brake = 0.0f;     // 0..1
+  float keySteer = 0.0f;  // -1, 0 or 1: steering keys and arrow buttons, ramped by the controller
 };
 
 inline constexpr const char* kAccelerateAction = "Accelerate";
@@ -80,9 +90,15 @@ class VehicleController : public Component {
   float maxSteerAngle = 35.0f;                 // degrees at the front wheels, standing still
   float highSpeedSteerAngle = 12.0f;           // degrees at top speed (steering narrows with speed)
   float steerSpeed = 4.0f;                     // how fast the wheels follow the input, full locks per second
-  float topSpeed = 160.0f;                     // km/h
-  float reverseTopSpeed = 30.0f;               // km/h
-  float suspensionStiffness = 24.0f;           // per unit of chassis mass (Bullet's convention)
+  float keySteerRate = 1.6f;                   // full locks per second the steering builds up while a key is held
+  float keyCentreRate = 3.0f;                  // full locks per second it returns to the middle once let go
+  float cornerGrip = 7.0f;  // m/s²: the sideways pull the lock is held to at speed; 0 leaves it to the narrowing
+  // Share of the slope's pull that the engine makes up for while driving up it
+  // (as a gearbox changing down would); 0 leaves hills to engineForce alone.
+  float climbAssist = 0.0f;
+  float topSpeed = 160.0f;            // km/h
+  float reverseTopSpeed = 30.0f;      // km/h
+  float suspensionStiffness = 24.0f;  // per unit of chassis mass (Bullet's convention)
   float suspensionCompression = 2.3f;
   float suspensionDamping = 3.4f;      // rebound
   float suspensionRestLength = 0.35f;  // m
@@ -104,6 +120,10 @@ class VehicleController : public Component {
   bool speedLimited() const { return limit_ >= 0.0f; }
   // Forward speed in m/s, negative when reversing.
   float forwardSpeed() const { return forwardSpeed_; }
+  // The wheels' steering now, -1..1 of the full lock (left negative).
+  float steering() const { return steer_; }
+  // Degrees of lock at this speed (km/h).
+  float lockAt(float kmh) const;
   const DriveInput& lastInput() const { return input_; }
   // For code-driven vehicles: input used instead of the devices while canControl is false.
   void setAutopilot(const DriveInput& in) {
@@ -134,7 +154,8 @@ class VehicleController : public Component {
   DriveInput input_;
   DriveInput autopilot_;
   bool hasAutopilot_ = false;
-  float steer_ = 0.0f;  // current wheel steer, -1..1
+  float steer_ = 0.0f;     // current wheel steer, -1..1
+  float keySteer_ = 0.0f;  // the ramped steering keys, -1..1
   float forwardSpeed_ = 0.0f;
   float reportedSpeed_ = 0.0f;
   float limit_ = -1.0f;  // km/h; negative: none
@@ -142,6 +163,7 @@ class VehicleController : public Component {
   float brake_[kWheels] = {};
   float steerDeg_[kWheels] = {};
   bool ground_[kWheels] = {};
+  Vec3 groundNormal_{0.0f};  // under the wheels in contact at the last step; zero in the air
   float spin_[kWheels] = {};
 };
 

@@ -239,6 +239,8 @@ std::shared_ptr<Mesh> roadStrip(std::string name, const std::vector<Vec3>& path,
     m->changed();
     return m;
   }
+  m->centreLine = pts;
+  m->stripWidth = width;
   float half = width * 0.5f, along = 0.0f;
   for (std::size_t i = 0; i < pts.size(); ++i) {
     Vec3 prev = i > 0 ? pts[i - 1] : (closed ? pts[pts.size() - 2] : pts[i]);

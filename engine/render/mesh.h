@@ -25,6 +25,12 @@ class Mesh : public Asset {
   std::vector<Vertex> vertices;
   std::vector<std::uint32_t> indices;  // triangles, three per face
 
+  // For a road strip: the line along its middle (object space, without the
+  // lift; a closed strip repeats its first point at the end) and its width.
+  // Empty for every other mesh. Drivers and recovery read roads from it.
+  std::vector<Vec3> centreLine;
+  float stripWidth = 0.0f;
+
   // Coarser stand-ins drawn while the mesh is small on screen: lods[i].mesh
   // replaces it when the object's bounding sphere spans fewer than
   // lods[i].pixels pixels of the view's height. Finest first.

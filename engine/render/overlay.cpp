@@ -8,6 +8,8 @@
 #include <imgui/backends/imgui_impl_sdl.h>
 #include <imgui/imgui.h>
 
+#include "engine/core/frame_hash.h"
+
 namespace sr::overlay {
 namespace {
 
@@ -196,6 +198,27 @@ void endFrame() {
   ImGui::Render();
   st.open = false;
   st.pending = true;
+}
+
+std::uint64_t pendingHash() {
+  State& st = state();
+  if (!st.pending) return 0;
+  const ImDrawData* data = ImGui::GetDrawData();
+  if (!data || !data->Valid) return 0;
+  FrameHash hash;
+  hash.add(data->DisplaySize.x);
+  hash.add(data->DisplaySize.y);
+  for (int i = 0; i < data->CmdListsCount; ++i) {
+    const ImDrawList* list = data->CmdLists[i];
+    hash.bytes(list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+    hash.bytes(list->IdxBuffer.Data, static_cast<std::size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      hash.add(cmd.ClipRect);
+      hash.add(cmd.TextureId);
+      hash.add(cmd.ElemCount);
+    }
+  }
+  return hash.value() | 1u;
 }
 
 void renderPending() {

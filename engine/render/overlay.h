@@ -6,6 +6,7 @@
 // around them behaves the same in every mode.
 //
 // Rectangles are in screen pixels with y counted down from the top edge.
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/math.h"
@@ -64,6 +65,8 @@ void beginFrame(int pixelWidth, int pixelHeight);
 void endFrame();
 // Draws the closed frame (the window calls it just before presenting).
 void renderPending();
+// What the closed frame would draw (its draw lists), as one number; 0 when none is pending.
+std::uint64_t pendingHash();
 }  // namespace detail
 
 }  // namespace sr::overlay

@@ -1,6 +1,7 @@
 #include "engine/render/render_settings.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.h"
 
@@ -42,9 +43,9 @@ namespace {
 const std::vector<QualityPreset>& presets() {
   // Tuned for software GL at 1280x720 as the floor: level 1 must hold 60 fps there.
   static const std::vector<QualityPreset> list = {
-      {"Fast", 0.75f, 0, 2, 0.5f, 0.45f},
-      {"Balanced", 1.0f, 0, 4, 0.75f, 0.7f},
-      {"Beautiful", 1.0f, 4, 8, 1.0f, 1.5f, true},
+      {"Fast", 0.75f, 0, 2, 0.5f, 0.45f, false, true},
+      {"Balanced", 1.0f, 0, 4, 0.75f, 0.7f, false, true},
+      {"Beautiful", 1.0f, 4, 8, 1.0f, 1.5f, true, false},
   };
   return list;
 }
@@ -77,6 +78,56 @@ void QualitySettings::setLevel(int level, bool applyExpensiveChanges) {
   level_ = level;
   if (applyExpensiveChanges) bufferLevel_ = level;
   ++changes_;
+}
+
+bool DynamicResolution::allowed_ = true;
+float DynamicResolution::scale_ = 1.0f;
+double DynamicResolution::sum_ = 0.0;
+int DynamicResolution::frames_ = 0;
+
+void DynamicResolution::setAllowed(bool allowed) {
+  if (allowed != allowed_) reset();
+  allowed_ = allowed;
+}
+
+bool DynamicResolution::active() { return allowed_ && QualitySettings::buffers().dynamicResolution; }
+
+namespace {
+float topScale() { return std::clamp(QualitySettings::buffers().renderScale, 0.25f, 1.0f); }
+}  // namespace
+
+float DynamicResolution::scale() {
+  const float top = topScale();
+  return active() ? std::clamp(scale_, std::min(kLowest, top), top) : top;
+}
+
+void DynamicResolution::reset() {
+  scale_ = 1.0f;
+  sum_ = 0.0;
+  frames_ = 0;
+}
+
+void DynamicResolution::addFrame(double seconds, double budgetSeconds) {
+  if (!active() || !(seconds >= 0.0) || !(budgetSeconds > 0.0)) return;
+  sum_ += std::min(seconds, 1.0);
+  if (++frames_ < kFramesPerDecision) return;
+  const double mean = sum_ / frames_;
+  sum_ = 0.0;
+  frames_ = 0;
+  const float top = topScale(), lowest = std::min(kLowest, top);
+  scale_ = std::clamp(scale_, lowest, top);
+  // Most of a frame's cost is per pixel, so it goes with the square of the scale.
+  if (mean > 0.9 * budgetSeconds) {
+    // Down at once to what would fit in 80 % of the budget, in whole steps.
+    const double fit = static_cast<double>(scale_) * std::sqrt(0.8 * budgetSeconds / mean);
+    const float stepped = std::floor(static_cast<float>(fit) / kStep + 1e-3f) * kStep;
+    scale_ = std::clamp(std::min(stepped, scale_ - kStep), lowest, top);
+  } else if (scale_ < top) {
+    const float up = std::min(scale_ + kStep, top);
+    const double ratio = static_cast<double>(up) / static_cast<double>(scale_);
+    // One step up only when it would still leave a quarter of the budget free.
+    if (mean * ratio * ratio < 0.75 * budgetSeconds) scale_ = up;
+  }
 }
 
 }  // namespace sr

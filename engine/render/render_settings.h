@@ -62,6 +62,8 @@ struct QualityPreset {
   // Blends two mip levels per lookup; without it the nearer level is filtered alone, half the
   // texel reads on a software rasteriser and hardly a difference on screen.
   bool trilinear = false;
+  // The 3D view follows the measured frame time between 60 % of the window and renderScale.
+  bool dynamicResolution = false;
 };
 
 class QualitySettings {
@@ -87,6 +89,38 @@ class QualitySettings {
   static int level_;
   static int bufferLevel_;
   static int changes_;
+};
+
+// The dynamic resolution scale: the share of the window's width and height the
+// 3D view draws at (the interface stays at full resolution), from 60 % up to
+// the quality preset's render scale, lowered when
+// frames take longer than their budget and raised again when there is room.
+// The window loop reports each drawn frame's time; the off-screen view reads
+// the scale. Only where the player allows it and the quality preset asks for it.
+class DynamicResolution {
+ public:
+  static constexpr float kLowest = 0.6f;
+  static constexpr float kStep = 0.05f;
+  static constexpr int kFramesPerDecision = 20;
+
+  // The player's choice (on unless switched off).
+  static void setAllowed(bool allowed);
+  static bool allowed() { return allowed_; }
+  // Allowed and the preset in use for frame buffers asks for it.
+  static bool active();
+  // The fraction of the window's width and height the 3D view draws at: the preset's
+  // render scale when inactive, else between kLowest and that scale (at most 1).
+  static float scale();
+  // A drawn frame took `seconds` of work against a budget of `budgetSeconds` (one frame at the cap).
+  static void addFrame(double seconds, double budgetSeconds);
+  // Back to full size and a fresh measurement.
+  static void reset();
+
+ private:
+  static bool allowed_;
+  static float scale_;
+  static double sum_;
+  static int frames_;
 };
 
 }  // namespace sr

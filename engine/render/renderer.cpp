@@ -10,13 +10,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include "engine/core/frame_hash.h"
 #include "engine/core/log.h"
+#include "engine/render/overlay.h"
+#include "engine/render/render_settings.h"
 #include "engine/render/camera.h"
+#include "engine/render/material.h"
 #include "engine/render/particles.h"
 #include "engine/render/renderer/camera_view.h"
 #include "engine/render/renderer/draw_batch.h"
@@ -144,23 +149,28 @@ struct RenderModule::Impl {
   //
   // Resources first (made on the first frame of a context, swept of dead
   // assets every 120 frames), then the off-screen view and the frame's scene,
-  // gathered once for every camera; then each camera in ascending depth
-  // between its hooks; then the present pass and the state the overlay
-  // expects.
-  void run(World& world) {
+  // gathered once for every camera (prepare, before any module draws, so that
+  // a frame with nothing changed can be left undrawn); then each camera in
+  // ascending depth between its hooks; then the present pass and the state
+  // the overlay expects (draw).
+  // Resources, the off-screen view and the frame's scene, before any module
+  // draws; false when there is nothing to draw with.
+  bool prepare(World& world) {
+    prepared = true;
+    canDraw = false;
     void* current = SDL_GL_GetCurrentContext();
     if (ready && current != context) forget();
     if (!current) {
       if (!warnedNoContext) Log::warning("render: no GL context; nothing is drawn");
       warnedNoContext = true;
-      return;
+      return false;
     }
     if (!ready) {
-      if (current == failedContext) return;
+      if (current == failedContext) return false;
       if (!init()) {
         failedContext = current;
         forget();
-        return;
+        return false;
       }
     }
     ++frame;
@@ -169,7 +179,77 @@ struct RenderModule::Impl {
     int w = std::max(world.screenWidth(), 1), h = std::max(world.screenHeight(), 1);
     screen.prepare(w, h);
     scene.gather(world, gpu, building);
+    canDraw = true;
+    return true;
+  }
 
+  // What the cameras would draw this frame, as one number: cameras, items,
+  // lights, particles, fog and sky. Anything that animates on its own (water
+  // ripples follow the clock) makes every frame differ.
+  std::uint64_t sceneHash(World& world) const {
+    FrameHash hash;
+    hash.add(world.screenWidth());
+    hash.add(world.screenHeight());
+    hash.add(QualitySettings::level());
+    hash.add(screen.vw);
+    hash.add(screen.vh);
+    hash.add(frame * static_cast<std::uint64_t>(scene.particleBatches.empty() ? 0 : 1));
+    for (Camera* cam : Camera::allCameras()) {
+      hash.add(cam);
+      hash.add(cam->isActiveAndEnabled());
+      if (!cam->isActiveAndEnabled()) continue;
+      hash.add(cam->worldToCameraMatrix());
+      hash.add(cam->projectionMatrix());
+      hash.add(cam->depth);
+      hash.add(cam->cullingMask);
+      hash.add(cam->clearFlags);
+      hash.add(cam->backgroundColor);
+      hash.add(cam->targetTexture.tryGet());
+      hash.add(cam->rect);
+      hash.add(cam->fog);
+      hash.add(cam->particles);
+    }
+    const Material* lastMaterial = nullptr;
+    for (const DrawItem& item : scene.items) {
+      if (item.reflective) hash.add(frame);
+      hash.add(item.mesh);
+      hash.add(item.mesh->version());
+      hash.add(item.material);
+      hash.add(item.material->version());
+      if (item.material != lastMaterial) {
+        // Pictures edited in place (their pixels, not the material, change).
+        lastMaterial = item.material;
+        for (const Material::Property& p : item.material->properties()) {
+          if (const auto* t = std::get_if<Ref<Texture>>(&p.value); t && t->tryGet()) hash.add(t->tryGet()->version());
+        }
+      }
+      hash.add(item.program);
+      hash.add(item.model);
+      hash.add(item.layer);
+    }
+    hash.add(scene.sunDir);
+    hash.add(scene.sunColor);
+    for (const PointLight& l : scene.pointLights) hash.add(l);
+    const RenderSettings& rs = RenderSettings::current();
+    const Material* sky = rs.skybox.tryGet();
+    hash.add(sky);
+    if (sky) hash.add(sky->version());
+    hash.add(rs.fog);
+    hash.add(rs.fogColor);
+    hash.add(rs.fogMode);
+    hash.add(rs.fogDensity);
+    hash.add(rs.fogStartDistance);
+    hash.add(rs.fogEndDistance);
+    hash.add(rs.ambientLight);
+    return hash.value();
+  }
+
+  // Every camera in ascending depth between its hooks, then the present pass
+  // and the state the overlay expects.
+  void draw(World& world) {
+    prepared = false;
+    if (!canDraw) return;
+    int w = std::max(world.screenWidth(), 1), h = std::max(world.screenHeight(), 1);
     std::vector<Camera*> cams = Camera::allCameras();
     if (!screenCovered(cams)) clearScreen(w, h);
     for (Camera* cam : cams) {
@@ -201,6 +281,12 @@ struct RenderModule::Impl {
     glDisable(GL_BLEND);
     stats = building;
   }
+
+  bool prepared = false;
+  bool canDraw = false;
+  bool overlayBuilt = false;          // this frame's overlay was built while preparing
+  std::uint64_t drawnOverlay = 0;     // what the last drawn overlay drew
+  std::uint64_t drawnHash = 0, preparedHash = 0;
 };
 
 RenderModule::RenderModule() : impl_(std::make_unique<Impl>()) {}
@@ -215,12 +301,36 @@ void RenderModule::motionPhase(double dt) {
   });
 }
 
+bool RenderModule::prepareRender() {
+  World* world = World::current();
+  if (!world) return false;
+  Impl& m = *impl_;
+  m.overlayBuilt = false;
+  if (!m.prepare(*world)) return false;
+  FrameHash hash;
+  hash.add(m.sceneHash(*world));
+  hash.text(readout_);
+  hash.text(notice_);
+  m.preparedHash = hash.value();
+  if (m.preparedHash != m.drawnHash || !world->stillFrames()) return m.preparedHash != m.drawnHash;
+  // The cameras would draw what they drew. Whether the overlay (banners, readouts) would
+  // too is only known once it is built, so it is built now, before the cameras, this once.
+  drawOverlay(*world, readout_, notice_);
+  m.overlayBuilt = true;
+  return overlay::detail::pendingHash() != m.drawnOverlay;
+}
+
 void RenderModule::render() {
   World* world = World::current();
   if (!world) return;
-  impl_->run(*world);
+  Impl& m = *impl_;
+  if (!m.prepared) prepareRender();
+  m.drawnHash = m.preparedHash;
+  m.draw(*world);
   // The overlay: on top of every camera, each rendered frame.
-  drawOverlay(*world, readout_, notice_);
+  if (!m.overlayBuilt) drawOverlay(*world, readout_, notice_);
+  m.overlayBuilt = false;
+  m.drawnOverlay = overlay::detail::pendingHash();
 }
 
 const RenderModule::Stats& RenderModule::lastFrameStats() const { return impl_->stats; }

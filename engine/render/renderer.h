@@ -31,6 +31,11 @@ class RenderModule : public EngineModule {
   ~RenderModule() override;
 
   void motionPhase(double dt) override;
+  // Gathers the frame's scene; true when what the cameras would draw differs
+  // from the last frame drawn. While still frames are allowed and the cameras'
+  // picture is unchanged, the overlay is built here (before the cameras, in
+  // that frame only) and compared with the last one drawn.
+  bool prepareRender() override;
   void render() override;
 
   struct Stats {

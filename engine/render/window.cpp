@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +34,10 @@ namespace sr {
 namespace {
 // Taken before main runs: the start-up time in the first-frame log line counts from here.
 const auto kProcessStart = std::chrono::steady_clock::now();
+
+// SIGUSR1 asks the frame loop to log its counters (bench/windowed_cost.sh reads them).
+volatile std::sig_atomic_t countersAsked = 0;
+extern "C" void askForCounters(int) { countersAsked = 1; }
 
 bool parseInt(const std::string& s, int& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -255,6 +261,8 @@ void Window::pollEvents(World& world) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (imgui_) ImGui_ImplSDL2_ProcessEvent(&e);
+    // Uncovered, shown again or resized: what the window showed may be gone.
+    if (e.type == SDL_WINDOWEVENT && e.window.event != SDL_WINDOWEVENT_MOVED) world.requestRedraw();
     if (e.type == SDL_KEYDOWN && !e.key.repeat) {
       const SDL_Keycode sym = e.key.keysym.sym;
       if (sym == SDLK_F3) readoutToggle_ = !readoutToggle_;
@@ -370,6 +378,9 @@ int runWindowed(World& world, const WindowOptions& options) {
   if (!world.module<RenderModule>()) world.addModule(makeRenderModule());
   RenderModule* renderer = world.module<RenderModule>();
   world.setRendering(true);
+  // A screen that does not change is not drawn again; a screenshot is always of a drawn frame.
+  const bool stills = options.screenshotPath.empty();
+  world.setStillFrames(stills);
   int code = 0;
   bool shot = false;
   bool readout = options.frameReadout;
@@ -391,8 +402,16 @@ int runWindowed(World& world, const WindowOptions& options) {
   constexpr double kNoticeSeconds = 4.0;
   const bool scripted = static_cast<bool>(options.scriptedFrames);
   window->setDeviceInput(!scripted);
+  std::uint64_t loops = 0, drawn = 0;
+  struct sigaction was {};
+  if (sigaction(SIGUSR1, nullptr, &was) == 0 && was.sa_handler == SIG_DFL) std::signal(SIGUSR1, askForCounters);
 
   while (!world.quitRequested()) {
+    if (countersAsked) {
+      countersAsked = 0;
+      Log::info("frame counters: loops " + std::to_string(loops) + " drawn " + std::to_string(drawn));
+    }
+    ++loops;
     window->pollEvents(world);
     if (world.quitRequested()) break;
     if (window->takeReadoutToggle()) {
@@ -402,6 +421,12 @@ int runWindowed(World& world, const WindowOptions& options) {
     if (auto fullscreen = window->takeFullscreenToggle(); fullscreen && options.fullscreenToggled)
       options.fullscreenToggled(*fullscreen);
     const bool keyShot = window->takeScreenshotRequest() && !options.screenshotFolder.empty();
+    // The picture asked for is of a drawn frame, even on a still screen.
+    if (keyShot) world.requestRedraw();
+    if (!notice.empty() && world.clock().realTime >= noticeUntil) {
+      notice.clear();
+      if (renderer) renderer->setNotice({});
+    }
     Wall::time_point begin = Wall::now();
     double dt = seconds(begin - last);
     last = begin;
@@ -442,8 +467,9 @@ int runWindowed(World& world, const WindowOptions& options) {
       if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
     };
     if (!world.frameDrawn()) {
-      // A frame that swapped scenes drew nothing: the last one stays on screen.
-      pace();
+      // A frame that swapped scenes, or a still one, drew nothing: the last one stays on screen.
+      if (limiting) pace();
+      else std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / window->displayHz()));
       continue;
     }
     if (screenshotRun && !shot && world.clock().realTime >= options.screenshotAfter) {
@@ -477,12 +503,14 @@ int runWindowed(World& world, const WindowOptions& options) {
     } else {
       window->present();
     }
-    if (!notice.empty() && world.clock().realTime >= noticeUntil) {
-      notice.clear();
-      if (renderer) renderer->setNotice({});
-    }
+    ++drawn;
     Wall::time_point presented = Wall::now();
     work.add(seconds(presented - begin));
+    // A screenshot is of the preset's own scale, whatever the machine's load.
+    if (!screenshotRun && !firstFrame) {
+      const double budget = limiting && options.maxFps > 0 ? 1.0 / options.maxFps : 1.0 / window->displayHz();
+      DynamicResolution::addFrame(seconds(presented - begin), budget);
+    }
     const double interval = seconds(presented - lastPresent);
     lastPresent = presented;
     if (firstFrame) {
@@ -509,6 +537,7 @@ int runWindowed(World& world, const WindowOptions& options) {
     pace();
   }
   world.setRendering(false);
+  world.setStillFrames(false);
   if (options.beforeClose) options.beforeClose();
   return code;
 }

@@ -134,6 +134,28 @@ DriveCommand Autodriver::step(const VehiclePose& pose, const Vec3& target, const
   return cmd;
 }
 
+bool walkerInTheWay(const VehiclePose& pose, const Walker& w, float accel) {
+  Vec2 fwd = unitOr(flat(pose.forward), Vec2(0.0f, 1.0f));
+  Vec2 side(-fwd.y, fwd.x);
+  Vec2 rel = flat(w.position - pose.position), vel = flat(w.velocity);
+  float along = glm::dot(rel, fwd), lat = glm::dot(rel, side),
+        towards = -glm::dot(vel, side) * (lat < 0 ? -1.0f : 1.0f);
+  float half = pose.length * 0.5f;
+  if (along < -half - w.radius) return false;  // already behind
+  float v = std::max(pose.speed, 0.0f);
+  auto timeToCover = [&](float d) {
+    if (d <= 0.0f) return 0.0f;
+    return accel > 0.0f ? (-v + std::sqrt(v * v + 2.0f * accel * d)) / accel : d / std::max(v, 0.1f);
+  };
+  float lane = pose.width * 0.5f + w.radius + 0.5f;  // how far off the middle line it is out of the way
+  float off = std::abs(lat) - lane;
+  if (off <= 0.0f) return true;
+  if (towards <= 0.05f) return false;  // standing, or walking away
+  // It reaches the lane in off / towards seconds; the vehicle's tail clears its line in tClear.
+  float tClear = timeToCover(along + w.radius + half + 1.0f);
+  return off / towards < tClear + 1.0f;
+}
+
 Blocker blockedWide(const Vec3& a, const Vec3& b, float width, const BlockedFn& blocked) {
   Vec2 d = flat(b - a);
   float l = glm::length(d);

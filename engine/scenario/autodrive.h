@@ -18,6 +18,9 @@ struct VehiclePose {
   Vec3 right{1.0f, 0.0f, 0.0f};  // positive steer turns this way
   float speed = 0.0f;            // m/s along forward, negative when reversing
   bool held = false;             // the game holds it (no control, or a speed cap)
+  float length = 4.5f;           // m, nose to tail
+  float width = 2.0f;            // m
+  float steering = 0.0f;         // the wheels' steering now, -1..1 of full lock (what a driver sees)
 };
 
 struct DriveCommand {
@@ -65,6 +68,19 @@ class Autodriver {
   int reversals_ = 0;
   std::optional<std::string> gaveUp_;
 };
+
+// Something that walks its own path (an animal): where it is and how it moves.
+struct Walker {
+  Vec3 position{0.0f};
+  Vec3 velocity{0.0f};
+  float radius = 1.0f;
+};
+
+// Whether a walker stands in the vehicle's lane, or walks towards it and would reach it before the
+// vehicle, going on from its speed now (and speeding up at `accel` m/s²), is past it. One in the lane
+// or walking into it is a reason to stop short of it; one walking away, or far enough not to
+// reach the lane in time, is not.
+bool walkerInTheWay(const VehiclePose& pose, const Walker& walker, float accel = 1.2f);
 
 // What stands first on the straight line between two points at driving height:
 // nothing, something that stays (a wall, a dropped stone), or something that

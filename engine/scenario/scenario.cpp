@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <unordered_map>
 
 #include "engine/core/log.h"
 #include "engine/core/numbers.h"
@@ -279,7 +280,10 @@ class Runner {
   }
 
   static constexpr const char* kAutodriveUsage =
-      "autodrive route [within SECONDS] | autodrive PATH... [within SECONDS] | autodrive off";
+      "autodrive [keys] route [within SECONDS] | autodrive [keys] PATH... [within SECONDS] | autodrive off";
+
+  // Where the targets start: after the word `keys` when it is given.
+  static std::size_t autodriveFirst(const Line& l) { return l.w.size() > 1 && l.w[1] == "keys" ? 2 : 1; }
 
   // The number of words before a trailing "within SECONDS", checking the seconds.
   static std::size_t autodriveEnd(const Line& l) {
@@ -299,14 +303,17 @@ class Runner {
       need(l, 2, 2, kAutodriveUsage);
       return;
     }
+    std::size_t first = autodriveFirst(l);
     std::size_t end = autodriveEnd(l);
-    if (end < 2 || l.w[end - 1] == "within") throw ScriptError{std::string("usage: ") + kAutodriveUsage};
-    if (l.w[1] == "route") {
-      if (end != 2) throw ScriptError{"autodrive route takes no paths after it"};
+    if (end <= first || l.w[end - 1] == "within" || l.w[first] == "off")
+      throw ScriptError{std::string("usage: ") + kAutodriveUsage};
+    if (first == 2) requireHook(static_cast<bool>(hooks_.driveKeys));
+    if (l.w[first] == "route") {
+      if (end != first + 1) throw ScriptError{"autodrive route takes no paths after it"};
       requireHook(static_cast<bool>(hooks_.route));
       return;
     }
-    for (std::size_t i = 1; i < end; ++i) {
+    for (std::size_t i = first; i < end; ++i) {
       if (l.w[i] == "within") throw ScriptError{std::string("usage: ") + kAutodriveUsage};
       validatePath(l.w[i]);
     }
@@ -561,6 +568,34 @@ class Runner {
     return way.empty() ? planPath(from, to, hooks_.blocked, 4.0f) : way;
   }
 
+  // Walkers in the way, ahead within the distance the vehicle needs to stop and a few metres more.
+  bool walkerAhead(const VehiclePose& pose) {
+    double dt = 1.0 / fps_;
+    std::unordered_map<const void*, std::pair<Vec3, Vec3>> seen;
+    bool inTheWay = false;
+    float v = std::max(pose.speed, 0.0f);
+    float stop = v * v / (2.0f * 4.0f) + 4.0f;
+    Vec3 fwd = pose.forward;
+    fwd.y = 0.0f;
+    if (glm::length(fwd) > 1e-4f) fwd = glm::normalize(fwd);
+    for (const Hooks::WalkerAt& w : hooks_.walkers()) {
+      auto last = walkers_.find(w.id);
+      Vec3 vel(0.0f);
+      if (last != walkers_.end())
+        vel = glm::mix(last->second.second, (w.position - last->second.first) / float(dt), 0.2f);
+      seen[w.id] = {w.position, vel};
+      float nose = glm::dot(w.position - pose.position, fwd) - w.radius - pose.length * 0.5f;
+      if (nose > stop + 30.0f) continue;
+      // Alongside already: stopping would leave the vehicle standing in its way; carry on past.
+      if (nose > 0.0f && nose < stop && walkerInTheWay(pose, Walker{w.position, vel, w.radius})) inTheWay = true;
+    }
+    walkers_ = std::move(seen);
+    return inTheWay;
+  }
+
+  // A gate with solid posts a vehicle can catch with its front corner.
+  bool hasPosts(SceneObject& gate) const { return hooks_.solidParts && hooks_.solidParts(gate); }
+
   // Something dropping onto the stretch ahead (a rockfall set off by a gate just passed).
   bool fallingOnto(const Vec3& from, const Vec3& to) const {
     if (!hooks_.falling) return false;
@@ -585,22 +620,80 @@ class Runner {
     bool finished = false;
     // The way to the current target round obstacles, planned again after each reversal.
     std::vector<Vec3> way;
+    // Just reached a gate with posts: straight on until the nose is through (where, heading).
+    std::optional<std::pair<Vec3, Vec3>> clearing;
     int plannedAt = -1;
     double sinceCheck = 0.0;
     bool waiting = false;
+    // By keys: what each is doing and how long ago it last changed (a finger taps, it does not buzz).
+    bool keys = false;
+    int keyThrottle = 0, keySteer = 0;
+    bool keyHandbrake = false;
+    double sinceThrottleKey = 1.0, sinceSteerKey = 1.0;
   };
 
+  // The driver's wish as a player on a keyboard gives it: the throttle, brake and steering keys
+  // pressed and let go, no finer; the vehicle ramps the steering keys itself. The wheels are
+  // watched, as a player watches the bus turn, to know when to let go.
+  void applyKeys(Autodrive& a, const VehiclePose& pose, const DriveCommand& cmd) {
+    constexpr double kTap = 0.1;    // s: the quickest press or release
+    constexpr float kSlack = 0.06f;  // of full lock either side of the wheel wanted
+    double dt = 1.0 / fps_;
+    a.sinceThrottleKey += dt;
+    a.sinceSteerKey += dt;
+    int throttle = 0;
+    bool handbrake = false;
+    if (cmd.throttle > 0.25f) {
+      throttle = 1;
+    } else if (cmd.throttle < -0.25f) {
+      throttle = -1;
+    } else if (cmd.brake > 0.3f) {
+      // The brake key reverses once stopped: near a standstill the hand brake holds it instead.
+      if (pose.speed > 1.0f) throttle = -1;
+      else handbrake = true;
+    }
+    if (throttle != a.keyThrottle && a.sinceThrottleKey >= kTap) {
+      a.keyThrottle = throttle;
+      a.sinceThrottleKey = 0.0;
+    }
+    int steer = 0;
+    if (pose.steering < cmd.steer - kSlack) steer = 1;
+    else if (pose.steering > cmd.steer + kSlack) steer = -1;
+    if (steer != a.keySteer && a.sinceSteerKey >= kTap) {
+      a.keySteer = steer;
+      a.sinceSteerKey = 0.0;
+    }
+    a.keyHandbrake = handbrake;
+    hooks_.driveKeys(a.keyThrottle, a.keySteer, a.keyHandbrake);
+  }
+
+  // Sends the driver's wish: as the driving input, or as keys.
+  void send(Autodrive& a, const VehiclePose* pose, const DriveCommand& cmd) {
+    if (!a.keys) {
+      hooks_.drive(cmd.throttle, cmd.steer, cmd.brake);
+    } else if (pose) {
+      applyKeys(a, *pose, cmd);
+    } else {
+      hooks_.driveKeys(0, 0, cmd.brake > 0.3f);
+    }
+  }
+
   void startAutodrive(const Line& l) {
+    if (autodrive_ && autodrive_->keys) hooks_.driveKeys(0, 0, false);
     autodrive_.reset();
     if (l.w[1] == "off") {
       hooks_.drive(0.0f, 0.0f, 0.0f);
       return;
     }
+    std::size_t first = autodriveFirst(l);
     std::size_t end = autodriveEnd(l);
     AutodriveTuning tuning;
     if (end < l.w.size()) tuning.targetSeconds = *parseSeconds(l.w.back());
     Autodrive a{current_, {}, {}, {}, 0, Autodriver(tuning), false};
-    if (l.w[1] == "route") {
+    a.keys = first == 2;
+    // Keys alone: no driving input left over from `drive` helps them along.
+    if (a.keys) hooks_.drive(0.0f, 0.0f, 0.0f);
+    if (l.w[first] == "route") {
       std::string why;
       for (SceneObject* o : hooks_.route(why)) {
         a.targets.emplace_back(o);
@@ -611,7 +704,7 @@ class Runner {
         return;
       }
     } else {
-      for (std::size_t i = 1; i < end; ++i) {
+      for (std::size_t i = first; i < end; ++i) {
         SceneObject* o = resolve(l.w[i]);
         if (!o) {
           fail(joinWords(l.w, 0), "no object at " + l.w[i]);
@@ -639,6 +732,10 @@ class Runner {
       if (active) a.seenActive[a.next] = true;
       // A trigger that hides or removes itself once passed counts as reached, as does driving onto a marker.
       if (gone || (a.seenActive[a.next] && !active) || a.driver.reached(*pose, o->position())) {
+        Vec3 heading = pose->forward;
+        heading.y = 0.0f;
+        if (o && !gone && pose->speed > 1.0f && glm::length(heading) > 1e-3f && hasPosts(*o))
+          a.clearing = std::make_pair(o->position(), glm::normalize(heading));
         ++a.next;
         a.driver.nextTarget();
         a.plannedAt = -1;
@@ -648,7 +745,7 @@ class Runner {
     }
     if (a.next == a.targets.size()) {
       a.finished = true;
-      hooks_.drive(0.0f, 0.0f, 1.0f);
+      send(a, nullptr, {0.0f, 0.0f, 1.0f});
       return;
     }
     Vec3 target = a.targets[a.next]->position();
@@ -666,6 +763,21 @@ class Runner {
     }
     Vec3 aim = a.way.size() > 1 ? a.way.front() : target;
     if (a.way.size() > 1) after = a.way[1];
+    // A long vehicle that turns for the next target the moment its nose touches a gate drives its
+    // front corner into the gate's post: straight on until the nose is through.
+    if (a.clearing) {
+      auto [from, heading] = *a.clearing;
+      float past = glm::dot(pose->position - from, heading);
+      Vec3 to = aim - pose->position;
+      to.y = 0.0f;
+      bool turning = glm::length(to) > 1e-3f && glm::dot(glm::normalize(to), heading) < std::cos(0.45f);
+      if (past < 2.0f - pose->length * 0.5f && pose->speed > -0.5f && turning) {
+        after = aim;
+        aim = pose->position + heading * 20.0f;
+      } else {
+        a.clearing.reset();
+      }
+    }
     bool wait = false;
     if (hooks_.blocked) {
       // The stretch the vehicle covers in the next two and a half seconds, and a bus length more.
@@ -680,11 +792,14 @@ class Runner {
       // Stopped for a walker: it goes on once the walker is clear of a band a road wide, so
       // that it does not creep up and stop again as the walker turns back.
       bool near = false;
-      if (a.waiting && b == Blocker::None && pose->speed > -0.5f) {
+      if (a.waiting && b == Blocker::None && pose->speed > -0.5f && !hooks_.walkers) {
         Vec3 side(-fwd.z, 0.0f, fwd.x);
         for (float off : {-6.0f, -4.0f, 4.0f, 6.0f})
           near = near || hooks_.blocked(front + side * off, ahead + side * off) == Blocker::Moving;
       }
+      // A walker in the lane ahead, or walking into it before the vehicle is past: stop short of it,
+      // close enough to be past quickly once it is out of the way.
+      if (!near && hooks_.walkers) near = walkerAhead(*pose);
       wait = b == Blocker::Moving || near || fallingOnto(pose->position, ahead);
       a.waiting = wait;
       // Something new in the way (a stone came down): a fresh way round it, at most twice a second.
@@ -697,7 +812,7 @@ class Runner {
     DriveCommand cmd = a.driver.step(*pose, aim, after, 1.0 / fps_, wait);
     if (a.driver.gaveUp()) {
       a.finished = true;
-      hooks_.drive(0.0f, 0.0f, 1.0f);
+      send(a, nullptr, {0.0f, 0.0f, 1.0f});
       int was = current_;
       current_ = a.line;
       fail("autodrive to " + a.names[a.next] + " (target " + std::to_string(a.next + 1) + " of " +
@@ -706,7 +821,7 @@ class Runner {
       current_ = was;
       return;
     }
-    hooks_.drive(cmd.throttle, cmd.steer, cmd.brake);
+    send(a, &*pose, cmd);
   }
 
   void runUntil(const Line& l) {
@@ -963,6 +1078,7 @@ class Runner {
   double fps_ = 60.0;
   bool sawStart_ = false;
   std::optional<Autodrive> autodrive_;
+  std::unordered_map<const void*, std::pair<Vec3, Vec3>> walkers_;  // last position and velocity of each
   int current_ = 0;
   int passed_ = 0;
   int failed_ = 0;
@@ -985,8 +1101,8 @@ std::string scenarioHelp() {
   set TYPE.FIELD VALUE |
   key down|up KEY | pointer down|up [BUTTON] | pointer move DX DY | scroll D |
   drive THROTTLE STEER [BRAKE] | teleport PATH X Y Z | teleport PATH onto PATH |
-  autodrive route [within SECONDS] | autodrive PATH... [within SECONDS] |
-  autodrive off |
+  autodrive [keys] route [within SECONDS] |
+  autodrive [keys] PATH... [within SECONDS] | autodrive off |
   ads primary|second FORMAT load ok|nofill|error [after SECONDS] |
   ads primary|second FORMAT show completed|skipped|failed [after SECONDS] |
   app pause|resume | mark

@@ -24,6 +24,9 @@ struct Hooks {
   std::function<void(SceneObject&, bool)> toggle;
   // Physics.
   std::function<void(float throttle, float steer, float brake)> drive;
+  // The driving keys as a player holds them: throttle 1 accelerate, -1 brake or reverse, 0 neither;
+  // steer 1 right, -1 left, 0 neither; the hand brake. Only changes are fed as key presses.
+  std::function<void(int throttle, int steer, bool handbrake)> driveKeys;
   std::function<void(SceneObject&, const Vec3&)> teleport;
   // Autodrive: the player's vehicle as it stands (nullopt when there is none),
   // and the level's route in order (empty, with the reason in error, when there is none).
@@ -32,6 +35,16 @@ struct Hooks {
   // Something solid (or a hazard zone) between two points at the vehicle's height, the vehicle
   // itself and the ground not counted; autodrive plans round it. Empty: it drives straight.
   BlockedFn blocked;
+  // The target has solid parts of its own beside its pass-through volume (a gate's posts).
+  std::function<bool(SceneObject&)> solidParts;
+  // What walks its own path (animals): each one's identity (the same while it lives), where it is
+  // and how big it is across. The runner works out how it moves from one frame to the next.
+  struct WalkerAt {
+    const void* id = nullptr;
+    Vec3 position{0.0f};
+    float radius = 1.0f;
+  };
+  std::function<std::vector<WalkerAt>()> walkers;
   // Bodies coming down from above (x, y, z and radius): a line at the vehicle's height does not
   // see them, a driver does, and waits for them to land.
   std::function<std::vector<Vec4>()> falling;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "engine/core/frame_hash.h"
 #include "engine/core/log.h"
 #include "engine/render/gl_program.h"
 #include "engine/ui/controls.h"
@@ -143,6 +144,7 @@ unsigned UiRenderer::spriteTexture(Sprite& sprite) {
   TextureEntry& e = sprites_[sprite.id()];
   if (e.texture && e.version == sprite.version()) return e.texture;
   if (e.texture) glDeleteTextures(1, &e.texture);
+  texturesChanged_ = true;
   e.texture = makeTexture(sprite.width(), sprite.height(), GL_RGBA8, GL_RGBA, sprite.pixels().data());
   e.version = sprite.version();
   e.sprite.reset(&sprite);
@@ -248,42 +250,58 @@ void UiRenderer::drawText(const ui::LaidOutGraphic& lg, const Color& color) {
   }
 }
 
-void UiRenderer::render() {
+bool UiRenderer::prepareRender() {
+  prepared_ = true;
   drawCalls_ = 0;
   quads_ = 0;
-  // Laid out again only when something the layout was made from changed.
-  const auto& canvases = layout_.get(world_);
-  if (canvases.empty()) return;
-  if (!ensureGl()) return;
-
-  // Tints of controls, by the graphic they colour.
-  std::unordered_map<const Graphic*, Color> tints;
-  world_.forEachComponent<Selectable>([&](Selectable& s) {
-    if (Graphic* g = s.resolvedTargetGraphic()) tints[g] = s.currentTint();
-  });
-
   vertices_.clear();
   batches_.clear();
-  for (const auto& canvas : canvases) {
-    for (const auto& g : canvas.graphics) {
-      Color c = g.graphic->color;
-      if (auto it = tints.find(g.graphic); it != tints.end()) c = multiply(c, it->second);
-      c.a *= g.graphic->crossFadeAlpha();
-      if (c.a <= 0.0f) continue;
-      if (dynamic_cast<const Image*>(g.graphic)) drawImage(g, c);
-      else if (dynamic_cast<const Text*>(g.graphic)) drawText(g, c);
-      else if (auto* raw = dynamic_cast<const RawImage*>(g.graphic)) drawRawImage(*raw, g, c);
+  texturesChanged_ = false;
+  // Laid out again only when something the layout was made from changed.
+  const auto& canvases = layout_.get(world_);
+  if (!canvases.empty() && ensureGl()) {
+    // Tints of controls, by the graphic they colour.
+    std::unordered_map<const Graphic*, Color> tints;
+    world_.forEachComponent<Selectable>([&](Selectable& s) {
+      if (Graphic* g = s.resolvedTargetGraphic()) tints[g] = s.currentTint();
+    });
+    for (const auto& canvas : canvases) {
+      for (const auto& g : canvas.graphics) {
+        Color c = g.graphic->color;
+        if (auto it = tints.find(g.graphic); it != tints.end()) c = multiply(c, it->second);
+        c.a *= g.graphic->crossFadeAlpha();
+        if (c.a <= 0.0f) continue;
+        if (dynamic_cast<const Image*>(g.graphic)) drawImage(g, c);
+        else if (dynamic_cast<const Text*>(g.graphic)) drawText(g, c);
+        else if (auto* raw = dynamic_cast<const RawImage*>(g.graphic)) drawRawImage(*raw, g, c);
+      }
+    }
+    // Textures of sprites that are gone.
+    for (auto it = sprites_.begin(); it != sprites_.end();) {
+      if (!it->second.sprite.live()) {
+        glDeleteTextures(1, &it->second.texture);
+        it = sprites_.erase(it);
+      } else {
+        ++it;
+      }
     }
   }
-  // Textures of sprites that are gone.
-  for (auto it = sprites_.begin(); it != sprites_.end();) {
-    if (!it->second.sprite.live()) {
-      glDeleteTextures(1, &it->second.texture);
-      it = sprites_.erase(it);
-    } else {
-      ++it;
-    }
+  FrameHash hash;
+  hash.add(world_.screenWidth());
+  hash.add(world_.screenHeight());
+  hash.bytes(vertices_.data(), vertices_.size() * sizeof(Vertex));
+  for (const Batch& b : batches_) {
+    hash.add(b.texture);
+    hash.add(b.count);
   }
+  preparedHash_ = hash.value();
+  return texturesChanged_ || preparedHash_ != drawnHash_;
+}
+
+void UiRenderer::render() {
+  if (!prepared_) prepareRender();
+  prepared_ = false;
+  drawnHash_ = preparedHash_;
   if (vertices_.empty()) return;
 
   GLboolean depth = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE), blend = glIsEnabled(GL_BLEND),

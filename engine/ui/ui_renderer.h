@@ -24,6 +24,8 @@ class UiRenderer : public EngineModule {
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
 
+  // Lays the canvases out into quads; true when they differ from the last drawn ones.
+  bool prepareRender() override;
   void render() override;
   // Frees textures, buffers and the shader; the next render() makes them again.
   void releaseGl();
@@ -72,6 +74,10 @@ class UiRenderer : public EngineModule {
   std::vector<Batch> batches_;
   int drawCalls_ = 0;
   int quads_ = 0;
+  bool prepared_ = false;
+  bool texturesChanged_ = false;  // a sprite's texture was made again while preparing
+  std::uint64_t drawnHash_ = 0;   // of the quads last drawn
+  std::uint64_t preparedHash_ = 0;
 };
 
 }  // namespace sr

@@ -16,6 +16,7 @@ void defineActions(InputBindings& bindings) {
   bindings.define(kCamera, {{Key::C, Key::Unknown}, PadControl::RightShoulder});
   // Escape pauses as well: it is the back key, and the gameplay scene's back is its pause button.
   bindings.define(kPause, {{Key::Pause, Key::Unknown}, PadControl::Start});
+  bindings.define(kBackOnTheRoad, {{Key::R, Key::Unknown}, PadControl::LeftShoulder});
 }
 
 namespace {
@@ -96,7 +97,8 @@ std::string actionLabel(std::string_view action) {
                                    {kSiren, "SIREN"},
                                    {kHorn, "HORN"},
                                    {kCamera, "MIRROR CAMERA"},
-                                   {kPause, "PAUSE"}};
+                                   {kPause, "PAUSE"},
+                                   {kBackOnTheRoad, "BACK ON THE ROAD"}};
   for (const Name& n : names) {
     if (n.action == action) return std::string(n.label);
   }
@@ -199,10 +201,11 @@ std::string legend(const InputBindings& bindings) {
   out += keys(kSteerLeftAction) + " , " + keys(kSteerRightAction) + ": steer" + gap + keys(kHandbrakeAction) +
          ": hand brake\n";
   out += keys(kSiren) + ": siren" + gap + keys(kHorn) + ": horn" + gap + keys(kCamera) + ": mirror" + gap + pause +
-         ": pause\n";
+         ": pause\n" + keys(kBackOnTheRoad) + ": back on the road, when stuck\n";
   out += "Pad: " + pad(kAccelerateAction) + " / " + pad(kBrakeAction) + " drive, " + steerPad + " steer, " +
          pad(kHandbrakeAction) + " hand brake\n";
-  out += pad(kSiren) + " siren, " + pad(kHorn) + " horn, " + pad(kCamera) + " mirror, " + pad(kPause) + " pause";
+  out += pad(kSiren) + " siren, " + pad(kHorn) + " horn, " + pad(kCamera) + " mirror, " + pad(kPause) + " pause, " +
+         pad(kBackOnTheRoad) + " back on road";
   return out;
 }
 

@@ -17,6 +17,8 @@ inline constexpr const char* kSiren = "Siren";
 inline constexpr const char* kHorn = "Horn";
 inline constexpr const char* kCamera = "Camera";
 inline constexpr const char* kPause = "Pause";
+// Offered when the vehicle is stuck: puts it on the nearest road.
+inline constexpr const char* kBackOnTheRoad = "BackOnTheRoad";
 
 // Defines every action with its defaults (keeping what is bound now).
 void defineActions(InputBindings& bindings);

@@ -61,6 +61,8 @@ inline constexpr IntKey TotalCoins{"TotalCoins", 0};
 // Settings.
 inline constexpr IntKey CarControls{"CarControls", 0};
 inline constexpr IntKey QualitySetting{"QualitySetting", 2};
+// 1: the 3D view may draw below full resolution when frames run late (at quality 0 and 1).
+inline constexpr IntKey DynamicResolution{"DynamicResolution", 1};
 // Written as an integer by the mute toggles and as a float by the volume steps;
 // the store answers a read of the other kind with the value converted.
 inline constexpr FloatKey AudioStateLevel{"AudioState", 1.0f};

@@ -1,5 +1,6 @@
 #include "game/gameplay/register.h"
 
+#include "game/gameplay/BackOnTheRoad.h"
 #include "game/gameplay/BestTimes.h"
 #include "game/gameplay/BusAnimation.h"
 #include "game/gameplay/GameController.h"
@@ -44,6 +45,7 @@ void registerGameplayComponents(Registry& registry) {
     r.add<BestTimeTracker>("BestTimeTracker");
     r.add<LevelBestTimeLabels>("LevelBestTimeLabels");
     r.add<Guidance>("Guidance");
+    r.add<BackOnTheRoad>("BackOnTheRoad");
     r.add<Minimap>("Minimap");
     r.add<MinimapSetting>("MinimapSetting");
     // Police effects and intro animations.

@@ -47,6 +47,19 @@ TEST_F(Bound, AnActionIsHeldByAnyOfItsControlsAndLetGoWhenNoneIs) {
   EXPECT_EQ(in.actionLevel("Unknown action"), 0.0f);
 }
 
+// A reader that treats keys and sticks apart (a key's steering is ramped, a stick's is not) asks for each half.
+TEST_F(Bound, TheKeyAndPadHalvesOfAnActionReadApart) {
+  pad(PadControl::RightTrigger, 0.4f);
+  EXPECT_FALSE(in.actionKeyHeld("Go"));
+  EXPECT_FLOAT_EQ(in.actionPadLevel("Go"), 0.4f);
+  key(Key::Up, true);
+  EXPECT_TRUE(in.actionKeyHeld("Go"));
+  EXPECT_FLOAT_EQ(in.actionPadLevel("Go"), 0.4f) << "the key does not lift the pad's half";
+  EXPECT_EQ(in.actionLevel("Go"), 1.0f);
+  EXPECT_FALSE(in.actionKeyHeld("Unknown action"));
+  EXPECT_EQ(in.actionPadLevel("Unknown action"), 0.0f);
+}
+
 TEST_F(Bound, RebindingTakesTheControlFromTheActionThatHadIt) {
   InputBindings& b = in.bindings();
   EXPECT_TRUE(b.set("Honk", {{Key::W, Key::H}, PadControl::RightTrigger}));

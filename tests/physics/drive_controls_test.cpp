@@ -88,16 +88,18 @@ TEST_F(DriveControlsTest, ArrowsSteerUnlessTheWheelIsChosen) {
   frames(1);
   EXPECT_TRUE(arrows->activeSelf());
   EXPECT_FALSE(wheels->activeSelf());
+  // The arrows are pressed like keys: their own analog, which the vehicle ramps.
   press(Vec2(250, 100));
   world.frame(1.0 / 60);
-  EXPECT_EQ(analog("ScreenSteer"), 1.0f);
+  EXPECT_EQ(analog("ScreenArrowSteer"), 1.0f);
+  EXPECT_EQ(analog("ScreenSteer"), 0.0f);
   release();
   press(Vec2(100, 100));
   world.frame(1.0 / 60);
-  EXPECT_EQ(analog("ScreenSteer"), -1.0f);
+  EXPECT_EQ(analog("ScreenArrowSteer"), -1.0f);
   release();
   world.frame(1.0 / 60);
-  EXPECT_EQ(analog("ScreenSteer"), 0.0f);
+  EXPECT_EQ(analog("ScreenArrowSteer"), 0.0f);
 
   DrivingSettings::instance().useSteeringWheel = true;
   frames(2);

@@ -1,5 +1,7 @@
 // The raycast vehicle driven as the game drives it: input sources, drive
-// types, steering, the speed cap, the chase camera, determinism.
+// types, steering (keys ramped, analogue as it comes, less lock at speed), the
+// rebindable keys, the help up slopes, the speed cap, the chase camera,
+// determinism.
 #include <cmath>
 
 #include "engine/core/scene_file.h"
@@ -19,6 +21,7 @@ struct VehicleTest : PhysicsWorld {
     }
     SceneObject* ground = make("ground", Vec3(0, -0.5f, 0), "Ground");
     box(ground, Vec3(2000, 1, 2000));
+    world.input().bindings().resetAll();
   }
   SceneObject* spawn(const char* name, const Vec3& at = Vec3(0, 0.2f, 0)) {
     TemplateRef t;
@@ -125,6 +128,173 @@ TEST_F(VehicleTest, KeyboardDrives) {
   run(2.0);
   world.input().feedKey(Key::W, false);
   EXPECT_GT(car->position().z - z0, 5.0f);
+}
+
+TEST_F(VehicleTest, DrivingKeysFollowTheirBindings) {
+  SceneObject* car = spawn("PhysicsCar");
+  run(1.0);
+  float z0 = car->position().z;
+  ActionBinding accelerate = world.input().bindings().binding(kAccelerateAction);
+  accelerate.keys = {Key::I, Key::Unknown};
+  ASSERT_TRUE(world.input().bindings().set(kAccelerateAction, accelerate));
+  world.input().feedKey(Key::W, true);
+  run(1.0);
+  EXPECT_NEAR(car->position().z, z0, 0.1f) << "W no longer drives";
+  world.input().feedKey(Key::W, false);
+  world.input().feedKey(Key::I, true);
+  run(1.5);
+  world.input().feedKey(Key::I, false);
+  EXPECT_GT(car->position().z - z0, 2.0f);
+  world.input().bindings().resetAll();
+  EXPECT_EQ(world.input().bindings().binding(kAccelerateAction).keys[0], Key::W);
+}
+
+// Keys and the stick reach the vehicle by different ways: a key as the ramped
+// all-or-nothing steer, the stick as its own level.
+TEST_F(VehicleTest, SteeringKeysAndTheStickArriveApart) {
+  Input& in = world.input();
+  in.feedKey(Key::D, true);
+  in.feedPad(PadControl::LeftStickLeft, 0.3f);
+  in.latch();
+  DriveInput d = readDriveInput(in);
+  EXPECT_EQ(d.keySteer, 1.0f);
+  EXPECT_FLOAT_EQ(d.steer, -0.3f);
+  in.feedKey(Key::D, false);
+  in.feedPad(PadControl::LeftStickLeft, 0.0f);
+  in.latch();
+  d = readDriveInput(in);
+  EXPECT_EQ(d.keySteer, 0.0f);
+  EXPECT_EQ(d.steer, 0.0f);
+}
+
+// Steering keys are all or nothing; the vehicle turns them into a wheel that
+// builds up and comes back. Analogue steering (a pad, the scenario's `drive`)
+// only waits for the wheels (steerSpeed).
+TEST_F(VehicleTest, SteeringKeysRampInAndCentreGradually) {
+  SceneObject* car = spawn("PhysicsCar");
+  auto* vc = car->getComponent<VehicleController>();
+  run(1.0);
+  const float rate = vc->keySteerRate, back = vc->keyCentreRate;
+  world.input().feedKey(Key::D, true);
+  run(0.1);
+  float early = vc->steering();
+  EXPECT_GT(early, 0.0f);
+  EXPECT_NEAR(early, rate * 0.1f, 0.06f) << "a tap turns the wheel a little, not to full lock";
+  run(0.2);
+  EXPECT_NEAR(vc->steering(), rate * 0.3f, 0.06f);
+  run(1.0);
+  EXPECT_FLOAT_EQ(vc->steering(), 1.0f);
+  world.input().feedKey(Key::D, false);
+  run(0.1);
+  EXPECT_NEAR(vc->steering(), 1.0f - back * 0.1f, 0.06f) << "let go, it comes back, not snaps";
+  run(1.0);
+  EXPECT_FLOAT_EQ(vc->steering(), 0.0f);
+  // Turning the other way comes back through the middle first, then builds up again.
+  world.input().feedKey(Key::A, true);
+  run(1.5);
+  EXPECT_FLOAT_EQ(vc->steering(), -1.0f);
+  world.input().feedKey(Key::A, false);
+  world.input().feedKey(Key::D, true);
+  run(0.1);
+  EXPECT_LT(vc->steering(), -0.5f);
+  run(1.5);
+  EXPECT_FLOAT_EQ(vc->steering(), 1.0f);
+  world.input().feedKey(Key::D, false);
+
+  // Analogue input is followed at steerSpeed, to the value asked for.
+  run(1.0);
+  drive(0.0f, 0.4f);
+  run(0.06);
+  EXPECT_GT(vc->steering(), 0.15f);
+  run(0.5);
+  EXPECT_FLOAT_EQ(vc->steering(), 0.4f);
+  drive(0.0f, 0.0f);
+}
+
+// The on-screen arrows publish "ScreenArrowSteer", ramped as keys are; the
+// on-screen wheel's "ScreenSteer" is analogue.
+TEST_F(VehicleTest, ArrowButtonsRampAsKeysDo) {
+  SceneObject* car = spawn("PhysicsCar");
+  auto* vc = car->getComponent<VehicleController>();
+  run(1.0);
+  world.input().setAnalog("ScreenArrowSteer", -1.0f);
+  run(0.1);
+  EXPECT_NEAR(vc->steering(), -vc->keySteerRate * 0.1f, 0.06f);
+  world.input().setAnalog("ScreenArrowSteer", 0.0f);
+  world.input().setAnalog("ScreenSteer", -0.5f);
+  run(0.5);
+  EXPECT_FLOAT_EQ(vc->steering(), -0.5f);
+  world.input().setAnalog("ScreenSteer", 0.0f);
+}
+
+// Full lock at speed asks no more of the tyres than cornerGrip: the lock
+// narrows with speed, and a held key through a long bend leaves the vehicle
+// on its wheels, turning, not spinning.
+TEST_F(VehicleTest, LockNarrowsWithSpeed) {
+  SceneObject* car = spawn("PhysicsCar");
+  auto* vc = car->getComponent<VehicleController>();
+  EXPECT_FLOAT_EQ(vc->lockAt(0.0f), vc->maxSteerAngle);
+  float wheelbase = std::abs(vc->wheelPositions[0].z - vc->wheelPositions[2].z);
+  float last = vc->lockAt(0.0f);
+  for (float kmh : {20.0f, 40.0f, 60.0f, 90.0f, 130.0f}) {
+    float lock = vc->lockAt(kmh);
+    EXPECT_LE(lock, last) << kmh;
+    last = lock;
+    float v = kmh / 3.6f;
+    float pull = v * v * std::tan(glm::radians(lock)) / wheelbase;
+    EXPECT_LE(pull, vc->cornerGrip * 1.001f) << kmh << " km/h";
+  }
+  EXPECT_LT(vc->lockAt(90.0f), vc->lockAt(0.0f) / 3.0f);
+
+  run(1.0);
+  drive(1.0f);
+  for (int i = 0; i < 600 && vc->speed < 70.0f; ++i) run(1.0 / 60.0);
+  ASSERT_GE(vc->speed, 70.0f);
+  drive(0.3f);
+  float yaw0 = yawDegrees(*car);
+  world.input().feedKey(Key::D, true);
+  run(2.0);
+  world.input().feedKey(Key::D, false);
+  float turned = std::remainder(yawDegrees(*car) - yaw0, 360.0f);
+  EXPECT_GT(turned, 20.0f) << "it still turns";
+  EXPECT_GT(car->up().y, 0.95f);
+  EXPECT_GT(vc->speed, 45.0f) << "no spin";
+  drive(0.0f, 0.0f, 1.0f);
+}
+
+// With climbAssist the engine makes up for part of a slope's pull: a heavy
+// vehicle that crawls up a 15 % slope on engineForce alone keeps a pace.
+TEST_F(VehicleTest, ClimbAssistKeepsAPaceUpASlope) {
+  float th = std::atan(0.15f);
+  for (int i = 0; i < 8; ++i) {
+    SceneObject* tile = make("slope", Vec3(0, 0, 0), "Ground");
+    float s = static_cast<float>(i) * 50.0f;
+    tile->setPosition(Vec3(200.0f, s * std::sin(th) - 0.5f * std::cos(th), s * std::cos(th) + 0.5f * std::sin(th)));
+    tile->setRotation(glm::angleAxis(-th, Vec3(1, 0, 0)));
+    box(tile, Vec3(30, 1, 50.5f));
+  }
+  auto climb = [&](float assist) {
+    Pose p;
+    p.position = Vec3(200.0f, 1.0f, 0.0f);
+    p.rotation = glm::angleAxis(-th, Vec3(1, 0, 0));
+    TemplateRef t;
+    t.file = Ref<Template>(Assets::find<Template>("PhysicsBus"));
+    SceneObject* bus = world.spawn(t, p);
+    bus->getComponent<VehicleController>()->climbAssist = assist;
+    run(1.0);
+    drive(1.0f);
+    float best = -100.0f;
+    for (int f = 0; f < 60 * 15; ++f) {
+      run(1.0 / 60.0);
+      best = std::max(best, bus->getComponent<VehicleController>()->forwardSpeed() * 3.6f);
+    }
+    drive(0.0f);
+    world.destroyImmediate(bus);
+    return best;
+  };
+  float alone = climb(0.0f), helped = climb(0.6f);
+  EXPECT_LT(alone, 15.0f);
+  EXPECT_GT(helped, 40.0f);
 }
 
 TEST_F(VehicleTest, SpeedValueOfAHundredthStopsAndHolds) {

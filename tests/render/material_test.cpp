@@ -179,6 +179,16 @@ TEST(MeshTest, LevelsOfDetailShrinkAndArePickedBySize) {
     EXPECT_EQ(&fine->lodFor(c.pixels), c.expected) << c.pixels;  // an empty level is never drawn
 }
 
+// What a driver reads of a road: its middle line (closed loops come back to their start) and width.
+TEST(MeshTest, RoadStripKeepsItsCentreLine) {
+  auto loop =
+      meshes::roadStrip("loop", {Vec3(0, 0, 0), Vec3(0, 0, 10), Vec3(0, 0, 10), Vec3(10, 0, 10)}, 6.0f, 0.05f, true);
+  EXPECT_EQ(loop->centreLine, (std::vector<Vec3>{Vec3(0, 0, 0), Vec3(0, 0, 10), Vec3(10, 0, 10), Vec3(0, 0, 0)}));
+  EXPECT_FLOAT_EQ(loop->stripWidth, 6.0f);
+  EXPECT_TRUE(meshes::box("b")->centreLine.empty());
+  EXPECT_TRUE(meshes::roadStrip("dot", {Vec3(1, 0, 1)}, 5)->centreLine.empty());
+}
+
 TEST(MeshTest, BadInputGivesAHarmlessMesh) {
   auto flat = meshes::heightField("h", {1, 2, 3}, 5, 5, Vec3(10, 1, 10));  // table of the wrong size
   EXPECT_EQ(flat->vertices.size(), 4u);

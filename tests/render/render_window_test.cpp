@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -64,13 +65,14 @@ class HookProbe : public Component {
   }
   void onOverlay() override {
     journal().push_back(label + (overlay::isOpen() ? ".overlay" : ".overlay-closed"));
-    overlay::label({10, 10, 300, 40}, "frame:", overlay::TextStyle{25, Color(1, 1, 1, 1)});
+    overlay::label({10, 10, 300, 40}, "frame:" + caption, overlay::TextStyle{25, Color(1, 1, 1, 1)});
     slider = overlay::hscrollbar({10, 50, 200, 20}, slider, 0.1f, 0, 1);
     flag = overlay::toggle({10, 80, 200, 20}, flag, "Mirror reflection");
     overlay::layoutLabel("press w,s,a,d to move.");
   }
   float slider = 0.4f;
   bool flag = true;
+  std::string caption;
 };
 
 class RenderWindowTest : public ::testing::Test {
@@ -396,6 +398,117 @@ TEST_F(RenderWindowTest, RepeatedMeshAndMaterialBatchIntoFewDrawCallsAndHiddenOn
   // at most three faces (six triangles) and at least one.
   EXPECT_GE(s.triangles, 200u * 2u);
   EXPECT_LE(s.triangles, 200u * 6u);
+}
+
+// A still picture costs nothing: with still frames allowed, a frame whose cameras, objects,
+// materials, lights and sky are as last drawn draws nothing, and any change of them draws.
+TEST_F(RenderWindowTest, StillFramesDrawOnlyWhatChanged) {
+  Camera* cam = overlookingCamera();
+  SceneObject* box = world->createObject("Box");
+  box->addComponent<MeshFilter>()->mesh = Assets::find<Mesh>("Cube");
+  auto red = std::make_shared<Material>("StillRed", Shader::find("Unlit"));
+  red->setColor("_Color", Color(1, 0, 0, 1));
+  std::shared_ptr<Texture> picture = Texture::solid("StillPicture", Color(1, 1, 1, 1));
+  red->setTexture("_MainTex", picture.get());
+  box->addComponent<MeshRenderer>()->setSharedMaterial(red.get());
+  world->setStillFrames(true);
+  auto step = [&] {
+    window->pollEvents(*world);
+    world->frame(1.0 / 60.0);
+    if (world->frameDrawn()) window->present();
+    return world->frameDrawn();
+  };
+  EXPECT_TRUE(step()) << "the first frame";
+  // A new window's own events (mapped, exposed) can come a few frames late on a busy
+  // display and rightly ask for a redraw: let them pass before asking for stillness.
+  int settling = 0;
+  while (step() && ++settling < 60) {
+  }
+  ASSERT_LT(settling, 60) << "a still picture kept drawing";
+  EXPECT_FALSE(step());
+  EXPECT_FALSE(step());
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const std::vector<Change> changes = {
+      {"object moved", [&] { box->setPosition(Vec3(0.5f, 0, 0)); }},
+      {"material colour", [&] { red->setColor("_Color", Color(0, 1, 0, 1)); }},
+      {"picture edited", [&] {
+         picture->pixels.assign(picture->pixels.size(), 128);
+         picture->changed();
+       }},
+      {"camera turned", [&] { cam->object().setEulerAngles(Vec3(31, 0, 0)); }},
+      {"camera's field of view", [&] { cam->fieldOfView = 50.0f; }},
+      {"background", [&] { cam->backgroundColor = Color(0, 0, 0.2f, 1); }},
+      {"fog", [&] { RenderSettings::current().fog = true; }},
+      {"object hidden", [&] { box->setActive(false); }},
+      {"redraw asked for", [&] { world->requestRedraw(); }},
+      {"overlay shown", [&] { cam->object().addComponent<HookProbe>()->label = "still"; }},
+      {"overlay's text", [&] { cam->object().getComponent<HookProbe>()->caption = "2"; }},
+      {"overlay gone", [&] { cam->object().getComponent<HookProbe>()->setEnabled(false); }},
+  };
+  for (const Change& c : changes) {
+    c.apply();
+    EXPECT_TRUE(step()) << c.what;
+    EXPECT_FALSE(step()) << c.what << ", once drawn";
+  }
+  // Moving particles never make a still picture.
+  box->setActive(true);
+  SceneObject* puffs = world->createObject("Puffs");
+  puffs->setPosition(Vec3(0, 1, 0));
+  auto* ps = puffs->addComponent<ParticleSystem>();
+  ps->preset = ParticlePreset::Custom;
+  ps->rate = 50;
+  ps->lifetime = 5;
+  step();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(step()) << "particles, frame " << i;
+  world->destroyImmediate(puffs);
+  step();
+  EXPECT_FALSE(step()) << "the particles gone";
+  // Without still frames every frame draws.
+  world->setStillFrames(false);
+  EXPECT_TRUE(step());
+  EXPECT_TRUE(step());
+}
+
+// Under load the 3D view draws into a corner of its buffers and is scaled up to the window:
+// the same scene at every scale down to the lowest, at quality 0 and 1 but never at 2.
+TEST_F(RenderWindowTest, DynamicResolutionDrawsTheSameSceneSmaller) {
+  loadFixture();
+  Camera* cam = Camera::main();
+  Vec3 box = cam->worldToScreenPoint(Vec3(0, 1, -0.5f));
+  auto slowFrames = [] {
+    for (int i = 0; i < DynamicResolution::kFramesPerDecision; ++i) DynamicResolution::addFrame(0.05, 1.0 / 60.0);
+  };
+  for (int level : {1, 0}) {
+    QualitySettings::setLevel(level, true);
+    DynamicResolution::reset();
+    const float full = DynamicResolution::scale();
+    Image sharp = frames(2);
+    slowFrames();
+    slowFrames();
+    EXPECT_FLOAT_EQ(DynamicResolution::scale(), DynamicResolution::kLowest) << "level " << level;
+    Image img = frames(2);
+    ASSERT_EQ(img.w, sharp.w);
+    Vec3 c = img.at(box);
+    EXPECT_GT(c.x, 0.85f) << "level " << level;
+    EXPECT_LT(c.y, 0.3f) << "level " << level;
+    // Apart from the edges of things, the picture is the sharp one's, to its corners.
+    int differ = 0;
+    for (int y = 0; y < img.h; y += 4)
+      for (int x = 0; x < img.w; x += 4) differ += near(img.at(x, y), sharp.at(x, y), 0.1f) ? 0 : 1;
+    EXPECT_LT(differ, (img.w / 4) * (img.h / 4) / 20) << "level " << level;
+    EXPECT_TRUE(near(img.at(img.w - 1, img.h - 1), sharp.at(img.w - 1, img.h - 1), 0.1f)) << "level " << level;
+    DynamicResolution::reset();
+    EXPECT_FLOAT_EQ(DynamicResolution::scale(), full);
+  }
+  QualitySettings::setLevel(2, true);
+  slowFrames();
+  EXPECT_FALSE(DynamicResolution::active());
+  EXPECT_FLOAT_EQ(DynamicResolution::scale(), 1.0f);
+  QualitySettings::setLevel(1, true);
+  DynamicResolution::reset();
 }
 
 TEST_F(RenderWindowTest, RoundMeshesCoarsenWithDistanceAndQuality) {

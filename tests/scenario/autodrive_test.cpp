@@ -2,6 +2,7 @@
 // bicycle-model vehicle (turns, walls to plan round, a dead end).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -180,6 +181,33 @@ TEST(Autodriver, StopsForAWalkerAndHoldsStillWhileTheGameHoldsTheVehicle) {
   EXPECT_FALSE(driver.gaveUp());
 }
 
+// A walker is in the way when it stands in the lane or walks into it before the vehicle is past;
+// not when it walks away, stands beside the lane, or is too far off to get there in time.
+TEST(Autodriver, ReadsWhetherAWalkerWillBeInTheWay) {
+  scenario::VehiclePose bus;  // at the origin heading +z, 12 m long, 2.5 m wide
+  bus.length = 12.0f;
+  bus.width = 2.5f;
+  struct Case {
+    const char* what;
+    Vec3 at, velocity;
+    float speed;
+    bool inTheWay;
+  } cases[] = {
+      {"standing in the lane ahead", {0.5f, 0, 25}, {0, 0, 0}, 8.0f, true},
+      {"standing beside the lane", {6, 0, 25}, {0, 0, 0}, 8.0f, false},
+      {"walking into the lane, close", {5, 0, 20}, {-1.6f, 0, 0}, 8.0f, true},
+      {"walking into the lane from the left", {-5, 0, 20}, {1.6f, 0, 0}, 8.0f, true},
+      {"walking away from the lane", {5, 0, 20}, {1.6f, 0, 0}, 8.0f, false},
+      {"walking in from far off: the bus is past first", {40, 0, 15}, {-1.6f, 0, 0}, 10.0f, false},
+      {"walking in, the bus standing: it will not be past in time", {6, 0, 10}, {-1.6f, 0, 0}, 0.0f, true},
+      {"behind the bus", {0, 0, -15}, {0, 0, 0}, 8.0f, false},
+  };
+  for (const Case& c : cases) {
+    bus.speed = c.speed;
+    EXPECT_EQ(scenario::walkerInTheWay(bus, scenario::Walker{c.at, c.velocity, 1.0f}), c.inTheWay) << c.what;
+  }
+}
+
 class AutodriveScript : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -219,14 +247,17 @@ TEST_F(AutodriveScript, ScriptErrorsExit2NamingTheLine) {
     std::string message;
   };
   const Case cases[] = {
-      {"start\nautodrive", "line 2: usage: autodrive route"},
-      {"start\nautodrive off now", "line 2: usage: autodrive route"},
+      {"start\nautodrive", "line 2: usage: autodrive [keys] route"},
+      {"start\nautodrive off now", "line 2: usage: autodrive [keys] route"},
       {"start\nautodrive route A", "line 2: autodrive route takes no paths after it"},
       {"start\nautodrive A within 0", "line 2: within needs more than 0 seconds"},
       {"start\nautodrive A within soon", "line 2: within needs seconds"},
-      {"start\nautodrive within 5", "line 2: usage: autodrive route"},
+      {"start\nautodrive within 5", "line 2: usage: autodrive [keys] route"},
       {"autodrive A", "line 1: the game has not started yet"},
       {"start\nautodrive route", "line 2: not available in this build"},
+      {"start\nautodrive keys", "line 2: usage: autodrive [keys] route"},
+      {"start\nautodrive keys off", "line 2: usage: autodrive [keys] route"},
+      {"start\nautodrive keys A", "line 2: not available in this build"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run(c.script).exitCode, 2) << c.script;
@@ -242,6 +273,43 @@ TEST_F(AutodriveScript, DrivesThroughThePathsWhileLaterLinesRun) {
   EXPECT_LT(glm::length(Vec2(bus.pos.x - 40.0f, bus.pos.z - 40.0f)), 6.0f);
   EXPECT_EQ(last.brake, 1.0f);  // braking after the last one
   EXPECT_EQ(last.throttle, 0.0f);
+}
+
+// `autodrive keys`: only key presses reach the vehicle, which ramps its steering keys as the
+// game's vehicles do; the driver watches the wheels to know when to let go.
+TEST_F(AutodriveScript, ByKeysDrivesThroughThePathsPressingOnlyTheKeys) {
+  float ramp = 0.0f;
+  int steerChanges = 0, lastSteer = 0, framesSinceChange = 0, quickest = 1000;
+  bool analogue = false;
+  hooks.drive = [&](float t, float s, float b) { analogue = analogue || t != 0.0f || s != 0.0f || b != 0.0f; };
+  hooks.vehicle = [&] {
+    scenario::VehiclePose p = bus.pose();
+    p.steering = ramp;
+    return std::optional<scenario::VehiclePose>(p);
+  };
+  hooks.driveKeys = [&](int throttle, int steer, bool handbrake) {
+    ++framesSinceChange;
+    if (steer != lastSteer) {
+      ++steerChanges;
+      quickest = std::min(quickest, framesSinceChange);
+      framesSinceChange = 0;
+      lastSteer = steer;
+    }
+    const float dt = 1.0f / 60.0f;
+    if (steer != 0 && static_cast<float>(steer) * ramp >= 0.0f)
+      ramp = std::clamp(ramp + static_cast<float>(steer) * 1.5f * dt, -1.0f, 1.0f);
+    else ramp = ramp > 0.0f ? std::max(ramp - 3.0f * dt, 0.0f) : std::min(ramp + 3.0f * dt, 0.0f);
+    last = {static_cast<float>(throttle), ramp, handbrake ? 1.0f : 0.0f};
+    bus.step(last, dt);
+  };
+  EXPECT_EQ(run("start\nautodrive keys A B\nadvance 40s\n").exitCode, 0) << errText;
+  EXPECT_LT(glm::length(Vec2(bus.pos.x - 40.0f, bus.pos.z - 40.0f)), 6.0f);
+  EXPECT_FALSE(analogue) << "no driving input helped";
+  EXPECT_GT(steerChanges, 2) << "it steered by the keys";
+  EXPECT_GE(quickest, 6) << "a key stays down or up a tenth of a second at least";
+  EXPECT_EQ(last.brake, 1.0f) << "held on the hand brake after the last target";
+  EXPECT_EQ(run("start\nautodrive keys A\nautodrive off\nframes 1\n").exitCode, 0) << errText;
+  EXPECT_EQ(lastSteer, 0);
 }
 
 TEST_F(AutodriveScript, WaitsForWhatComesDownOnTheRoadAheadThenDrivesOn) {

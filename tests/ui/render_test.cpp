@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 
 #include "engine/ui/ui_renderer.h"
 #include "ui_fixture.h"
@@ -186,6 +187,37 @@ TEST_F(UiRender, SpritesTintsAndBatches) {
   draw();
   EXPECT_EQ(renderer->quads(), 0);
   EXPECT_EQ(count(&UiRender::lit, 0, 0, kW, kH), 0);
+}
+
+// Still frames rest on this: a canvas laid out as last drawn says so, and any change of
+// what it would draw (colour, place, size, text, a hidden element) says it changed.
+TEST_F(UiRender, PrepareTellsAChangedCanvasFromAnUnchangedOne) {
+  Image* img = fullImage({1, 0, 0, 1});
+  SceneObject* box = element("Box", nullptr, {0, 0}, {40, 20});
+  box->addComponent<Image>();
+  SceneObject* labelObject = element("Label", nullptr, {0, 60}, {200, 30});
+  auto* label = labelObject->addComponent<Text>();
+  label->text = "Ready";
+  EXPECT_TRUE(renderer->prepareRender()) << "nothing was drawn yet";
+  draw();
+  EXPECT_FALSE(renderer->prepareRender());
+  draw();
+  EXPECT_TRUE(red(2, 2)) << "an unchanged canvas still draws when asked to";
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"colour", [&] { img->color = Color(0, 1, 0, 1); }},
+      {"place", [&] { box->getComponent<RectTransform>()->anchoredPosition = Vec2(5, 0); }},
+      {"size", [&] { box->getComponent<RectTransform>()->sizeDelta = Vec2(41, 20); }},
+      {"text", [&] { label->text = "Go"; }},
+      {"hidden", [&] { box->setActive(false); }},
+      {"screen", [&] { world.setScreenSize(kW - 1, kH); }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    EXPECT_TRUE(renderer->prepareRender()) << what;
+    draw();
+    EXPECT_FALSE(renderer->prepareRender()) << what << ", once drawn";
+  }
+  world.setScreenSize(kW, kH);
 }
 
 }  // namespace sr::test

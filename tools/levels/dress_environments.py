@@ -9,8 +9,18 @@ again after a merge gives the same result:
 
     python3 tools/levels/dress_environments.py
 
+It also shapes what a vehicle runs into, in every environment and in the
+planted pine: trunks are round (a capsule a bus slides off, never a box
+corner it hangs on), and fences, walls, tyre stacks and barrier boards stand
+3 m tall to the physics. The vehicles' bodies start a metre above the road
+(a hard landing on the springs must not touch it), so anything lower would
+pass under the body and lift the wheels onto it, where a bus sits wedged.
+
 Models are reused (a few of each, told apart by scale, rotation and place);
 the renderer merges their small repeated parts into a few draws.
+
+Along the routes it sets street, track and farm props (see "Street, track and
+farm props" below), each environment's summer set and the roads rain wets.
 """
 import json
 import math
@@ -20,15 +30,63 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
 TEMPLATES = os.path.join(ROOT, "content", "templates")
 
 
+SOLID_HEIGHT = 3.0  # m: what stands in a vehicle's way reaches above its body
+SLIDE = 0.2  # friction of what a vehicle should scrape along, not stick to
+
+
 def model(name, asset, position, yaw=0.0, scale=None, collider=None):
     o = {"name": name, "position": [round(v, 3) for v in position], "rotation": [0.0, round(yaw, 2), 0.0]}
     if scale is not None:
         o["scale"] = scale
     o["components"] = [{"type": "ModelInstance", "model": {"asset": asset}}]
     if collider is not None:
-        center, size = collider
-        o["components"].append({"type": "BoxCollider", "center": center, "size": size})
+        center, size, *friction = collider
+        box = {"type": "BoxCollider", "center": center, "size": size}
+        if friction:
+            box["friction"] = friction[0]
+        o["components"].append(box)
     return o
+
+
+def trunk(radius=0.4, height=7.0):
+    """A round trunk from the ground up, in the tree's own (uniformly scaled) space."""
+    return {"type": "CapsuleCollider", "center": [0, height / 2, 0], "radius": radius, "height": height,
+            "friction": SLIDE}
+
+
+def set_collider(o, collider):
+    o["components"] = [c for c in o.get("components", []) if not c["type"].endswith("Collider")] + [collider]
+
+
+def tall_box(o):
+    """A box collider over a unit cube scaled to the object, raised to SOLID_HEIGHT from the ground."""
+    sy = o["scale"][1]
+    bottom = o["position"][1] - sy / 2
+    height = SOLID_HEIGHT - bottom
+    # thin boards get half a metre of thickness, so a fast vehicle never slips through
+    depth = max(1.0, 0.5 / o["scale"][2])
+    set_collider(o, {"type": "BoxCollider", "center": [0, round((bottom + height / 2 - o["position"][1]) / sy, 4), 0],
+                     "size": [1, round(height / sy, 4), depth], "friction": SLIDE})
+
+
+def tall_round(o):
+    """A capsule over a unit cylinder scaled to the object (tyre stacks), SOLID_HEIGHT tall."""
+    sy = o["scale"][1]
+    bottom = o["position"][1] - sy
+    set_collider(o, {"type": "CapsuleCollider", "center": [0, round((bottom + SOLID_HEIGHT / 2 - o["position"][1]) / sy, 4), 0],
+                     "radius": 0.5, "height": round(SOLID_HEIGHT / sy, 4), "friction": SLIDE})
+
+
+def shape_obstacles(root):
+    groups = {c["name"]: c for c in root["children"]}
+    for name in ("Trees", "Shrubs"):
+        for tree in groups.get(name, {}).get("children", []):
+            set_collider(tree, trunk())
+    for name in ("Fences", "Walls"):
+        for board in groups.get(name, {}).get("children", []):
+            tall_box(board)
+    for stack in groups.get("TyreStacks", {}).get("children", []):
+        tall_round(stack)
 
 
 def village(template):
@@ -63,21 +121,28 @@ def village(template):
 
 
 def track(template):
+    gate = model("StartGate", "FinishGate", [-100.0, 0.0, -60.0], 90.0, [2.1, 1.3, 1.0])
+    # its pillars are solid and round, like every gate's
+    gate["children"] = [{"name": f"PostCollider{k + 1}", "position": [x, 2.5, 0.0],
+                         "components": [{"type": "CapsuleCollider", "radius": 0.2, "height": 5.0,
+                                         "friction": SLIDE}]}
+                        for k, x in enumerate((-4.5, 4.5))]
     kids = [
         # start and finish over the main straight, wide enough for the whole track
-        model("StartGate", "FinishGate", [-100.0, 0.0, -60.0], 90.0, [2.1, 1.3, 1.0]),
+        gate,
     ]
     # barriers round the outside of both bends, behind the tyre stacks
     n = 0
     for cx, side in ((120.0, 1.0), (-120.0, -1.0)):
-        for k in range(15):
-            a = math.radians(-84.0 + 12.0 * k)
+        # a board every 3 degrees: 3.9 m apart on the 75 m circle, so the line is closed
+        for k in range(57):
+            a = math.radians(-84.0 + 3.0 * k)
             x = cx + side * 75.0 * math.cos(a)
             z = 75.0 * math.sin(a)
             # the boards face the track: along the bend's tangent
             yaw = math.degrees(math.atan2(-side * math.sin(a), math.cos(a)))
             kids.append(model(f"Barrier{n}", "Barrier", [x, 0.0, z], yaw + 90.0, None,
-                              ([0, 0.5, 0], [3.6, 1.0, 0.3])))
+                              ([0, SOLID_HEIGHT / 2, 0], [4.0, SOLID_HEIGHT, 0.5], SLIDE)))
             n += 1
     # cones lining the pit lane's mouth
     for k in range(6):
@@ -109,8 +174,6 @@ def terrain(template):
     return kids + farmland(template, kids)
 
 
-# The summer set of each environment: its own greens, terracotta and cream (the
-# templates' first materials), the terrain's ground in dusty greens and ochres.
 # The road surfaces that rain wets, by template.
 WET = {
     "BiggerEnvironment.json": ["LoopRoad", "SquareRoad"],
@@ -144,7 +207,6 @@ def season_setting(node):
 # carry a low-friction box that a bus slides along.
 
 ASSETS = os.path.join(ROOT, "content", "assets.json")
-SLIDE = 0.1  # friction of a prop's box: a bus that touches it slides off
 
 
 def load_assets():
@@ -234,8 +296,12 @@ class Placer:
             return False
         o = model(f"{name}{len(self.kids)}", asset, [x, y, z], yaw % 360.0, scale)
         if box is not None:
+            # as tall as SOLID_HEIGHT to the physics, however low the prop looks
             center, size = box
-            o["components"].append({"type": "BoxCollider", "center": center, "size": size, "friction": SLIDE})
+            sy = scale[1] if scale else 1.0
+            h = max(size[1], SOLID_HEIGHT / sy)
+            o["components"].append({"type": "BoxCollider", "center": [center[0], round(h / 2, 4), center[2]],
+                                    "size": [size[0], round(h, 4), size[2]], "friction": SLIDE})
         self.kids.append(o)
         self.keep_out.append((x, z, radius))
         return True
@@ -351,14 +417,14 @@ def track_side(template, scenery):
             pl.put("TyreWall", "TyreWall", x + inner[0] * d, z + inner[1] * d, head + 90.0, 2.0,
                    box=([0, 0.4, 0], [4.1, 0.8, 0.7]))
         if i % 2 == 1 and abs(x) > 125.0:  # and behind the bend's barriers
-            pl.put("TyreWall", "TyreWall", x + nx * 19.0, z + nz * 19.0, head + 90.0, 2.0,
+            pl.put("TyreWall", "TyreWall", x + nx * 21.0, z + nz * 21.0, head + 90.0, 2.0,
                    box=([0, 0.4, 0], [4.1, 0.8, 0.7]))
         if i % 6 == 3:
-            d = 15.0
+            d = 19.0
             pl.put("Marshal", "MarshalPost", x + nx * d, z + nz * d, head + 90.0, 1.6,
                    box=([0, 1.1, 0], [1.8, 2.2, 1.6]))
         elif r < 0.45:
-            d = 15.5
+            d = 19.5
             pl.put("Banner", banners[i % 2], x + nx * d, z + nz * d, head + 90.0, 3.2,
                    box=([0, 1.3, 0], [6.0, 2.6, 0.2]))
     # the pit garages along the pit lane, doors to it
@@ -446,13 +512,14 @@ def dress(file, build):
         text = f.read()
     template = json.loads(text)
     root = template["objects"][0]
-    setting = season_setting(root)
-    for field, asset in zip(("ground", "road", "rock", "house", "garageGround"), SUMMER[file]):
-        setting[field + "SummerMaterial"] = {"asset": asset}
     root["children"] = [c for c in root["children"] if c["name"] != "Scenery"]
     for c in root["children"]:
         if "children" in c:
             c["children"] = [k for k in c["children"] if not k["name"].startswith("Planted")]
+    shape_obstacles(root)
+    setting = season_setting(root)
+    for field, asset in zip(("ground", "road", "rock", "house", "garageGround"), SUMMER[file]):
+        setting[field + "SummerMaterial"] = {"asset": asset}
     kids = build(template)
     name = root["name"]
     kids.append({"name": "Rain", "components": [
@@ -464,9 +531,21 @@ def dress(file, build):
         trees = [k for k in kids if k["name"].startswith("Tree")]
         for t in trees:
             t["name"] = "Planted" + t["name"]
+            set_collider(t, trunk())
         group["children"] += trees
         kids = [k for k in kids if k not in trees]
     root["children"].append({"name": "Scenery", "children": kids})
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(json.dumps(template, indent=2) + "\n")
+
+
+def plant_pine():
+    path = os.path.join(TEMPLATES, "PlantedPine.json")
+    with open(path, encoding="utf-8") as f:
+        template = json.load(f)
+    pine = template["objects"][0]
+    scale = next((c.get("scale", [1, 1, 1])[0] for c in pine.get("children", []) if c["name"] == "Pine"), 1.0)
+    set_collider(pine, trunk(round(0.4 * scale, 3), round(7.0 * scale, 3)))
     with open(path, "w", encoding="utf-8") as f:
         f.write(json.dumps(template, indent=2) + "\n")
 
@@ -475,6 +554,7 @@ def main():
     dress("BiggerEnvironment.json", village)
     dress("SmallRacingTrackEnvironment.json", track)
     dress("TerrainEnviroment.json", terrain)
+    plant_pine()
 
 
 if __name__ == "__main__":

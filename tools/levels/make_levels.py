@@ -10,7 +10,11 @@ this again:
     python3 tools/levels/make_levels.py
 
 Levels 0 to 3 are the hand-built ones already in the scene; they are kept as
-they are. Levels 4 to 9 come from the table below. One record serves a level
+they are but for two things every level gets: solid round posts where its
+gates' pillars stand (a vehicle slides off them, never drives through), and
+guide gates added to a chain wherever the road bends away from the straight
+line to the next gate (cutting across the infield misses the next gate's
+line). Levels 4 to 9 come from the table below. One record serves a level
 index in all three environments (objective text, countdown, on-foot start),
 so every level is laid out by distance along each environment's main loop:
 the same table gives the village, the track and the terrain a route of the
@@ -27,10 +31,12 @@ SCENE = os.path.join(ROOT, "content", "scenes", "GamePlay.json")
 ASSETS = os.path.join(ROOT, "content", "assets.json")
 
 KEPT = 4  # levels 0..3 stay as built by hand
-# ... all but their countdowns, timed like the rest with the police bus: the first two teach
-# (a third of the clock or more left), the next two already ask for a clean run. Level 0 and
-# level 2 each have a green gate of 20 s that starts the clock again.
-KEPT_TIMES = [40, 40, 15, 45]
+# Countdowns from tools/levels/time_levels.py: a player who reads the objective card
+# (the clock runs meanwhile) and drives cleanly finishes every stretch of the clock with a
+# fair margin, a third of it on the first three levels, which teach; autodrive, which sets
+# off at once, has a clear surplus. Level 0 and level 2 each have a green gate of 20 s that
+# starts the clock again.
+KEPT_TIMES = [45, 65, 30, 65]
 TOTAL = 10
 
 # group name in the scene, level root prefix, main loop road mesh, and where the
@@ -41,7 +47,7 @@ ENVIRONMENTS = [
     ("TerrainLevels", "TerrainLevel", "TerrainRingRoad", 40.0),
 ]
 
-# Each level: objective, countdown (seconds, measured with the police bus), and
+# Each level: objective, countdown (seconds, see KEPT_TIMES), and
 # items placed by loop distance s (metres from the level's start) and lateral
 # offset d (metres right of the driving line).
 #   cp      checkpoint route (in order; the last completes the level)
@@ -58,27 +64,27 @@ LEVELS = [
     None, None, None, None,
     {  # 4: a longer route with gates that give time back; one barrier
         "text": "Drive through the blue checkpoint gates round the block. Each green gate starts the clock again with 5 seconds more: you will need them.",
-        "time": 23,
+        "time": 35,
         "cp": [110, 230, 360, 480],
         "time_gates": [(60, 5), (220, 5)],
         "barrier": [100],
     },
     {  # 5: mud patches force the lane
         "text": "Drive through every blue checkpoint gate and keep out of the brown mud: one wheel in it ends the patrol.",
-        "time": 78,
+        "time": 95,
         "cp": [120, 250, 400, 500],
         "mud": [(70, 4.5, 3.0), (275, 4.5, 3.0), (380, 4.5, 3.0), (440, 4.5, 3.0)],
     },
     {  # 6: cows on the road
         "text": "Cows are crossing the road. Reach every blue checkpoint gate without hitting one: slow down and wait if you must.",
-        "time": 78,
+        "time": 120,
         "cp": [130, 270, 420, 520],
         "animals": [(90, 1.4), (220, 1.8), (400, 1.6, "half")],
         "barrier": [300],
     },
     {  # 7: a hunt with obstacles on the way
         "text": "Collect every gold coin: the counter shows how many are left. They sit on both sides of the road; steer round the oil drums and the mud.",
-        "time": 38,
+        "time": 45,
         "badges": [(40, -3.0), (90, -3.0), (200, 3.0), (250, -3.0), (300, 3.0), (390, -3.0), (430, -2.5), (470, 2.5)],
         "mud": [(120, 4.5, 3.0), (410, 4.5, 3.0)],
         "drums": [(270, -8.5), (450, 8.5)],
@@ -86,14 +92,14 @@ LEVELS = [
     },
     {  # 8: rockfall with drums
         "text": "Every red gate you pass sends a rock down onto the road ahead. Drive through all the red gates, steer round the rocks and do not touch the oil drums.",
-        "time": 54,
+        "time": 65,
         "stones": [40, 200, 390, 590, 680],
         "drums": [(300, 10.0), (420, 8.5), (620, -8.5)],
         "time_gates": [(250, 5)],
     },
     {  # 9: the whole patrol
         "text": "Final patrol: pass every red gate before the rockslides close the road, mind the cows and the mud, and drive through the green time gates.",
-        "time": 28,
+        "time": 50,
         "stones": [50, 220, 400, 590, 680],
         "mud": [(240, 4.5, 3.0), (490, -4.5, 3.0)],
         "animals": [(300, 1.8), (640, 1.6, "half")],
@@ -403,6 +409,133 @@ def build_level(group, root_name, loop, n, plan):
     return {"name": root_name + str(n), "active": False, "children": children}
 
 
+POST_HEIGHT = 5.0  # m: the arches' pillars; the stone gates' stand 6 m
+
+
+def gate_posts(item):
+    """Where an item's pillars stand, in its own space: (x, radius, height) each."""
+    kids = {c["name"]: c for c in item.get("children", [])}
+    arch = kids.get("Arch")
+    if arch:
+        sx = arch.get("scale", [1, 1, 1])[0]
+        return [(-4.5 * sx, 0.3, POST_HEIGHT), (4.5 * sx, 0.3, POST_HEIGHT)]
+    if "PostL" in kids and "PostR" in kids:
+        return [(kids[n]["position"][0], 0.5 * kids[n]["scale"][0], 6.0) for n in ("PostL", "PostR")]
+    if "Post" in kids and "Pivot" in kids:  # a boom barrier's post
+        return [(kids["Post"]["position"][0], 0.4, 3.0)]
+    return []
+
+
+def add_post_colliders(level):
+    """Round solid posts on every gate of a level, replacing any from an earlier run; slippery,
+    so a vehicle that catches one scrapes past."""
+    for item in level.get("children", []):
+        kids = [c for c in item.get("children", []) if not c["name"].startswith("PostCollider")]
+        for k, (x, radius, height) in enumerate(gate_posts(item)):
+            kids.append({"name": f"PostCollider{k + 1}", "position": [round(x, 3), height / 2, 0.0],
+                         "components": [{"type": "CapsuleCollider", "radius": radius, "height": height,
+                                         "friction": 0.2}]})
+        if kids or "children" in item:
+            item["children"] = kids
+
+
+def loop_distance(loop, x, z):
+    """Distance along the loop (from its level start offset) of the point nearest (x, z), and how far off it is."""
+    best = (None, 1e9)
+    steps = int(loop.length)
+    for k in range(steps):
+        px, pz, _ = loop.at(float(k))
+        d = math.hypot(px - x, pz - z)
+        if d < best[1]:
+            best = (float(k), d)
+    s0 = best[0]
+    for k in range(-10, 11):  # refine to a decimetre
+        s_ = s0 + k * 0.1
+        px, pz, _ = loop.at(s_)
+        d = math.hypot(px - x, pz - z)
+        if d < best[1]:
+            best = (s_, d)
+    return best
+
+
+def guide_kept(level, loop, group, look, road_width):
+    """Guide gates slotted into a hand-built level's chain where the straight line between two of
+    its gates leaves the road, a metre beyond its edge (added again from scratch on every run).
+    These levels were laid out on the road, not by distance, so a line that stays on the
+    road's surface is left alone, and so are the red gates' chains: their rocks were dropped
+    beside the straight lines between them."""
+    allowed = road_width / 2 + 1.0
+    kids = [c for c in level["children"] if not c["name"].startswith("Guide")]
+    base = f"{group}/{level['name']}"
+    byname = {c["name"]: c for c in kids}
+
+    def link(gate, kind, field, to):
+        comp = next(k for k in gate["components"] if k["type"] == kind)
+        if to:
+            comp[field] = {"ref": f"{base}/{to}"}
+        else:  # the last of its chain, as the hand-built ones say it: no link at all
+            comp.pop(field, None)
+    # Links dropped by an earlier run's guides are restored from the gates' own order first.
+    for kind, field in (("checkPoint", "nextCheckPoint"), ("StonesScript", "nextCP")):
+        chain = [c for c in kids if any(k["type"] == kind for k in c.get("components", []))]
+        chain.sort(key=lambda c: int("".join(ch for ch in c["name"] if ch.isdigit()) or 0))
+        for i, c in enumerate(chain):
+            link(c, kind, field, chain[i + 1]["name"] if i + 1 < len(chain) else None)
+            c["active"] = i == 0
+        if not chain or kind not in look:
+            continue
+        start = byname.get("Start")
+        points = ([start] if start else []) + chain
+        on_loop = []
+        for o in points:
+            s_, off = loop_distance(loop, o["position"][0], o["position"][2])
+            on_loop.append(s_ if off < 8.0 else None)
+        # A hand-built route may run either way round the loop: the way that covers less road.
+        known = [x for x in on_loop if x is not None]
+        ahead = sum((b - a) % loop.length for a, b in zip(known, known[1:]))
+        sign = 1.0 if ahead <= (len(known) - 1) * loop.length - ahead else -1.0
+        # unwrapped so that the distances run monotonically the way the route goes
+        for i in range(1, len(on_loop)):
+            if on_loop[i] is not None and on_loop[i - 1] is not None:
+                while sign * (on_loop[i] - on_loop[i - 1]) < -1.0:
+                    on_loop[i] += sign * loop.length
+        guides = 0
+        new_chain = []
+        for i, o in enumerate(points):
+            if i > 0 and on_loop[i] is not None and on_loop[i - 1] is not None:
+                added = []
+
+                def split(a, b):
+                    lo, hi = min(a, b), max(a, b)
+                    if hi - lo > 20.0 and chord_gap(loop, lo, hi) > allowed:
+                        m = (a + b) / 2
+                        split(a, m)
+                        added.append(m)
+                        split(m, b)
+
+                split(on_loop[i - 1], on_loop[i])
+                for m in added:
+                    guides += 1
+                    x, z, h = loop.at(m)
+                    guide = {
+                        "name": f"Guide{guides}", "position": [x, 0.0, z], "rotation": [0.0, h, 0.0],
+                        "components": [{"type": "BoxCollider", "center": [0, 3, 0], "size": [14, 6, 2], "isTrigger": True}],
+                        "children": copy.deepcopy(look[kind]),
+                    }
+                    guide["components"].append({"type": "checkPoint"})
+                    new_chain.append(guide)
+            if o is not start:
+                new_chain.append(o)
+        for i, c in enumerate(new_chain):
+            link(c, kind, field, new_chain[i + 1]["name"] if i + 1 < len(new_chain) else None)
+            c["active"] = i == 0
+        kids = [c for c in kids if c not in new_chain] + [c for c in new_chain]
+        # keep the level's own order for everything that is not part of the chain
+        order = {id(c): k for k, c in enumerate(level["children"])}
+        kids.sort(key=lambda c: order.get(id(c), len(order)))
+    level["children"] = kids
+
+
 def record(n, plan, village_root):
     enable = [{"ref": "GameplayCanvas/HUD/CollectiblePanel"}] if plan.get("badges") else []
     return {
@@ -444,8 +577,13 @@ def main():
     for e, (group, prefix, road, offset) in enumerate(ENVIRONMENTS):
         loop = Loop(meshes[road]["path"], offset)
         kids = objects[group]["children"][:KEPT]
+        look = {"checkPoint": LOOK["checkpoint"]}
+        for level in kids:
+            guide_kept(level, loop, group, look, meshes[road]["width"])
         for n in range(KEPT, TOTAL):
             kids.append(build_level(group, prefix, loop, n, with_guides(LEVELS[n], loop)))
+        for level in kids:
+            add_post_colliders(level)
         objects[group]["children"] = kids
         if e == 1:
             controller["NewLevelsTransform"] = [{"ref": f"{group}/{prefix}{n}/Start"} for n in range(TOTAL)]
@@ -464,6 +602,7 @@ def main():
     with open(SCENE, "w", encoding="utf-8") as f:
         f.write(text)
     write_scenarios()
+    write_key_scenarios(controller["levelInfo"])
 
 
 # environment word in file names, its stored keys (level, unlocked, total)
@@ -503,6 +642,51 @@ def write_scenarios():
                 f"expect pref {unlocked} {n + 1}",
             ]
             with open(os.path.join(folder, f"{word}_level_{n}.scn"), "w", encoding="utf-8") as f:
+                f.write("\n".join(lines) + "\n")
+
+
+KEY_LEVELS = 3  # the first levels of each environment are driven on the keyboard too
+
+
+def write_key_scenarios(records):
+    folder = os.path.join(ROOT, "tests", "scenarios", "levels")
+    for e, (word, title, selected, unlocked, total) in enumerate(SCENARIO_KEYS):
+        for n in range(KEY_LEVELS):
+            record = records[n]
+            lines = [
+                "# exit 0",
+                f"# Level {n} of the {title}, played as a new player plays it: the objective card read (three words",
+                "# a second; the countdown runs meanwhile) and closed, then the police bus driven on the keyboard,",
+                "# the driving keys pressed and let go (the bus ramps its steering keys itself), no driving input",
+                "# to help. Written by tools/levels/make_levels.py.",
+                f"pref set EnvironmentType int {e}",
+                f"pref set {selected} int {n}",
+                f"pref set {unlocked} int {n}",
+                f"pref set {total} int {TOTAL}",
+                "pref set SelectedVehicle int 0",
+                "pref set FreeMode int 0",
+                "start GamePlay",
+                "frames 2",
+                "until active GameplayCanvas/ObjectiveScreen true within 10s",
+                f"advance {round(len(record['ObjectiveText'].split()) / 3.0 + 2.0, 1)}s",
+                "click GameplayCanvas/ObjectiveScreen/Panel/StartBtn",
+            ]
+            if record["IsCharStartheGame"]:
+                lines += [
+                    "# On foot first: the officer steps up to the parked bus and gets in; the countdown starts then.",
+                    "teleport Officer onto GetInVolume",
+                    "until active GameplayCanvas/GetInBtn true within 5s",
+                    "click GameplayCanvas/GetInBtn",
+                    'until active "VCX Car Controls C" true within 5s',
+                ]
+            lines += [
+                "autodrive keys route",
+                f"until active @GameController.gameCompleteScreen true within {int(record['levelTime']) + 80}s",
+                "expect active @GameController.gameFailedScreen false",
+                "expect pref TotalCoins 500",
+                f"expect pref {unlocked} {n + 1}",
+            ]
+            with open(os.path.join(folder, f"{word}_level_{n}_keys.scn"), "w", encoding="utf-8") as f:
                 f.write("\n".join(lines) + "\n")
 
 

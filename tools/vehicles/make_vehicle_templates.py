@@ -34,6 +34,13 @@ WHEELS = {"WheelLarge": (0.5, 0.42), "WheelMedium": (0.42, 0.34), "WheelSmall": 
 # out around it: the truck heavier and slower still to turn, the car an easy
 # all-rounder, the jeep soft, tall and four-wheel driven, the sports car light,
 # low, stiff and quick.
+#
+# Steering keys ramp in at keySteerRate and back at keyCentreRate (full locks
+# per second), slower on the heavy two; cornerGrip (m/s²) holds the lock at
+# speed to what the tyres take. climbAssist is the share of a slope's pull the
+# engine makes up for: the heavy two need most, so every vehicle climbs the
+# terrain's banks (up to 30 %) at a pace a player accepts; the figures are
+# printed by tests/game/gameplay/vehicle_handling_test.cpp.
 VEHICLES = [
     {
         "name": "PoliceBus", "model": "PoliceBusModel", "wheel": "WheelLarge",
@@ -43,6 +50,7 @@ VEHICLES = [
             "driveType": "RearWheel", "mass": 12000, "centerOfMassOffset": [0, 0.6, 4.2],
             "engineForce": 18000, "reverseForce": 9000, "brakeForce": 70000,
             "maxSteerAngle": 32, "highSpeedSteerAngle": 10, "steerSpeed": 1.8,
+            "keySteerRate": 1.2, "keyCentreRate": 2.5, "cornerGrip": 5.5, "climbAssist": 0.55,
             "topSpeed": 95, "reverseTopSpeed": 20,
             "suspensionStiffness": 22, "suspensionCompression": 1.9, "suspensionDamping": 3.0,
             "suspensionRestLength": 0.5, "suspensionTravel": 0.25,
@@ -61,6 +69,7 @@ VEHICLES = [
             "driveType": "RearWheel", "mass": 9000, "centerOfMassOffset": [0, 0.5, 0.4],
             "engineForce": 19000, "reverseForce": 9000, "brakeForce": 52000,
             "maxSteerAngle": 30, "highSpeedSteerAngle": 9, "steerSpeed": 1.6,
+            "keySteerRate": 1.2, "keyCentreRate": 2.5, "cornerGrip": 5.5, "climbAssist": 0.35,
             "topSpeed": 85, "reverseTopSpeed": 18,
             "suspensionStiffness": 24, "suspensionCompression": 2.0, "suspensionDamping": 3.2,
             "suspensionRestLength": 0.45, "suspensionTravel": 0.25,
@@ -78,6 +87,7 @@ VEHICLES = [
             "driveType": "FrontWheel", "mass": 1300, "centerOfMassOffset": [0, 0.3, 0.1],
             "engineForce": 4800, "reverseForce": 2400, "brakeForce": 9000,
             "maxSteerAngle": 35, "highSpeedSteerAngle": 12, "steerSpeed": 4.0,
+            "keySteerRate": 2.0, "keyCentreRate": 3.5, "cornerGrip": 8.0, "climbAssist": 0.2,
             "topSpeed": 150, "reverseTopSpeed": 30,
             "suspensionStiffness": 26, "suspensionCompression": 2.3, "suspensionDamping": 3.4,
             "suspensionRestLength": 0.55, "suspensionTravel": 0.3,
@@ -94,6 +104,7 @@ VEHICLES = [
             "driveType": "AllWheel", "mass": 1900, "centerOfMassOffset": [0, 0.45, 0],
             "engineForce": 6400, "reverseForce": 3200, "brakeForce": 12000,
             "maxSteerAngle": 38, "highSpeedSteerAngle": 13, "steerSpeed": 3.4,
+            "keySteerRate": 2.0, "keyCentreRate": 3.5, "cornerGrip": 7.5, "climbAssist": 0.25,
             "topSpeed": 130, "reverseTopSpeed": 28,
             "suspensionStiffness": 19, "suspensionCompression": 2.0, "suspensionDamping": 2.8,
             "suspensionRestLength": 0.45, "suspensionTravel": 0.3,
@@ -110,6 +121,7 @@ VEHICLES = [
             "driveType": "RearWheel", "mass": 1250, "centerOfMassOffset": [0, 0.15, -0.1],
             "engineForce": 8200, "reverseForce": 3000, "brakeForce": 11000,
             "maxSteerAngle": 30, "highSpeedSteerAngle": 7, "steerSpeed": 5.0,
+            "keySteerRate": 2.4, "keyCentreRate": 4.0, "cornerGrip": 9.5, "climbAssist": 0.1,
             "topSpeed": 200, "reverseTopSpeed": 30,
             "suspensionStiffness": 34, "suspensionCompression": 2.6, "suspensionDamping": 3.8,
             "suspensionRestLength": 0.5, "suspensionTravel": 0.25,

@@ -15,13 +15,13 @@ void presentView(const ScreenView& screen, GpuResources& gpu, int w, int h) {
   if (screen.resolveFbo) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, screen.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screen.resolveFbo);
-    glBlitFramebuffer(0, 0, screen.w, screen.h, 0, 0, screen.w, screen.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, screen.vw, screen.vh, 0, 0, screen.vw, screen.vh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     src = screen.resolveFbo;
   }
   if (!screen.scaledTexture) {  // multisampled at the window's size: the resolve is the copy
     glBindFramebuffer(GL_READ_FRAMEBUFFER, src);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, screen.w, screen.h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, screen.vw, screen.vh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return;
   }
@@ -35,9 +35,9 @@ void presentView(const ScreenView& screen, GpuResources& gpu, int w, int h) {
   glDisable(GL_CULL_FACE);
   Program& p = gpu.programs["present"];
   glUseProgram(p.id);
-  glUniform2f(p.loc("u_scale"), static_cast<float>(screen.w) / static_cast<float>(w),
-              static_cast<float>(screen.h) / static_cast<float>(h));
-  glUniform2i(p.loc("u_max"), screen.w - 1, screen.h - 1);
+  glUniform2f(p.loc("u_scale"), static_cast<float>(screen.vw) / static_cast<float>(w),
+              static_cast<float>(screen.vh) / static_cast<float>(h));
+  glUniform2i(p.loc("u_max"), screen.vw - 1, screen.vh - 1);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, screen.scaledTexture);
   glUniform1i(p.loc("u_image"), 0);

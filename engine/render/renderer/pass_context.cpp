@@ -8,8 +8,8 @@
 
 namespace sr::renderer {
 
-Program* PassContext::use(Program* p) {
-  if (!view.lights.empty()) p = gpu.withPointLights(*p);
+Program* PassContext::use(Program* p, bool lightsReach) {
+  if (lightsReach && !view.lights.empty()) p = gpu.withPointLights(*p);
   if (p == bound) return p;
   bound = p;
   glUseProgram(p->id);
@@ -17,8 +17,8 @@ Program* PassContext::use(Program* p) {
   return p;
 }
 
-void PassContext::drawInstances(const Visible& first, std::size_t instanceIndex, GLsizei count) {
-  Program* p = use(first.item->program);
+void PassContext::drawInstances(const Visible& first, std::size_t instanceIndex, GLsizei count, bool lightsReach) {
+  Program* p = use(first.item->program, lightsReach);
   setMaterialUniforms(*p, *first.item->material);
   if (GLint l = p->loc("u_objectScale"); l >= 0) glUniform3fv(l, 1, glm::value_ptr(first.item->scale));
   glBindVertexArray(first.gpu->vao);

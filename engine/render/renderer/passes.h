@@ -32,12 +32,13 @@ struct PassContext {
   Program* bound = nullptr;  // the program in use, as far as the passes know
   std::size_t flushed = 0;   // the triangle count at the last flush
 
-  // Binds `p`, or its point-light twin while this camera has lights; returns the one bound.
-  Program* use(Program* p);
+  // Binds `p`, or its point-light twin while this camera has lights that may reach what is
+  // drawn with it; returns the one bound.
+  Program* use(Program* p, bool lightsReach = true);
   void setCameraUniforms(Program& p);
   void setMaterialUniforms(Program& p, const Material& m);
   // `count` instances of one visible item's mesh, from `instanceIndex` on.
-  void drawInstances(const Visible& first, std::size_t instanceIndex, GLsizei count);
+  void drawInstances(const Visible& first, std::size_t instanceIndex, GLsizei count, bool lightsReach = true);
   // Hands what was queued since the last flush to the rasteriser.
   void handOver();
 

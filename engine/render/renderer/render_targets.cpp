@@ -18,21 +18,34 @@ void ScreenView::prepare(int windowW, int windowH) {
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     want = std::min(want, static_cast<int>(maxSamples));
   }
-  int sw = std::max(1, static_cast<int>(static_cast<float>(windowW) * std::clamp(q.renderScale, 0.25f, 2.0f) + 0.5f));
-  int sh = std::max(1, static_cast<int>(static_cast<float>(windowH) * std::clamp(q.renderScale, 0.25f, 2.0f) + 0.5f));
-  offscreen = want > 0 || sw != windowW || sh != windowH;
+  auto side = [](int window, float scale) {
+    return std::max(1, std::min(window, static_cast<int>(static_cast<float>(window) * scale + 0.5f)));
+  };
+  const float bufferScale = std::clamp(q.renderScale, 0.25f, 2.0f);
+  // The buffers are made at the preset's scale; the dynamic scale draws into a corner of them.
+  const float viewScale = std::min(bufferScale, DynamicResolution::scale());
+  int sw = std::max(1, static_cast<int>(static_cast<float>(windowW) * bufferScale + 0.5f));
+  int sh = std::max(1, static_cast<int>(static_cast<float>(windowH) * bufferScale + 0.5f));
+  const int viewW = std::min(sw, side(windowW, viewScale)), viewH = std::min(sh, side(windowH, viewScale));
+  offscreen = want > 0 || viewW != windowW || viewH != windowH;
   if (!offscreen) {
     if (fbo) free();
+    vw = windowW;
+    vh = windowH;
     return;
   }
+  vw = viewW;
+  vh = viewH;
   if (fbo && sw == w && sh == h && want == samples) return;
   free();
+  vw = viewW;
+  vh = viewH;
   w = sw;
   h = sh;
   samples = want;
   glGenFramebuffers(1, &fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  bool scaled = sw != windowW || sh != windowH;
+  bool scaled = sw != windowW || sh != windowH || vw != windowW || vh != windowH;
   auto makeScaledTexture = [&] {
     glGenTextures(1, &scaledTexture);
     glBindTexture(GL_TEXTURE_2D, scaledTexture);
@@ -77,13 +90,13 @@ void ScreenView::free() {
   glDeleteRenderbuffers(1, &depth);
   glDeleteFramebuffers(1, &resolveFbo);
   fbo = color = depth = resolveFbo = scaledTexture = 0;
-  w = h = 0;
+  w = h = vw = vh = 0;
   samples = -1;
 }
 
 void ScreenView::forget() {
   fbo = color = depth = resolveFbo = scaledTexture = 0;
-  w = h = 0;
+  w = h = vw = vh = 0;
   samples = -1;
   offscreen = false;
 }
@@ -152,8 +165,8 @@ ViewTarget bindTarget(World& world, Camera& cam, GpuResources& gpu, const Screen
     t.height = g->h;
   } else if (screen.offscreen) {
     glBindFramebuffer(GL_FRAMEBUFFER, screen.fbo);
-    t.width = screen.w;
-    t.height = screen.h;
+    t.width = screen.vw;
+    t.height = screen.vh;
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }

@@ -16,12 +16,16 @@
 
 namespace sr::renderer {
 
-// The 3D view when it renders at another scale or multisampled.
+// The 3D view when it renders at another scale (the preset's, or the dynamic
+// resolution's) or multisampled.
 struct ScreenView {
   GLuint fbo = 0, color = 0, depth = 0, resolveFbo = 0;
   // The single-sampled image that reaches the window (a texture, scaled up by a draw), when scaled.
   GLuint scaledTexture = 0;
   int w = 0, h = 0, samples = -1;
+  // The part of the buffers the 3D view draws (from the bottom-left corner): smaller than
+  // w x h while the dynamic resolution scale is below the preset's.
+  int vw = 0, vh = 0;
   bool offscreen = false;
 
   // Makes, remakes or drops the view for a window of w x h as the quality preset asks.

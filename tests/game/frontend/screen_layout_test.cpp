@@ -309,6 +309,17 @@ const std::vector<ScreenCase>& cases() {
         "GameplayCanvas/LevelFailed/Panel/RestartBtn", "GameplayCanvas/LevelFailed/Panel/HomeBtn"},
        {Banner::Large},
        gameplayScreens()},
+      {"driving: the back-on-the-road offer above the steering, the horn and the pedals",
+       "GamePlay",
+       {},
+       {"VCX Car Controls C/BackOnRoadBtn"},
+       {},
+       "",
+       {"VCX Car Controls C/BackOnRoadBtn", "VCX Car Controls C/ArrowSteering/Left",
+        "VCX Car Controls C/ArrowSteering/Right", "VCX Car Controls C/HornButton", "VCX Car Controls C/Brake",
+        "VCX Car Controls C/Gas"},
+       {Banner::Top, Banner::Large},
+       {"VCX Car Controls C/BackOnRoadBtn"}},
   };
   return all;
 }

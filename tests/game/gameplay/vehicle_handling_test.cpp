@@ -1,6 +1,7 @@
 // The five shipped vehicles on a flat test ground: what the gameplay code and
 // the levels rely on, models that sit on their wheels, and handling that
-// differs from one vehicle to the next (0-50 km/h, top speed, turning circle).
+// differs from one vehicle to the next (0-50 km/h, top speed, turning circle);
+// on slopes: the pace each keeps up the grades a player meets.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,9 @@ namespace {
 
 const char* const kVehicles[] = {"GameplayPoliceBus", "GameplayTruck", "GameplayCar", "GameplayJeep",
                                  "GameplaySportsCar"};
+// The roads themselves rise at most 4 % (the terrain's ring road at its edges); a vehicle that runs
+// wide meets the terrain's banks, 15 % within a few metres of the edge and 30 % beyond.
+constexpr float kGrades[] = {0.04f, 0.15f, 0.2f, 0.3f};
 
 struct Figures {
   float zeroTo50 = 0;       // s
@@ -27,6 +31,21 @@ struct Figures {
 };
 
 struct ShippedVehicles : GameWorld {
+  // A straight slope of tiles rising at `grade` along +z from the origin (0 for the flat).
+  static std::string slopeScene(float grade) {
+    float th = std::atan(grade);
+    std::string tiles;
+    for (int i = -1; i < 12; ++i) {
+      float s = static_cast<float>(i) * 50.0f;
+      float y = s * std::sin(th) - 0.5f * std::cos(th), z = s * std::cos(th) + 0.5f * std::sin(th);
+      tiles += std::string(i > -1 ? "," : "") + R"({"name": "Slope)" + std::to_string(i) +
+               R"(", "tag": "Ground", "position": [0, )" + std::to_string(y) + ", " + std::to_string(z) +
+               R"(], "rotation": [)" + std::to_string(-glm::degrees(th)) +
+               R"(, 0, 0], "components": [{"type": "BoxCollider", "size": [40, 1, 50.5]}]})";
+    }
+    return R"({"scene": "Slope", "objects": [)" + tiles + "]}";
+  }
+
   ShippedVehicles() {
     static bool assets = false;
     if (!assets) {
@@ -45,6 +64,8 @@ struct ShippedVehicles : GameWorld {
                R"(], "components": [{"type": "BoxCollider", "size": [100, 1, 100]}]})";
     }
     library->addScene("Flat", R"({"scene": "Flat", "objects": [)" + tiles + "]}");
+    for (float grade : kGrades)
+      library->addScene("Slope" + std::to_string(std::lround(grade * 100)), slopeScene(grade));
     world.setContent(library);
     EXPECT_TRUE(world.loadSceneNow("Flat"));
   }
@@ -66,6 +87,30 @@ struct ShippedVehicles : GameWorld {
       if (c->tag() == tag) out.push_back(c);
     }
     return out;
+  }
+
+  // The most a vehicle reaches within 450 m up a slope from a standing start at its foot, driven
+  // by the front wheels as a level sets it (km/h, negative when it rolls back).
+  float climb(const std::string& name, float grade) {
+    EXPECT_TRUE(world.loadSceneNow("Slope" + std::to_string(std::lround(grade * 100))));
+    TemplateRef t;
+    t.file = Ref<Template>(Assets::find<Template>(name));
+    Pose p;
+    p.position = Vec3(0, 1.0f, 0);
+    p.rotation = glm::angleAxis(-std::atan(grade), Vec3(1, 0, 0));
+    SceneObject* v = world.spawn(t, p);
+    auto* vc = v->getComponent<VehicleController>();
+    vc->driveType = DriveType::FrontWheel;
+    advance(1.0);
+    drive(1.0f);
+    float best = -100.0f, z0 = v->position().z;
+    for (int frame = 0; frame < 60 * 60 && v->position().z - z0 < 450.0f; ++frame) {
+      frames(1);
+      best = std::max(best, vc->forwardSpeed() * 3.6f);
+    }
+    drive(0.0f);
+    world.destroyImmediate(v);
+    return best;
   }
 
   Figures measure(const std::string& name) {
@@ -244,6 +289,64 @@ TEST_F(ShippedVehicles, HandlingDiffersFromOneVehicleToTheNext) {
   EXPECT_GT(car.topSpeed, jeep.topSpeed + 10.0f);
   EXPECT_GT(bus.topSpeed, truck.topSpeed + 5.0f);
   EXPECT_LT(jeep.turningCircle, sports.turningCircle);
+}
+
+// At 50-60 km/h a player holds the line with taps of the steering keys: a tap nudges the bus by
+// a few degrees, and a key held through a bend turns it as hard as the tyres take, no harder.
+TEST_F(ShippedVehicles, SteeringKeysNudgeTheBusAtSpeed) {
+  SceneObject* bus = spawn("GameplayPoliceBus");
+  auto* vc = bus->getComponent<VehicleController>();
+  advance(1.0);
+  drive(1.0f);
+  for (int f = 0; f < 60 * 30 && vc->speed < 55.0f; ++f) frames(1);
+  ASSERT_GE(vc->speed, 55.0f);
+  drive(0.45f);
+  auto yaw = [&] { return glm::degrees(std::atan2(bus->forward().x, bus->forward().z)); };
+  float before = yaw();
+  world.input().feedKey(Key::D, true);
+  advance(0.2);
+  world.input().feedKey(Key::D, false);
+  advance(1.5);
+  float tap = std::remainder(yaw() - before, 360.0f);
+  std::printf("a 0.2 s tap at %.0f km/h turns the bus %.1f degrees\n", static_cast<double>(vc->speed),
+              static_cast<double>(tap));
+  EXPECT_GT(tap, 0.3f);
+  EXPECT_LT(tap, 2.0f) << "all or nothing, a tap turned it 3.4 degrees";
+  // Held: the turn builds up to the tyres' limit and the bus stays on its wheels.
+  before = yaw();
+  world.input().feedKey(Key::A, true);
+  advance(3.0);
+  world.input().feedKey(Key::A, false);
+  float held = std::remainder(yaw() - before, 360.0f);
+  EXPECT_LT(held, -20.0f);
+  EXPECT_GT(bus->up().y, 0.95f);
+  drive(0.0f);
+  world.destroyImmediate(bus);
+}
+
+// "Power for the hills": the heavy two make up for part of a slope's pull, so none crawls.
+TEST_F(ShippedVehicles, ClimbTheSlopesAPlayerMeetsAtAPaceThatKeepsTheLevelGoing) {
+  for (const char* name : kVehicles) {
+    SCOPED_TRACE(name);
+    float top = 0.0f;
+    {
+      SceneObject* v = spawn(name);
+      auto* vc = v->getComponent<VehicleController>();
+      top = vc->topSpeed;
+      world.destroyImmediate(v);
+    }
+    std::printf("%-18s", name);
+    std::map<float, float> pace;
+    for (float grade : kGrades) {
+      pace[grade] = climb(name, grade);
+      std::printf("  %2.0f %%: %5.1f km/h", static_cast<double>(grade * 100.0f), static_cast<double>(pace[grade]));
+    }
+    std::printf("\n");
+    EXPECT_GT(pace[0.04f], 0.9f * top) << "the roads' own slopes";
+    EXPECT_GT(pace[0.15f], 60.0f);
+    EXPECT_GT(pace[0.2f], 45.0f);
+    EXPECT_GT(pace[0.3f], 20.0f);
+  }
 }
 
 }  // namespace
