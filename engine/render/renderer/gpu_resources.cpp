@@ -187,7 +187,7 @@ void GpuResources::makeCloudNoise() {
     h = (h ^ (h >> 13)) * 1274126177u;
     return static_cast<float>((h ^ (h >> 16)) & 0xffffu) / 65535.0f;
   };
-  std::vector<std::uint8_t> texels(kSize * kSize);
+  std::vector<std::uint8_t> texels(static_cast<std::size_t>(kSize) * static_cast<std::size_t>(kSize));
   for (int y = 0; y < kSize; ++y) {
     for (int x = 0; x < kSize; ++x) {
       float v = 0.0f, weight = 0.5f;
@@ -203,7 +203,8 @@ void GpuResources::makeCloudNoise() {
         v += weight * (top * (1 - ty) + bottom * ty);
         weight *= 0.5f;
       }
-      texels[static_cast<std::size_t>(y * kSize + x)] = static_cast<std::uint8_t>(std::clamp(v / 0.875f, 0.0f, 1.0f) * 255.0f);
+      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(kSize) + static_cast<std::size_t>(x);
+      texels[at] = static_cast<std::uint8_t>(std::clamp(v / 0.875f, 0.0f, 1.0f) * 255.0f);
     }
   }
   glGenTextures(1, &cloudTex);
