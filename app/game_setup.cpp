@@ -51,6 +51,8 @@
 #ifdef SR_HAS_GAME
 #include "game/core/prefs_keys.h"
 #include "game/game.h"
+#include "game/gameplay/GhostRace.h"
+#include "game/gameplay/UserLevels.h"
 #endif
 #ifdef SR_HAS_UI
 #include "engine/render/material.h"
@@ -266,6 +268,10 @@ Game::~Game() {
   Device::setQuitHook({});
   Device::setOpenFailedHook({});
 #endif
+#ifdef SR_HAS_GAME
+  game::setGhostStore({}, {});
+  game::setUserLevelsFolder({});
+#endif
   Prefs::setCurrent(nullptr);
 }
 
@@ -287,6 +293,12 @@ std::vector<std::string> registerContentAssets(const std::filesystem::path& dir)
 
 void Game::openContent(const std::filesystem::path& dir) {
   contentDir_ = dir;
+#ifdef SR_HAS_GAME
+  // Best runs are kept beside the store; a ghost made against other content is dropped when met.
+  game::setGhostStore(options_.dataDir.empty() ? std::filesystem::path() : options_.dataDir / "ghosts",
+                      [dir] { return contentHash(dir); });
+  game::setUserLevelsFolder(options_.dataDir.empty() ? std::filesystem::path() : options_.dataDir / "levels");
+#endif
   registerContentAssets(dir);
   auto library = std::make_shared<SceneLibrary>();
   for (const auto& issue : library->open(dir)) Log::error(issue.text());

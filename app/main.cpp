@@ -17,6 +17,12 @@
 #include "engine/prefs/data_dir.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/scenario/scenario.h"
+#ifdef SR_HAS_GAME
+#include "game/core/prefs_keys.h"
+#include "game/gameplay/Timer.h"
+#include "game/gameplay/UserLevelRun.h"
+#include "game/gameplay/UserLevels.h"
+#endif
 
 namespace {
 
@@ -79,6 +85,19 @@ int checkContent(const sr::app::Settings& s) {
   }
   auto assetProblems = sr::app::registerContentAssets(path);
   auto issues = sr::checkContent(path);
+#ifdef SR_HAS_GAME
+  // The levels players added, in the data folder named (else the player's): each broken one named with its field.
+  if (dir.empty() || s.has("--data-dir")) {
+    std::filesystem::path levels;
+    try {
+      levels = sr::resolveDataDir(s.has("--data-dir") ? s.get("--data-dir") : std::string()) / "levels";
+    } catch (const std::exception&) {
+    }
+    std::size_t good = 0;
+    for (int e = 0; e < 3 && !levels.empty(); ++e) good += sr::game::loadUserLevels(levels, e, assetProblems).size();
+    if (good > 0) std::printf("%zu added level(s) in %s are valid\n", good, levels.string().c_str());
+  }
+#endif
   for (const auto& problem : assetProblems) std::fprintf(stderr, "%s\n", problem.c_str());
   for (const auto& issue : issues) std::fprintf(stderr, "%s\n", issue.text().c_str());
   if (!issues.empty() || !assetProblems.empty()) {
@@ -276,6 +295,62 @@ int runGame(sr::app::Game& game, const sr::app::Settings& s, const RunPlan& plan
   return code;
 }
 
+#ifdef SR_HAS_GAME
+// Plays an added level headless on a fresh store, driven by the scenario
+// runner's autodrive through its route, and says how much of the countdown was left.
+int checkLevel(const sr::app::Settings& s, const std::filesystem::path& content) {
+  const std::filesystem::path file = std::filesystem::absolute(s.get("--check-level"));
+  auto environment = sr::game::userLevelEnvironment(file.parent_path().filename().string());
+  if (!environment)
+    return fail(2, file.string() + ": an added level lives in a folder named village, track or terrain (its map)");
+  std::string text;
+  if (std::string why = sr::readWholeFile(file, text, sr::game::kMaxUserLevelBytes); !why.empty())
+    return fail(1, file.string() + " " + why);
+  std::vector<std::string> problems;
+  auto level = sr::game::parseUserLevel(text, file, *environment, problems);
+  for (const auto& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
+  if (!level) return 1;
+  sr::app::RunOptions options;
+  options.headless = true;
+  options.mute = true;
+  TemporaryFolder temp;
+  try {
+    options.dataDir = sr::makeTempDataDir();
+  } catch (const std::exception& e) {
+    return fail(kExitStoreUnusable, e.what());
+  }
+  options.temporaryDataDir = true;
+  temp.path = options.dataDir;
+  options.cacheDir = sr::userCacheDir();
+  // Generous: a level the autodrive cannot finish fails at its first unreachable target anyway.
+  const int within = static_cast<int>(level->countdown) + 120;
+  const std::string script = "start GamePlay\nframes 2\nexpect field UserLevelRun.playing true\nautodrive route\n"
+                             "until active @GameController.gameCompleteScreen true within " + std::to_string(within) +
+                             "\nexpect active @GameController.gameFailedScreen false\n";
+  int code = 1;
+  try {
+    sr::app::Game game(options);
+    game.openContent(content);
+    sr::game::keys::EnvironmentType.set(*environment);
+    sr::game::keys::FreeMode.set(0);
+    sr::game::keys::UserLevelFile.set(file.string());
+    sr::scenario::Hooks hooks = game.scenarioHooks();
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> quiet(std::fopen("/dev/null", "w"), &std::fclose);
+    auto result = sr::scenario::run(game.world(), script, hooks, quiet ? quiet.get() : stdout, stderr, {});
+    code = result.exitCode;
+    float left = sr::game::Timer::Instance ? sr::game::Timer::Instance->currentTime() : 0.0f;
+    if (code == 0)
+      std::printf("%s: \"%s\" completed by autodrive with %.1f s of %.0f s left\n", file.string().c_str(),
+                  level->name.c_str(), static_cast<double>(left), static_cast<double>(level->countdown));
+    else
+      std::fprintf(stderr, "%s: \"%s\" was not completed by autodrive\n", file.string().c_str(), level->name.c_str());
+  } catch (const std::exception& e) {
+    code = fail(2, e.what());
+  }
+  return code;
+}
+#endif
+
 void listNotifications(sr::app::Game& game) {
   auto lines = game.pendingNotifications();
   if (lines.empty()) std::printf("no pending notifications\n");
@@ -300,6 +375,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (settings.has("--check-content")) return checkContent(settings);
+#ifdef SR_HAS_GAME
+  if (settings.has("--check-level")) {
+    ContentLookup found = contentDir(settings);
+    if (found.dir.empty()) return noContent(found);
+    return checkLevel(settings, found.dir);
+  }
+#endif
 
   if (auto conflict = conflictingModes(settings)) return fail(2, *conflict);
   RunPlan plan;

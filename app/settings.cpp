@@ -18,6 +18,9 @@ Settings::Settings() {
            "run a scenario script headless; exit 0 passed, 1 failed, 2 bad script or setting, 3 data directory in use "
            "or unusable"});
   declare({"--check-content", "DIR", "the shipped content", "validate every scene and template file and exit", true});
+  declare({"--check-level", "FILE", "",
+           "play an added level (docs/levels.md) headless, driven through its route, and report the time left; "
+           "exit 0 completed, 1 broken or not completed"});
   declare({"--notifications", "", "", "list the pending local notifications and exit"});
   declare({"--data-dir", "DIR",
            "$XDG_DATA_HOME/sirenroute or ~/.local/share/sirenroute (headless: a fresh temporary folder)",
@@ -203,6 +206,7 @@ std::string Settings::help() const {
          "  sirenroute                          play in a window\n"
          "  sirenroute --headless --scenario F  run a scenario on the virtual clock\n"
          "  sirenroute --check-content [DIR]    validate scene and template files\n"
+         "  sirenroute --check-level FILE       play an added level by autodrive\n"
          "  sirenroute --notifications          list pending reminders\n\n"
          "Settings:\n";
   for (const auto& s : settings_) {

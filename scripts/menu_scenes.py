@@ -410,9 +410,9 @@ def settings_dialog():
             label("Title", "SETTINGS", 40, WHITE, anchor=(0.5, 1), pos=(0, -48), size=(500, 56)),
             button("Close", "X", (-36, -36), (56, 56), RED, [binding("Canvas/SettingsDialog", "CloseDialogue")],
                    anchor=(1, 1), font=28),
-            row("Graphics", "GRAPHICS", 110, quality),
+            row("Graphics", "GRAPHICS", 152, quality),
             # The row opens on the stored choice; the handler's own markers take over from there.
-            obj("Controls", [rect(pos=(0, 20), size=(700, 70)),
+            obj("Controls", [rect(pos=(0, 82), size=(700, 70)),
                              {"type": "ChoiceHighlight",
                               "options": [{"ref": "Canvas/SettingsDialog/Panel/Controls/Options/Arrows"},
                                           {"ref": "Canvas/SettingsDialog/Panel/Controls/Options/Wheel"}],
@@ -423,8 +423,10 @@ def settings_dialog():
                     [control_option("Arrows", "ARROWS", "Arrow", -182, 0),
                      control_option("Wheel", "WHEEL", "SteeringWheel", 102, 1)]),
             ]),
-            row("Sound", "VOLUME", -70, sound),
+            row("Sound", "VOLUME", 12, sound),
             {"template": "MinimapSettingRow", "name": "MinimapSetting"},
+            # Below it, the ghost of the best run (a row of the same make).
+            {"template": "GhostSettingRow", "name": "GhostSetting"},
             settings_pages_row(),
             button("Done", "DONE", (0, 66), (240, 66), GREEN,
                    [binding("Canvas/SettingsDialog", "CloseSettingsDialogue")], anchor=(0.5, 0), font=30),
@@ -444,12 +446,14 @@ def settings_dialog():
 CONTROL_ROWS = [("Accelerate", "ACCELERATE"), ("Brake", "BRAKE / REVERSE"), ("SteerLeft", "STEER LEFT"),
                 ("SteerRight", "STEER RIGHT"), ("Handbrake", "HAND BRAKE"), ("Siren", "SIREN"), ("Horn", "HORN"),
                 ("Camera", "MIRROR CAMERA"), ("Pause", "PAUSE")]
+# Buttons on the added levels' page (two rows of four).
+ADDED_SLOTS = 8
 WINDOW_SIZES = ["960x540", "1280x720", "1600x900", "1920x1080"]
 
 
 def settings_pages_row():
     """Beside the minimap switch: the buttons that open the two pages."""
-    return obj("Pages", [rect(pos=(205, -140), size=(370, 58))], [
+    return obj("Pages", [rect(pos=(205, -58), size=(370, 58))], [
         button("Display", "DISPLAY", (-92, 0), (168, 52), BLUE,
                [binding("Canvas/DisplayPage", "OpenDisplaySettings")], font=20),
         button("Controls", "KEYS & PAD", (92, 0), (168, 52), BLUE,
@@ -722,7 +726,28 @@ def level_selection():
                anchor=(1, 0), font=24),
         button("Play", "PLAY", (0, 70), (300, 80), GREEN, [binding(screens, "startGamePlay", "GamePlay")],
                anchor=(0.5, 0), font=40),
+        # Levels players add come after the ten shipped ones, on a page of their own.
+        button("MoreLevels", "ADDED LEVELS", (0, 165), (260, 50), BLUE, [binding("AddedLevels", "Open")],
+               anchor=(0.5, 0), font=22),
     ])
+    page = "Canvas/AddedLevelsPanel"
+    slots = []
+    for i in range(ADDED_SLOTS):
+        col, rowi = i % 4, i // 4
+        slots.append(button(f"Slot{i}", None, (-318 + col * 212, 70 - rowi * 150), (196, 124), BLUE,
+                            [binding("AddedLevels", "Choose", i)], font=20, children=[
+            label("Name", "", 20, WHITE, pos=(0, 18), size=(184, 56)),
+            label("Best", "", 17, GOLD, bold=False, pos=(0, -34), size=(184, 26)),
+            obj("Lock", [stretch(), image([0.03, 0.05, 0.12, 0.82], raycast=False)], [
+                obj("Body", [rect(pos=(0, -4), size=(48, 36)), image(GOLD, raycast=False)]),
+            ], active=False),
+        ]))
+    added_panel = obj("AddedLevelsPanel", [stretch(), image(NAVY, sprite=None)], [
+        label("Heading", "ADDED LEVELS", 44, WHITE, anchor=(0.5, 1), pos=(0, -100), size=(700, 60)),
+        obj("Slots", [rect(pos=(0, 10), size=(860, 300))], slots),
+        label("Note", "", 22, SOFT, bold=False, pos=(0, 10), size=(900, 120)),
+        button("Back", "BACK", (130, 70), (200, 62), GREY, [binding("AddedLevels", "Close")], anchor=(0, 0), font=26),
+    ], active=False)
     mode_panel = obj("GameModePanel", [stretch()], [
         label("Heading", "GAME MODE", 44, WHITE, anchor=(0.5, 1), pos=(0, -100), size=(700, 60)),
         mode_card("Levels", "LEVELS", "pick a mission", (-230, -10), BLUE, [binding(screens, "showLevelSelectionPanel")]),
@@ -754,11 +779,14 @@ def level_selection():
                        "screensManager": {"ref": screens}}]),
         obj("LevelBestTimes", [{"type": "LevelBestTimeLabels",
                                 "levelsParent": {"ref": "Canvas/LevelSelectionPanel/Levels"}}]),
+        obj("AddedLevels", [{"type": "AddedLevelsPage", "page": {"ref": "Canvas/AddedLevelsPanel"},
+                             "slots": [{"ref": f"Canvas/AddedLevelsPanel/Slots/Slot{i}"} for i in range(ADDED_SLOTS)],
+                             "note": {"ref": "Canvas/AddedLevelsPanel/Note", "component": "Text"}}]),
         # Escape closes the notice, else goes back from whichever panel shows.
         obj("MenuNavigator", [{"type": "MenuNavigator", "backButtons": [
             {"ref": "Canvas/Notice/Panel/Ok"}, {"ref": "Canvas/CarSelectionPanel/Back"},
-            {"ref": "Canvas/LevelSelectionPanel/Back"}]}]),
-        canvas("Canvas", [backdrop(), level_panel, mode_panel, car_panel, notice]),
+            {"ref": "Canvas/AddedLevelsPanel/Back"}, {"ref": "Canvas/LevelSelectionPanel/Back"}]}]),
+        canvas("Canvas", [backdrop(), level_panel, mode_panel, car_panel, added_panel, notice]),
     ])
 
 

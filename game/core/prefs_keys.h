@@ -77,12 +77,17 @@ inline constexpr IntKey AppOpen{"AppOpen", 0};
 
 // Driving-screen guidance: the minimap's settings toggle (1 shown, 0 hidden).
 inline constexpr IntKey MinimapShown{"MinimapShown", 1};
+// The ghost of a level's best run raced on the driving screen (1) or not (0): the settings toggle.
+inline constexpr IntKey GhostShown{"GhostShown", 1};
 
 // The window: full screen (1) or not, and its size when not; the settings screen's
 // display page and the F11 key write them, the next start opens so.
 inline constexpr IntKey Fullscreen{"Fullscreen", 0};
 inline constexpr IntKey WindowWidth{"WindowWidth", 1280};
 inline constexpr IntKey WindowHeight{"WindowHeight", 720};
+
+// An added level to play instead of the selected shipped one: its file ("" none).
+inline constexpr TextKey UserLevelFile{"UserLevelFile", ""};
 
 // Scene hand-over.
 inline constexpr TextKey SceneToLoad{"SceneToLoad", "GamePlay"};

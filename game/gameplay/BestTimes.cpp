@@ -19,8 +19,9 @@ std::string formatLapTime(float seconds) {
   return buf;
 }
 
-std::optional<float> storedBestTime(int environment, int level) {
-  const std::string key = bestTimeKey(environment, level);
+std::optional<float> storedBestTime(int environment, int level) { return storedBestTime(bestTimeKey(environment, level)); }
+
+std::optional<float> storedBestTime(const std::string& key) {
   PrefStore& store = Prefs::current();
   if (!store.hasKey(key)) return std::nullopt;
   float t = store.getFloat(key, 0.0f);
@@ -30,10 +31,14 @@ std::optional<float> storedBestTime(int environment, int level) {
 }
 
 bool offerBestTime(int environment, int level, float seconds) {
+  return offerBestTime(bestTimeKey(environment, level), seconds);
+}
+
+bool offerBestTime(const std::string& key, float seconds) {
   if (!std::isfinite(seconds) || seconds <= 0.0f) return false;
-  auto best = storedBestTime(environment, level);
+  auto best = storedBestTime(key);
   if (best && seconds >= *best) return false;
-  Prefs::current().setFloat(bestTimeKey(environment, level), seconds);
+  Prefs::current().setFloat(key, seconds);
   return true;
 }
 
@@ -50,13 +55,15 @@ void BestTimeTracker::onUpdate() {
   }
 }
 
-void BestTimeTracker::LevelFinished(int environment, int level) {
+void BestTimeTracker::LevelFinished(int environment, int level) { LevelFinishedAs(bestTimeKey(environment, level)); }
+
+void BestTimeTracker::LevelFinishedAs(const std::string& key) {
   if (finished_) return;
   finished_ = true;
   finishedTime_ = elapsed_;
-  auto before = storedBestTime(environment, level);
+  auto before = storedBestTime(key);
   previousBest_ = before ? *before : -1.0f;
-  newBest_ = offerBestTime(environment, level, finishedTime_);
+  newBest_ = offerBestTime(key, finishedTime_);
   if (!resultText) return;
   std::string text = "Time " + formatLapTime(finishedTime_);
   if (newBest_) text += "   New best!";

@@ -20,6 +20,9 @@ std::string formatLapTime(float seconds);
 std::optional<float> storedBestTime(int environment, int level);
 // Keeps `seconds` as the level's best when there is none yet or it is lower; true when kept.
 bool offerBestTime(int environment, int level, float seconds);
+// The same under any key (the added levels keep theirs by file).
+std::optional<float> storedBestTime(const std::string& key);
+bool offerBestTime(const std::string& key, float seconds);
 
 class BestTimeTracker : public Component {
  public:
@@ -34,9 +37,12 @@ class BestTimeTracker : public Component {
 
   // Called by the level controller when the level is completed.
   void LevelFinished(int environment, int level);
+  void LevelFinishedAs(const std::string& key);
 
   float elapsed() const { return elapsed_; }
   bool newBest() const { return newBest_; }
+  bool finished() const { return finished_; }
+  float finishedTime() const { return finishedTime_; }
 
   static void bind(Binder<BestTimeTracker>& b);
 

@@ -21,6 +21,7 @@
 #include "game/frontend/Managers.h"
 #include "game/gameplay/PoliceSiren.h"
 #include "game/gameplay/Timer.h"
+#include "game/gameplay/UserLevelRun.h"
 
 namespace sr::game {
 namespace {
@@ -244,8 +245,11 @@ Sequence GameController::cameraRestart() {
 // --- outcome ---
 
 void GameController::LevelCompleted() {
-  // Stored before anything else happens: nothing after it reads the store.
-  level_session::storeCompletion(environment(), currentLevelNo, isFreeMode);
+  // Stored before anything else happens: nothing after it reads the store. An added level keeps its own.
+  if (auto* added = UserLevelRun::Instance.tryGet(); added && added->playing() && !isFreeMode)
+    added->LevelCompleted();
+  else
+    level_session::storeCompletion(environment(), currentLevelNo, isFreeMode);
   if (currentVehicle) {
     if (auto* vc = currentVehicle->getComponent<VehicleController>()) vc->setSpeed(0.01f);
   }

@@ -6,6 +6,7 @@
 #include "engine/physics/vehicle.h"
 #include "game/gameplay/GameController.h"
 #include "game/gameplay/LevelTriggers.h"
+#include "game/gameplay/UserLevelRun.h"
 
 namespace sr::game {
 
@@ -47,6 +48,7 @@ SceneObject* Guidance::findTarget(const SceneObject& vehicle) const {
   for (const LevelInfo& l : gc->levelInfo) roots.push_back(l.parentLevelObject.tryGet());
   for (const auto& r : gc->NewLevelsParent) roots.push_back(r.tryGet());
   for (const auto& r : gc->TerrainLevelsParent) roots.push_back(r.tryGet());
+  if (UserLevelRun::Instance) roots.push_back(UserLevelRun::Instance->levelRoot());
   const Vec3 from = vehicle.position();
   SceneObject* best = nullptr;
   float bestDistance = std::numeric_limits<float>::max();

@@ -8,6 +8,7 @@
 #include "game/core/prefs_keys.h"
 #include "game/gameplay/GameController.h"
 #include "game/frontend/Managers.h"
+#include "game/gameplay/GhostRace.h"
 
 namespace sr::game {
 namespace {
@@ -34,6 +35,7 @@ void fail() {
 void checkPoint::onTriggerEnter(Collider& other) {
   if (!tagged(other, "PlayerCar") || !flag) return;
   flag = false;
+  GhostRace::CheckpointPassed();
   if (nextCheckPoint) {
     nextCheckPoint->setActive(true);
     world().destroy(&object());
@@ -53,6 +55,7 @@ void checkPoint::bind(Binder<checkPoint>& b) {
 void StonesScript::onTriggerEnter(Collider& other) {
   if (!tagged(other, "PlayerCar") || !flag) return;
   flag = false;
+  GhostRace::CheckpointPassed();
   for (const auto& stone : stones) {
     if (stone) stone->setActive(true);
   }
@@ -88,6 +91,7 @@ void Collectible::onTriggerEnter(Collider& other) {
   if (!tagged(other, "PlayerCar")) return;
   ++collected;
   showCount();
+  GhostRace::CheckpointPassed();
   if (gController) gController->CheckpointSound();
   if (total == collected) invoke("LevelComplete", 0.5);
 }

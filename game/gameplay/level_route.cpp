@@ -6,6 +6,7 @@
 #include "engine/core/reflect.h"
 #include "game/gameplay/GameController.h"
 #include "game/gameplay/LevelTriggers.h"
+#include "game/gameplay/UserLevelRun.h"
 
 namespace sr::game {
 namespace {
@@ -24,6 +25,8 @@ SceneObject* linked(T& gate, const char* field) {
 }
 
 SceneObject* levelRoot(GameController& gc) {
+  // An added level stands in for the shipped one.
+  if (auto* added = game::UserLevelRun::Instance.tryGet(); added && added->levelRoot()) return added->levelRoot();
   auto n = static_cast<std::size_t>(gc.levelNumber());
   std::vector<Ref<SceneObject>> roots;
   if (n < gc.levelInfo.size()) roots.push_back(gc.levelInfo[n].parentLevelObject);

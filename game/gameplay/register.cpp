@@ -3,12 +3,14 @@
 #include "engine/physics/vehicle.h"
 #include "game/ads/PacingTimer.h"
 #include "game/core/process_state.h"
+#include "game/gameplay/AddedLevelsPage.h"
 #include "game/gameplay/BackOnTheRoad.h"
 #include "game/gameplay/BestTimes.h"
 #include "game/gameplay/BusAnimation.h"
 #include "game/gameplay/GameController.h"
 #include "game/gameplay/GameplayKeys.h"
 #include "game/gameplay/GameplayScreens.h"
+#include "game/gameplay/GhostRace.h"
 #include "game/gameplay/Guidance.h"
 #include "game/gameplay/HornHandler.h"
 #include "game/gameplay/ImpactFeedback.h"
@@ -18,6 +20,7 @@
 #include "game/gameplay/PoliceBusAnimation.h"
 #include "game/gameplay/PoliceSiren.h"
 #include "game/gameplay/Timer.h"
+#include "game/gameplay/UserLevelRun.h"
 
 namespace sr::game {
 
@@ -56,6 +59,10 @@ void registerGameplayComponents(Registry& registry) {
     r.add<DemoPathShowing>("DemoPathShowing");
     r.add<BestTimeTracker>("BestTimeTracker");
     r.add<LevelBestTimeLabels>("LevelBestTimeLabels");
+    r.add<GhostRace>("GhostRace");
+    r.add<GhostSetting>("GhostSetting");
+    r.add<UserLevelRun>("UserLevelRun");
+    r.add<AddedLevelsPage>("AddedLevelsPage");
     r.add<Guidance>("Guidance");
     r.add<BackOnTheRoad>("BackOnTheRoad");
     r.add<Minimap>("Minimap");
