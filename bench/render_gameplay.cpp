@@ -80,7 +80,8 @@ struct GameplayWorld {
   std::shared_ptr<RenderModule> renderer;
   std::shared_ptr<UiRenderer> hud;
 
-  GameplayWorld(int environment, int quality, int weather = 0) {
+  GameplayWorld(int environment, int quality, int weather = 0, int season = 0) {
+    prefs.setInt("SelectedSeason", season);
     prefs.setInt("EnvironmentType", environment);
     prefs.setInt("WeatherType", weather);
     prefs.setInt("FreeMode", 1);
@@ -139,7 +140,8 @@ bool weatherShown(World& world, int weather) {
 }
 
 // Arguments: environment (0 village, 1 track, 2 terrain), weather (0 dust storm, 1 rain, 2 fog),
-// quality level. The targets: 10 ms at quality 1 and 7 ms at quality 0, under 300 draw calls.
+// quality level, season (0 snow, with its snowfall; 2 summer). The targets: 10 ms at quality 1
+// and 7 ms at quality 0, under 300 draw calls.
 // Each case loads its own world, and the view is held still once the chase camera has
 // settled (game time stops; every module still runs), so every frame measured draws the
 // same scene and the counters describe it.
@@ -148,10 +150,10 @@ void BM_render_GameplayFrame(benchmark::State& state) {
   if (!window) return;
   registerOnce();
   const int environment = static_cast<int>(state.range(0)), weather = static_cast<int>(state.range(1)),
-            quality = static_cast<int>(state.range(2));
+            quality = static_cast<int>(state.range(2)), season = static_cast<int>(state.range(3));
   QualitySettings::setLevel(quality, true);
   Random::seed(7);  // the same traffic, hazards and weather every run
-  GameplayWorld g(environment, quality, weather);
+  GameplayWorld g(environment, quality, weather, season);
   if (!g.load()) {
     state.SkipWithError("the GamePlay scene did not load");
     return;
@@ -187,8 +189,8 @@ void BM_render_GameplayFrame(benchmark::State& state) {
   state.counters["peak_rss_mb"] = peakResidentMb();
 }
 BENCHMARK(BM_render_GameplayFrame)
-    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {1, 0}})
-    ->ArgNames({"env", "weather", "quality"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {1, 0}, {0, 2}})
+    ->ArgNames({"env", "weather", "quality", "season"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->UseRealTime();  // the rasteriser's threads do the drawing: the main thread's CPU time says little

@@ -562,21 +562,32 @@ def main_menu():
     ], active=False)
 
     weathers = [("DUST STORM", 0), ("RAIN", 1), ("FOG", 2)]
-    weather_row = [option_button(f"Weather{v}", t, (-250 + v * 250, 0), (220, 60), "#3b4d74",
+    weather_row = [option_button(f"Weather{v}", t, (-250 + v * 250, 0), (220, 58), "#3b4d74",
                                  [binding(handler, "ChooseWeatherType", v), binding("EnvironmentSelectionScreen/WeatherRow",
                                                                                   "Select", v)], font=22)
                    for t, v in weathers]
+    # Stored values: 0 snow, 1 desert, 2 summer; nothing is stored until the player picks one.
+    seasons = [("SUMMER", 2, "#4f8a3a"), ("SNOW", 0, "#5b7fa8"), ("DESERT", 1, "#b0804a")]
+    season_row = [option_button(f"Season{v}", t, (-250 + i * 250, 0), (220, 50), color,
+                                [binding(handler, "ChooseSeason", v), binding("EnvironmentSelectionScreen/SeasonRow",
+                                                                             "Select", v)], font=20)
+                  for i, (t, v, color) in enumerate(seasons)]
     env_screen = obj("EnvironmentSelectionScreen", [stretch()], [
         # Headings stay below the top banner, which keeps its size in small windows.
         label("Heading", "WEATHER AND MAP", 40, WHITE, anchor=(0.5, 1), pos=(0, -100), size=(700, 56)),
-        obj("WeatherRow", [rect(anchor=(0.5, 1), pos=(0, -175), size=(800, 70)),
+        obj("WeatherRow", [rect(anchor=(0.5, 1), pos=(0, -170), size=(800, 66)),
                            {"type": "ChoiceHighlight",
                             "options": [{"ref": f"Canvas/EnvironmentSelectionScreen/WeatherRow/Weather{v}"}
                                         for _, v in weathers],
                             "preferenceKey": "WeatherType"}], weather_row),
-        env_card(0, "VILLAGE", "big map, country roads", (-370, -40), "#9cc8ec"),
-        env_card(1, "RACE TRACK", "small circuit, tight bends", (0, -40), "#a9c9e8"),
-        env_card(2, "TERRAIN", "hills and dirt tracks", (370, -40), "#e6c99a"),
+        obj("SeasonRow", [rect(anchor=(0.5, 1), pos=(0, -240), size=(800, 54)),
+                          {"type": "ChoiceHighlight",
+                           "options": [{"ref": f"Canvas/EnvironmentSelectionScreen/SeasonRow/Season{v}"}
+                                       for v in range(3)],
+                           "preferenceKey": "SelectedSeason"}], season_row),
+        env_card(0, "VILLAGE", "big map, country roads", (-370, -70), "#9cc8ec"),
+        env_card(1, "RACE TRACK", "small circuit, tight bends", (0, -70), "#a9c9e8"),
+        env_card(2, "TERRAIN", "hills and dirt tracks", (370, -70), "#e6c99a"),
         button("Back", "BACK", (130, 70), (200, 62), GREY, [binding(handler, "EnableMainMenuScreen")],
                anchor=(0, 0), font=26),
     ], active=False)

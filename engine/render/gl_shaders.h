@@ -200,8 +200,10 @@ void main() {
 )";
 
 // Procedural sky on a full-screen triangle: ground, horizon and zenith
-// colours, a sun disc toward the directional light, all times _Tint * 2 (a
-// mid-grey tint leaves the sky as it is).
+// colours, a sun disc toward the directional light, clouds drifting with the
+// wind (_CloudCover, 0 for none), all times _Tint * 2 (a mid-grey tint leaves
+// the sky as it is); with fog on, the horizon fades into the fog's colour so
+// the distance meets the sky without a seam.
 inline constexpr const char* kSkyVertex = R"(
 uniform vec3 u_cornerRays[3];  // view rays through the triangle's corners, linear across the screen
 out vec3 v_ray;
@@ -221,7 +223,12 @@ uniform vec4 _HorizonColor;
 uniform vec4 _GroundColor;
 uniform vec4 _Tint;
 uniform float _Exposure;
+uniform float _CloudCover;
 uniform vec2 u_sunEdge;  // cosines of the sun disc's outer and inner edge, from _SunSize
+uniform sampler2D u_clouds;  // tiling noise
+uniform vec4 u_cloudDrift;   // two layers' offsets, moved by the wind over time
+uniform vec3 u_fogColor;
+uniform float u_skyFog;      // 1 with fog on, else 0
 out vec4 o_color;
 void main() {
   vec3 dir = normalize(v_ray);
@@ -230,8 +237,18 @@ void main() {
   float t = sqrt(clamp(abs(h), 0.0, 1.0));
   vec3 sky = h >= 0.0 ? mix(_HorizonColor.rgb, _Color.rgb, t) : mix(_HorizonColor.rgb, _GroundColor.rgb, sqrt(t));
   float s = dot(dir, -u_sunDir);
-  sky += u_sunColor * smoothstep(u_sunEdge.x, u_sunEdge.y, s) * step(0.0, h);
-  o_color = vec4(sky * _Tint.rgb * 2.0 * _Exposure, 1.0);
+  float up = max(h, 0.0);
+  // Clouds on a flat layer overhead: one divide and two reads; thinned toward the horizon.
+  vec2 uv = dir.xz * (0.35 / (up + 0.12));
+  float n = texture(u_clouds, uv + u_cloudDrift.xy).r * 0.65 + texture(u_clouds, uv * 2.7 + u_cloudDrift.zw).r * 0.35;
+  float edge = 1.0 - _CloudCover;
+  float cloud = clamp((n - edge) * 3.5, 0.0, 1.0) * clamp(up * 6.0, 0.0, 1.0) * step(0.001, _CloudCover);
+  vec3 cloudColor = mix(_HorizonColor.rgb, vec3(1.0), 0.75) * (0.82 + 0.18 * clamp(s, 0.0, 1.0));
+  sky = mix(sky, cloudColor, cloud * 0.9);
+  sky += u_sunColor * smoothstep(u_sunEdge.x, u_sunEdge.y, s) * step(0.0, h) * (1.0 - cloud);
+  vec3 c = sky * _Tint.rgb * 2.0 * _Exposure;
+  float haze = u_skyFog * (1.0 - clamp(abs(h) * 10.0, 0.0, 1.0));  // a band a few degrees either side
+  o_color = vec4(mix(c, u_fogColor, haze), 1.0);
 }
 )";
 

@@ -77,6 +77,11 @@ void MainMenuButtonHandler::ChooseWeatherType(int TypeVal) {
   menu::click();
 }
 
+void MainMenuButtonHandler::ChooseSeason(int Season) {
+  keys::SelectedSeason.set(Season);
+  menu::click();
+}
+
 void MainMenuButtonHandler::ChooseEnvironmentType(int Env) {
   keys::EnvironmentType.set(Env);
   Log::info(std::to_string(keys::EnvironmentType.get()));

@@ -31,6 +31,8 @@ class MainMenuButtonHandler : public Component {
   void FreemodeBtnPressed();
   void EnableEnvironmentSelection();
   void ChooseWeatherType(int TypeVal);
+  // Stores the season only when the player picks one: a first launch keeps none.
+  void ChooseSeason(int Season);
   void ChooseEnvironmentType(int Env);
   void testAds();
   void moreAppsButtonPressed();
@@ -57,6 +59,7 @@ class MainMenuButtonHandler : public Component {
         .op("FreemodeBtnPressed", &MainMenuButtonHandler::FreemodeBtnPressed)
         .op("EnableEnvironmentSelection", &MainMenuButtonHandler::EnableEnvironmentSelection)
         .op("ChooseWeatherType", &MainMenuButtonHandler::ChooseWeatherType)
+        .op("ChooseSeason", &MainMenuButtonHandler::ChooseSeason)
         .op("ChooseEnvironmentType", &MainMenuButtonHandler::ChooseEnvironmentType)
         .op("testAds", &MainMenuButtonHandler::testAds)
         .op("moreAppsButtonPressed", &MainMenuButtonHandler::moreAppsButtonPressed)

@@ -24,13 +24,21 @@ void EnvironmentSetting::bind(Binder<EnvironmentSetting>& b) {
       .field("rockDesertMaterial", &EnvironmentSetting::rockDesertMaterial)
       .field("houseDesertMaterial", &EnvironmentSetting::houseDesertMaterial)
       .field("garageGroundDesertMaterial", &EnvironmentSetting::garageGroundDesertMaterial)
-      .field("snowParticles", &EnvironmentSetting::snowParticles);
+      .field("snowParticles", &EnvironmentSetting::snowParticles)
+      .field("groundSummerMaterial", &EnvironmentSetting::groundSummerMaterial)
+      .field("roadSummerMaterial", &EnvironmentSetting::roadSummerMaterial)
+      .field("rockSummerMaterial", &EnvironmentSetting::rockSummerMaterial)
+      .field("houseSummerMaterial", &EnvironmentSetting::houseSummerMaterial)
+      .field("garageGroundSummerMaterial", &EnvironmentSetting::garageGroundSummerMaterial);
   b.op("winterEnvironment", &EnvironmentSetting::winterEnvironment)
-      .op("desertEnvironment", &EnvironmentSetting::desertEnvironment);
+      .op("desertEnvironment", &EnvironmentSetting::desertEnvironment)
+      .op("summerEnvironment", &EnvironmentSetting::summerEnvironment);
 }
 
 void EnvironmentSetting::onFirstFrame() {
-  if (keys::SelectedSeason.get() == 0) winterEnvironment();
+  const int season = keys::SelectedSeason.get();
+  if (season == 0) winterEnvironment();
+  else if (season == kSummer) summerEnvironment();
   else desertEnvironment();
 }
 
@@ -72,6 +80,13 @@ void EnvironmentSetting::desertEnvironment() {
   applyMaterials({groundDesertMaterial.tryGet(), roadDesertMaterial.tryGet(), rockDesertMaterial.tryGet(),
                   houseDesertMaterial.tryGet(), garageGroundDesertMaterial.tryGet()});
   if (SceneObject* t = trees.tryGet()) t->setActive(false);
+}
+
+void EnvironmentSetting::summerEnvironment() {
+  if (SceneObject* snow = snowParticles.tryGet()) world().destroy(snow);
+  applyMaterials({groundSummerMaterial.tryGet(), roadSummerMaterial.tryGet(), rockSummerMaterial.tryGet(),
+                  houseSummerMaterial.tryGet(), garageGroundSummerMaterial.tryGet()});
+  if (SceneObject* t = trees.tryGet()) t->setActive(true);
 }
 
 }  // namespace sr::game

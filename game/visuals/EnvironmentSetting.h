@@ -1,7 +1,8 @@
 #pragma once
 // The season's look, once before the first frame: the snow set (snowfall,
-// snow materials, trees shown) for season 0, else the desert set (snowfall
-// removed, desert materials, trees hidden).
+// snow materials, trees shown) for season 0, the summer set (snowfall
+// removed, summer materials, trees shown) for season 2, else the desert set
+// (snowfall removed, desert materials, trees hidden).
 #include <vector>
 
 #include "engine/core/reflect.h"
@@ -28,9 +29,18 @@ class EnvironmentSetting : public Component {
   Ref<Material> houseDesertMaterial;
   Ref<Material> garageGroundDesertMaterial;
   Ref<SceneObject> snowParticles;
+  Ref<Material> groundSummerMaterial;
+  Ref<Material> roadSummerMaterial;
+  Ref<Material> rockSummerMaterial;
+  Ref<Material> houseSummerMaterial;
+  Ref<Material> garageGroundSummerMaterial;
+
+  // The stored season value of the summer set; 0 is snow, anything else desert.
+  static constexpr int kSummer = 2;
 
   void winterEnvironment();
   void desertEnvironment();
+  void summerEnvironment();
 
   void onFirstFrame() override;
   static void bind(Binder<EnvironmentSetting>& b);

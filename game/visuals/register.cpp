@@ -11,6 +11,7 @@
 #include "game/visuals/TreeSetting.h"
 #include "game/visuals/VehicleEffects.h"
 #include "game/visuals/WeatherSettings.h"
+#include "game/visuals/WetRoads.h"
 
 namespace sr::game {
 
@@ -32,6 +33,7 @@ void registerVisualsComponents(Registry& registry) {
     r.add<ObjectionMovementHandler>("ObjectionMovementHandler");
     r.add<FpsDisplay>("FpsDisplay");
     r.add<FollowCamera>("FollowCamera");
+    r.add<WetRoads>("WetRoads");
   });
 }
 

@@ -379,6 +379,193 @@ def coin():
     return m
 
 
+# --- Street, track and farm props: few parts each, so many instances draw in a few runs.
+
+def parked_car(body):
+    """A parked saloon in one piece: body, glass, tyres, lights (it never drives)."""
+    m = Model()
+    paint = m.material("Paint", hex_rgb(body), roughness=0.4)
+    glass = m.material("Glass", hex_rgb("#1c2632"), roughness=0.1, metallic=0.3)
+    tyre = m.material("Tyre", hex_rgb("#1a1a1a"), roughness=0.9)
+    g = bevel_box((1.8, 0.7, 4.4), (0, 0.65, 0), 0.12)
+    g.box((1.6, 0.12, 4.5), (0, 0.36, 0))
+    m.part("Body", g, paint)
+    m.part("Cabin", bevel_box((1.6, 0.62, 2.2), (0, 1.3, -0.2), 0.12), glass)
+    w = Geometry()
+    for x in (-0.82, 0.82):
+        for z in (-1.4, 1.4):
+            w.cylinder(0.34, 0.24, "x", (x, 0.34, z), segments=8)
+    m.part("Wheels", w, tyre)
+    return m
+
+
+def lamp_post():
+    m = Model()
+    steel = m.material("LampSteel", hex_rgb("#3c4046"), roughness=0.5, metallic=0.5)
+    glow = m.material("LampGlass", hex_rgb("#fff1c0"), roughness=0.3, emissive=(0.7, 0.62, 0.35))
+    g = Geometry().cylinder(0.1, 5.6, "y", (0, 2.8, 0), segments=6)
+    g.box((0.12, 0.12, 1.4), (0, 5.55, 0.65))
+    g.cylinder(0.22, 0.3, "y", (0, 0.15, 0), segments=6)
+    m.part("Pole", g, steel)
+    m.part("Lamp", Geometry().box((0.36, 0.18, 0.6), (0, 5.42, 1.25)), glow)
+    return m
+
+
+def road_sign(face):
+    """A round sign on a post; the face colour tells the signs apart."""
+    m = Model()
+    post = m.material("SignPost", hex_rgb("#9aa0a6"), roughness=0.5, metallic=0.5)
+    rim = m.material("SignRim", hex_rgb("#d42a2a"), roughness=0.5)
+    plate = m.material("SignFace", hex_rgb(face), roughness=0.5)
+    m.part("Post", Geometry().cylinder(0.05, 2.4, "y", (0, 1.2, 0), segments=6), post)
+    m.part("Rim", Geometry().cylinder(0.38, 0.04, "z", (0, 2.3, 0.04), segments=12), rim)
+    m.part("Face", Geometry().cylinder(0.3, 0.04, "z", (0, 2.3, 0.07), segments=12), plate)
+    return m
+
+
+def bus_stop():
+    """A shelter with a glass back, a bench, a roof and the stop's sign."""
+    m = Model()
+    frame = m.material("ShelterFrame", hex_rgb("#2f5e8c"), roughness=0.4, metallic=0.4)
+    glass = m.material("ShelterGlass", hex_rgb("#a9c6d6"), roughness=0.1, metallic=0.2)
+    wood = m.material("Bench", hex_rgb("#9a7448"), roughness=0.8)
+    g = Geometry()
+    for x in (-1.9, 1.9):
+        g.box((0.1, 2.5, 0.1), (x, 1.25, -0.6)).box((0.1, 2.5, 0.1), (x, 1.25, 0.6))
+    g.box((4.2, 0.12, 1.6), (0, 2.56, 0))
+    g.cylinder(0.05, 2.8, "y", (2.6, 1.4, 0.7), segments=6)
+    g.box((0.6, 0.6, 0.06), (2.6, 2.6, 0.7))
+    m.part("Frame", g, frame)
+    m.part("Glass", Geometry().box((3.7, 1.9, 0.04), (0, 1.35, -0.62)).box((0.04, 1.9, 1.1), (-1.9, 1.35, 0)), glass)
+    m.part("Bench", Geometry().box((3.0, 0.08, 0.45), (0, 0.5, -0.3)).box((0.1, 0.5, 0.4), (-1.2, 0.25, -0.3))
+           .box((0.1, 0.5, 0.4), (1.2, 0.25, -0.3)), wood)
+    return m
+
+
+def mailbox():
+    m = Model()
+    red = m.material("MailRed", hex_rgb("#c8322a"), roughness=0.5)
+    dark = m.material("MailSlot", hex_rgb("#2b2b2b"), roughness=0.6)
+    m.part("Box", Geometry().cylinder(0.28, 1.3, "y", (0, 0.65, 0), segments=10).cylinder(0.3, 0.08, "y", (0, 1.34, 0),
+           segments=10), red)
+    m.part("Slot", Geometry().box((0.3, 0.05, 0.04), (0, 1.05, 0.28)), dark)
+    return m
+
+
+def hedge():
+    m = Model()
+    leaves = m.material("HedgeLeaves", hex_rgb("#3d7434"), roughness=0.95)
+    m.part("Hedge", bevel_box((4.0, 1.3, 1.1), (0, 0.65, 0), 0.25), leaves)
+    return m
+
+
+def fence():
+    """A 4 m run of farm fence: three posts and two rails."""
+    m = Model()
+    wood = m.material("FenceWood", hex_rgb("#8a6a44"), roughness=0.9)
+    g = Geometry()
+    for x in (-2.0, 0.0, 2.0):
+        g.box((0.14, 1.2, 0.14), (x, 0.6, 0))
+    g.box((4.1, 0.12, 0.06), (0, 0.5, 0.07)).box((4.1, 0.12, 0.06), (0, 0.95, 0.07))
+    m.part("Fence", g, wood)
+    return m
+
+
+def tyre_wall():
+    """A 4 m wall of tyre stacks, banded white on top (one open column per stack keeps it cheap:
+    the top is seen from the driver's seat only edge-on)."""
+    m = Model()
+    black = m.material("TyreRubber", hex_rgb("#1d1d1f"), roughness=0.9)
+    white = m.material("TyreBand", hex_rgb("#f0f0f0"), roughness=0.6)
+    g, t = Geometry(), Geometry()
+    for i in range(6):
+        g.cylinder(0.34, 0.56, "y", (-1.7 + i * 0.68, 0.28, 0), segments=6, caps=False)
+        t.cylinder(0.34, 0.26, "y", (-1.7 + i * 0.68, 0.69, 0), segments=6, caps=False)
+    m.part("Tyres", g, black)
+    m.part("Top", t, white)
+    return m
+
+
+def marshal_post():
+    """A marshal's booth: a white box with an orange roof and a flag."""
+    m = Model()
+    white = m.material("PostWhite", hex_rgb("#f2f2f2"), roughness=0.6)
+    orange = m.material("PostOrange", hex_rgb("#ff7a1a"), roughness=0.5, emissive=(0.2, 0.08, 0.0))
+    g = bevel_box((1.8, 2.2, 1.6), (0, 1.1, 0), 0.08)
+    g.cylinder(0.04, 3.6, "y", (1.1, 1.8, 0.6), segments=5)
+    m.part("Booth", g, white)
+    m.part("Roof", Geometry().box((2.1, 0.16, 1.9), (0, 2.28, 0)).box((0.8, 0.5, 0.03), (1.5, 3.3, 0.6)), orange)
+    return m
+
+
+def banner(color):
+    """A bright advertising-free banner between two posts."""
+    m = Model()
+    post = m.material("BannerPost", hex_rgb("#d8dce2"), roughness=0.5, metallic=0.4)
+    cloth = m.material("BannerCloth", hex_rgb(color), roughness=0.6, emissive=tuple(c * 0.15 for c in hex_rgb(color)))
+    stripe = m.material("BannerStripe", hex_rgb("#ffffff"), roughness=0.6)
+    m.part("Posts", Geometry().box((0.12, 2.6, 0.12), (-3.0, 1.3, 0)).box((0.12, 2.6, 0.12), (3.0, 1.3, 0)), post)
+    m.part("Cloth", Geometry().box((5.9, 1.1, 0.05), (0, 1.9, 0)), cloth)
+    m.part("Stripe", Geometry().box((5.9, 0.14, 0.06), (0, 1.45, 0)), stripe)
+    return m
+
+
+def pit_building():
+    """The pit garages: a long low block with roller doors and a roof terrace."""
+    m = Model()
+    walls = m.material("PitWalls", hex_rgb("#e6e8ec"), roughness=0.6)
+    doors = m.material("PitDoors", hex_rgb("#3a4452"), roughness=0.4, metallic=0.5)
+    red = m.material("PitTrim", hex_rgb("#d42a2a"), roughness=0.5)
+    m.part("Walls", bevel_box((30.0, 5.0, 9.0), (0, 2.5, 0), 0.2), walls)
+    d = Geometry()
+    for i in range(6):
+        d.box((3.6, 3.4, 0.1), (-12.5 + i * 5.0, 1.7, 4.52))
+    m.part("Doors", d, doors)
+    m.part("Trim", Geometry().box((30.4, 0.5, 9.4), (0, 5.1, 0)), red)
+    return m
+
+
+def crowd():
+    """Spectators for a grandstand's rows (the stand's own shape: 20 m rows stepping up and back)."""
+    m = Model()
+    shirts = ["#e84a3a", "#f2c511", "#2e9bd8", "#f5f5f5", "#3ab05a", "#f08a24"]
+    parts = [Geometry() for _ in shirts]
+    skin = Geometry()
+    seed = 7
+    for row in range(5):
+        for k in range(10):
+            seed = (seed * 1103515245 + 12345) % 2147483648
+            if seed % 5 == 0:
+                continue  # an empty seat
+            x = -8.8 + k * 1.95 + (seed % 7) * 0.06
+            y, z = 0.85 + row * 0.6, -row * 1.2 - 0.15
+            parts[seed % len(shirts)].box((0.44, 0.55, 0.3), (x, y + 0.27, z))
+            skin.box((0.22, 0.24, 0.22), (x, y + 0.68, z))
+    for i, (c, g) in enumerate(zip(shirts, parts)):
+        m.part(f"Shirts{i}", g, m.material(f"Shirt{i}", hex_rgb(c), roughness=0.8))
+    m.part("Heads", skin, m.material("Faces", hex_rgb("#d9a27a"), roughness=0.8))
+    return m
+
+
+def hay_bale():
+    m = Model()
+    hay = m.material("Hay", hex_rgb("#d8b45a"), roughness=0.95)
+    m.part("Bale", Geometry().cylinder(0.75, 1.2, "x", (0, 0.75, 0), segments=10), hay)
+    return m
+
+
+def barn():
+    """A farm barn: red boards, a grey roof, white door frame."""
+    m = Model()
+    red = m.material("BarnRed", hex_rgb("#a33a2a"), roughness=0.85)
+    roof = m.material("BarnRoof", hex_rgb("#5b5f66"), roughness=0.7)
+    white = m.material("BarnTrim", hex_rgb("#efe9dc"), roughness=0.7)
+    m.part("Walls", bevel_box((10.0, 5.0, 14.0), (0, 2.5, 0), 0.15), red)
+    m.part("Roof", Geometry().prism(11.0, 3.6, 14.6, (0, 5.0, 0)), roof)
+    m.part("Door", Geometry().box((3.6, 3.6, 0.1), (0, 1.8, 7.02)).box((0.3, 0.3, 0.3), (0, 6.6, 7.1)), white)
+    return m
+
+
 MODELS = {
     "police_bus": police_bus,
     "truck": truck,
@@ -402,6 +589,23 @@ MODELS = {
     "time_gate": lambda: gate("#37e05a"),
     "finish_gate": lambda: gate("#ffd21f"),
     "coin": coin,
+    "parked_car_red": lambda: parked_car("#b8342c"),
+    "parked_car_cream": lambda: parked_car("#e9dfc4"),
+    "parked_car_green": lambda: parked_car("#3f7a52"),
+    "lamp_post": lamp_post,
+    "road_sign": lambda: road_sign("#f4f4f4"),
+    "bus_stop": bus_stop,
+    "mailbox": mailbox,
+    "hedge": hedge,
+    "fence": fence,
+    "tyre_wall": tyre_wall,
+    "marshal_post": marshal_post,
+    "banner_red": lambda: banner("#e8362a"),
+    "banner_blue": lambda: banner("#2a7fe8"),
+    "pit_building": pit_building,
+    "crowd": crowd,
+    "hay_bale": hay_bale,
+    "barn": barn,
 }
 
 

@@ -1,6 +1,9 @@
 #include "engine/render/renderer/gpu_resources.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "engine/core/concat.h"
 #include "engine/core/log.h"
@@ -24,7 +27,7 @@ void GpuResources::forget() {
   meshes.clear();
   textures.clear();
   targets.clear();
-  emptyVao = instanceBuffer = particleVao = particleCorners = particleBuffer = whiteTex = 0;
+  emptyVao = instanceBuffer = particleVao = particleCorners = particleBuffer = whiteTex = cloudTex = 0;
   mergedVao = mergedVbo = mergedIbo = 0;
   instanceCapacity = particleCapacity = 0;
 }
@@ -42,6 +45,7 @@ void GpuResources::release() {
   GLuint buffers[] = {instanceBuffer, particleCorners, particleBuffer};
   glDeleteBuffers(3, buffers);
   glDeleteTextures(1, &whiteTex);
+  glDeleteTextures(1, &cloudTex);
 }
 
 void GpuResources::freeMesh(GpuMesh& m) {
@@ -167,7 +171,52 @@ bool GpuResources::init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glBindTexture(GL_TEXTURE_2D, 0);
+  makeCloudNoise();
   return true;
+}
+
+// Value noise of three octaves on a 64-texel tile that wraps, smoothed by
+// bilinear filtering when read: soft cloud shapes for one texture read.
+void GpuResources::makeCloudNoise() {
+  constexpr int kSize = 64;
+  auto lattice = [](int x, int y, int period) {
+    x = ((x % period) + period) % period;
+    y = ((y % period) + period) % period;
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
+                      static_cast<std::uint32_t>(period) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 0xffffu) / 65535.0f;
+  };
+  std::vector<std::uint8_t> texels(static_cast<std::size_t>(kSize) * static_cast<std::size_t>(kSize));
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      float v = 0.0f, weight = 0.5f;
+      for (int period : {4, 8, 16}) {
+        float fx = static_cast<float>(x) * static_cast<float>(period) / kSize;
+        float fy = static_cast<float>(y) * static_cast<float>(period) / kSize;
+        int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+        float tx = fx - static_cast<float>(ix), ty = fy - static_cast<float>(iy);
+        tx = tx * tx * (3.0f - 2.0f * tx);
+        ty = ty * ty * (3.0f - 2.0f * ty);
+        float top = lattice(ix, iy, period) * (1 - tx) + lattice(ix + 1, iy, period) * tx;
+        float bottom = lattice(ix, iy + 1, period) * (1 - tx) + lattice(ix + 1, iy + 1, period) * tx;
+        v += weight * (top * (1 - ty) + bottom * ty);
+        weight *= 0.5f;
+      }
+      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(kSize) + static_cast<std::size_t>(x);
+      texels[at] = static_cast<std::uint8_t>(std::clamp(v / 0.875f, 0.0f, 1.0f) * 255.0f);
+    }
+  }
+  glGenTextures(1, &cloudTex);
+  glBindTexture(GL_TEXTURE_2D, cloudTex);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kSize, kSize, 0, GL_RED, GL_UNSIGNED_BYTE, texels.data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 GpuMesh* GpuResources::gpuMesh(const Mesh& mesh) {

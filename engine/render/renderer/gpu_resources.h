@@ -85,10 +85,12 @@ struct GpuResources {
   GLuint particleVao = 0, particleCorners = 0, particleBuffer = 0;
   GLsizeiptr particleCapacity = 0;
   GLuint whiteTex = 0;
+  GLuint cloudTex = 0;  // tiling value noise the sky's clouds are read from
   GLuint mergedVao = 0, mergedVbo = 0, mergedIbo = 0;
 
   // Builds every program and the shared buffers; false (logged) when a program fails.
   bool init();
+  void makeCloudNoise();
   // Deletes everything; the context must be current.
   void release();
   // Forgets GPU objects without deleting them (their context is gone).

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/render/render_settings.h"
 #include "engine/render/renderer/passes.h"
 
 namespace sr::renderer {
@@ -31,8 +32,21 @@ void drawSkyPass(const Material& sky, PassContext& pass) {
   glUniform2f(p.loc("u_sunEdge"), std::cos(size * 1.6f), std::cos(size));
   glUniform3fv(p.loc("u_sunDir"), 1, glm::value_ptr(pass.scene.sunDir));
   glUniform3fv(p.loc("u_sunColor"), 1, glm::value_ptr(pass.scene.sunColor));
+  const RenderSettings& rs = RenderSettings::current();
+  bool fog = rs.fog && pass.view.fog;
+  glUniform3f(p.loc("u_fogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+  glUniform1f(p.loc("u_skyFog"), fog ? 1.0f : 0.0f);
+  // Two layers drift at different speeds in game time (still while paused); wrapped to keep precision.
+  float t = static_cast<float>(std::fmod(Time::time(), 4000.0));
+  glUniform4f(p.loc("u_cloudDrift"), t * 0.0031f, t * 0.0012f, t * 0.0052f, -t * 0.0021f);
   p.lastMaterial = nullptr;
   pass.setMaterialUniforms(p, sky);
+  // The material's own textures take the first units; the noise goes on one they never use.
+  constexpr int kCloudUnit = 7;
+  glActiveTexture(GL_TEXTURE0 + kCloudUnit);
+  glBindTexture(GL_TEXTURE_2D, pass.gpu.cloudTex);
+  glUniform1i(p.loc("u_clouds"), kCloudUnit);
+  glActiveTexture(GL_TEXTURE0);
   // Depth-tested at the far plane after the opaque pass: only uncovered pixels are shaded.
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "engine/services/device.h"
+#include "engine/ui/controls.h"
 #include "game/core/prefs_keys.h"
 #include "game/frontend/MainMenuButtonHandler.h"
 #include "game/frontend/MainMenuDialogs.h"
@@ -263,6 +264,34 @@ TEST_F(MainMenu, RateUsYesStoresTheRefusalOfFurtherOffersAndKeepsTheDialog) {
   world.roots().back()->getComponent<RateUsButtonsHandler>()->RateUsNoPressed();
   frames(1);
   EXPECT_EQ(dialogs("RateUsDialog"), 0);
+}
+
+}  // namespace
+}  // namespace sr::test
+
+namespace sr::test {
+namespace {
+
+// The shipped weather panel: its season buttons store the season, which a first launch leaves unstored.
+TEST_F(MainMenu, TheSeasonIsStoredOnlyWhenThePlayerPicksOne) {
+  ASSERT_TRUE(loadShipped("MainMenu"));
+  frames(2);
+  EXPECT_FALSE(prefs.hasKey("SelectedSeason")) << "a first launch stores no season";
+  find("Canvas/EnvironmentSelectionScreen")->setActive(true);
+  frames(1);
+  EXPECT_FALSE(prefs.hasKey("SelectedSeason")) << "opening the panel stores nothing either";
+  const std::string row = "Canvas/EnvironmentSelectionScreen/SeasonRow/Season";
+  EXPECT_TRUE(find(row + "0/Selected")->activeSelf()) << "with none stored, snow is what applies";
+  for (int season : {2, 1, 0}) {
+    SCOPED_TRACE(testing::Message() << "season " << season);
+    SceneObject* button = find(row + std::to_string(season));
+    ASSERT_NE(button, nullptr);
+    button->getComponent<Button>()->press();
+    EXPECT_EQ(keys::SelectedSeason.get(), season);
+    for (int other = 0; other < 3; ++other)
+      EXPECT_EQ(find(row + std::to_string(other) + "/Selected")->activeSelf(), other == season)
+          << "the row marks the chosen season only";
+  }
 }
 
 }  // namespace

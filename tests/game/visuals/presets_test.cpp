@@ -156,12 +156,16 @@ const char* kSeasonScene = R"(
       "groundSnowMaterial": {"asset": "GroundSnow"}, "roadSnowMaterial": {"asset": "RoadSnow"}, "rockSnowMaterial": {"asset": "RockSnow"},
       "houseSnowMaterial": {"asset": "HouseSnow"}, "garageGroundSnowMaterial": {"asset": "GarageSnow"},
       "groundDesertMaterial": {"asset": "GroundDesert"}, "roadDesertMaterial": {"asset": "RoadDesert"}, "rockDesertMaterial": {"asset": "RockDesert"},
-      "houseDesertMaterial": {"asset": "HouseDesert"}, "garageGroundDesertMaterial": {"asset": "GarageDesert"}}]})";
+      "houseDesertMaterial": {"asset": "HouseDesert"}, "garageGroundDesertMaterial": {"asset": "GarageDesert"},
+      "groundSummerMaterial": {"asset": "GroundSummer"}, "roadSummerMaterial": {"asset": "RoadSummer"},
+      "rockSummerMaterial": {"asset": "RockSummer"}, "houseSummerMaterial": {"asset": "HouseSummer"},
+      "garageGroundSummerMaterial": {"asset": "GarageSummer"}}]})";
 
 struct SeasonTest : PresetsTest {
   SeasonTest() {
     for (const char* n : {"Plain", "Extra", "GroundSnow", "RoadSnow", "RockSnow", "HouseSnow", "GarageSnow",
-                          "GroundDesert", "RoadDesert", "RockDesert", "HouseDesert", "GarageDesert"})
+                          "GroundDesert", "RoadDesert", "RockDesert", "HouseDesert", "GarageDesert", "GroundSummer",
+                          "RoadSummer", "RockSummer", "HouseSummer", "GarageSummer"})
       material(n, "Standard");
   }
   std::string first(const char* path) {
@@ -170,7 +174,7 @@ struct SeasonTest : PresetsTest {
   }
 };
 
-TEST_F(SeasonTest, SeasonZeroOrAbsentDressesForSnowAndAnyOtherForTheDesert) {
+TEST_F(SeasonTest, SeasonZeroOrAbsentDressesForSnowTwoForSummerAndAnyOtherForTheDesert) {
   struct Case {
     std::optional<int> season;
     const char* set;
@@ -179,6 +183,8 @@ TEST_F(SeasonTest, SeasonZeroOrAbsentDressesForSnowAndAnyOtherForTheDesert) {
   const Case cases[] = {{std::nullopt, "Snow", true, true},
                         {0, "Snow", true, true},
                         {1, "Desert", false, false},
+                        {2, "Summer", false, true},
+                        {3, "Desert", false, false},
                         {-5, "Desert", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "season " << (c.season ? std::to_string(*c.season) : "absent"));
@@ -195,7 +201,7 @@ TEST_F(SeasonTest, SeasonZeroOrAbsentDressesForSnowAndAnyOtherForTheDesert) {
     EXPECT_EQ(first("Rock0"), "Rock" + s);
     EXPECT_EQ(first("Rock1"), "Rock" + s) << "a renderer without a material gets one";
     EXPECT_EQ(first("House0"), "House" + s);
-    EXPECT_EQ(find("Snow") != nullptr, c.snowExists) << "the desert removes the snowfall";
+    EXPECT_EQ(find("Snow") != nullptr, c.snowExists) << "the desert and the summer remove the snowfall";
     if (c.snowExists) {
       EXPECT_TRUE(active("Snow"));
     }
@@ -219,6 +225,39 @@ TEST_F(SeasonTest, AMissingPieceIsNamedAndTheRestOfTheSetStillApplies) {
   EXPECT_EQ(first("Road"), "RoadSnow");
   EXPECT_EQ(first("Garage"), "GarageSnow");
   EXPECT_TRUE(active("Trees"));
+}
+
+struct WetRoadsTest : PresetsTest {};
+
+TEST_F(WetRoadsTest, RainWetsEachRoadInItsSeasonsColoursAndOtherWeathersLeaveItDry) {
+  Material* dry = material("t_wet_dry_road", "Standard", Color(0.5f, 0.4f, 0.3f, 1));
+  dry->setFloat("_Glossiness", 0.1f);
+  const char* scene = R"(
+    {"name": "Road", "components": [{"type": "MeshRenderer", "materials": [{"asset": "t_wet_dry_road"}]}]},
+    {"name": "Lane", "components": [{"type": "MeshRenderer", "materials": [{"asset": "t_wet_dry_road"}]}]},
+    {"name": "Bare"},
+    {"name": "Rain", "components": [{"type": "WetRoads", "roads": [{"ref": "Road"}, {"ref": "Lane"}, {"ref": "Bare"}]}]})";
+  for (int weather : {0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << "weather " << weather);
+    MemoryPrefStore fresh;
+    Prefs::Scope scope(fresh);
+    keys::WeatherType.set(weather);
+    ASSERT_TRUE(loadObjects(scene));
+    frames(2);
+    Material* road = component<MeshRenderer>("Road")->sharedMaterial();
+    Material* lane = component<MeshRenderer>("Lane")->sharedMaterial();
+    if (weather != 1) {
+      EXPECT_EQ(road, dry);
+      continue;
+    }
+    ASSERT_NE(road, dry);
+    EXPECT_EQ(road->name(), "t_wet_dry_roadWet");
+    EXPECT_EQ(lane, road) << "roads of one surface share one wet copy";
+    EXPECT_LT(road->color().r, 0.5f * 0.7f) << "darker";
+    EXPECT_GT(road->getFloat("_Glossiness"), 0.5f) << "and glossier";
+    EXPECT_FLOAT_EQ(dry->color().r, 0.5f) << "the dry material is left as it was";
+    EXPECT_TRUE(logged("WetRoads on \"Rain\": roads[2] has no material to wet, it stays dry"));
+  }
 }
 
 struct TreeTest : VisualsWorld {};
