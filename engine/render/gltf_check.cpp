@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_nesting.h"
 #include "engine/core/quote.h"
 
 namespace sr {
@@ -32,28 +33,6 @@ constexpr std::size_t kMaxAttributes = 32;
 std::uint32_t le32(std::string_view bytes, std::size_t at) {
   auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
   return b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
-}
-
-// The deepest nesting of arrays and objects in JSON text, strings skipped;
-// stops counting once past the limit.
-int jsonDepth(std::string_view text) {
-  int depth = 0, deepest = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-      if (deepest > ModelLimits::kMaxJsonDepth) break;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
 }
 
 // "%20" and the like, as the importer reads file names in URIs.
@@ -510,7 +489,7 @@ std::string gltfProblem(const std::filesystem::path& file) {
   } else if (bytes.size() > ModelLimits::kMaxJsonBytes) {
     return "its JSON is larger than " + describeSize(ModelLimits::kMaxJsonBytes);
   }
-  if (jsonDepth(text) > ModelLimits::kMaxJsonDepth)
+  if (jsonNesting(text, ModelLimits::kMaxJsonDepth) > ModelLimits::kMaxJsonDepth)
     return "its JSON is nested more than " + std::to_string(ModelLimits::kMaxJsonDepth) + " deep";
   json root = json::parse(text, nullptr, false);
   if (root.is_discarded()) return "its JSON cannot be read";

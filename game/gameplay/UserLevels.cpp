@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/file_text.h"
+#include "engine/core/json_nesting.h"
 #include "engine/core/quote.h"
 
 namespace sr::game {
@@ -19,27 +20,6 @@ constexpr double kMaxCoordinate = 5000.0;
 constexpr int kMaxNesting = 16;
 
 const char* const kFolders[] = {"village", "track", "terrain"};
-
-// The deepest nesting of brackets outside strings, counted before the
-// parser (which recurses) sees a hostile file.
-int nesting(const std::string& text) {
-  int depth = 0, deepest = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
 
 // Reads the fields of one JSON object, each fault named by its path in the file.
 class Reader {
@@ -293,7 +273,7 @@ const char* userLevelFolder(int environment) {
 std::optional<UserLevel> parseUserLevel(const std::string& text, const std::filesystem::path& file, int environment,
                                         std::vector<std::string>& problems) {
   Reader r(file.string(), problems);
-  if (nesting(text) > kMaxNesting) {
+  if (jsonNesting(text, kMaxNesting) > kMaxNesting) {
     r.fail("(file)", "nested deeper than " + std::to_string(kMaxNesting) + " levels");
     return std::nullopt;
   }
