@@ -36,6 +36,16 @@ void main() {
 }
 )";
 
+// Whole quads: a software rasteriser runs every branch of the fill cut below
+// for each pixel, the arc's atan() included, so they have a program without it.
+const char* kPlainFragmentShader = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() { fragColor = texture(uTex, vUv) * vColor; }
+)";
+
 // Fill is cut per fragment from the position inside the element, so sliced
 // and rotated images fill the same way as plain ones.
 const char* kFragmentShader = R"(#version 330 core
@@ -93,15 +103,21 @@ bool UiRenderer::ensureGl() {
   if (initialized_) return true;
   if (failed_) return false;
   std::string error;
-  program_ = gl::buildProgram(kVertexShader, kFragmentShader, error);
-  if (!program_) {
+  program_ = gl::buildProgram(kVertexShader, kPlainFragmentShader, error);
+  if (program_) fillProgram_ = gl::buildProgram(kVertexShader, kFragmentShader, error);
+  if (!program_ || !fillProgram_) {
     Log::error("user-interface shader: " + error);
+    glDeleteProgram(program_);
+    program_ = 0;
     failed_ = true;
     return false;
   }
   screenLocation_ = glGetUniformLocation(program_, "uScreen");
-  glUseProgram(program_);
-  glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
+  fillScreenLocation_ = glGetUniformLocation(fillProgram_, "uScreen");
+  for (unsigned p : {program_, fillProgram_}) {
+    glUseProgram(p);
+    glUniform1i(glGetUniformLocation(p, "uTex"), 0);
+  }
 
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
@@ -135,7 +151,8 @@ void UiRenderer::releaseGl() {
   glDeleteBuffers(1, &vbo_);
   glDeleteVertexArrays(1, &vao_);
   glDeleteProgram(program_);
-  program_ = vao_ = vbo_ = white_ = 0;
+  glDeleteProgram(fillProgram_);
+  program_ = fillProgram_ = vao_ = vbo_ = white_ = 0;
   initialized_ = false;
 }
 
@@ -165,7 +182,9 @@ unsigned UiRenderer::fontTexture(Font& font, const FontAtlas& atlas) {
 
 void UiRenderer::quad(unsigned texture, const ui::LaidOutGraphic& g, Vec2 localMin, Vec2 localMax, Vec2 uvMin,
                       Vec2 uvMax, Vec2 rectMin, Vec2 rectMax, const Color& c, const float fill[4]) {
-  if (batches_.empty() || batches_.back().texture != texture) batches_.push_back({texture, vertices_.size(), 0});
+  const bool cut = fill[0] > 0.5f;  // method 0 draws the whole quad
+  if (batches_.empty() || batches_.back().texture != texture || batches_.back().fill != cut)
+    batches_.push_back({texture, vertices_.size(), 0, cut});
   auto vert = [&](Vec2 local, Vec2 uv, Vec2 r) {
     Vec2 s = g.frame.screenPoint(local);
     vertices_.push_back({s.x, s.y, uv.x, uv.y, c.r, c.g, c.b, c.a, r.x, r.y, fill[0], fill[1], fill[2], fill[3]});
@@ -313,14 +332,22 @@ void UiRenderer::render() {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glViewport(0, 0, world_.screenWidth(), world_.screenHeight());
 
+  const auto sw = static_cast<float>(world_.screenWidth()), sh = static_cast<float>(world_.screenHeight());
+  glUseProgram(fillProgram_);
+  glUniform2f(fillScreenLocation_, sw, sh);
   glUseProgram(program_);
-  glUniform2f(screenLocation_, static_cast<float>(world_.screenWidth()), static_cast<float>(world_.screenHeight()));
+  glUniform2f(screenLocation_, sw, sh);
+  bool cutting = false;
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                GL_STREAM_DRAW);
   glActiveTexture(GL_TEXTURE0);
   for (const Batch& b : batches_) {
+    if (b.fill != cutting) {
+      cutting = b.fill;
+      glUseProgram(cutting ? fillProgram_ : program_);
+    }
     glBindTexture(GL_TEXTURE_2D, b.texture);
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
     ++drawCalls_;

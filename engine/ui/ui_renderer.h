@@ -46,6 +46,7 @@ class UiRenderer : public EngineModule {
   struct Batch {
     unsigned texture;
     std::size_t first, count;
+    bool fill;  // some quad is cut by a fill amount: drawn with the program that cuts
   };
   struct TextureEntry {
     unsigned texture = 0;
@@ -66,8 +67,9 @@ class UiRenderer : public EngineModule {
   ui::LayoutCache layout_;
   bool initialized_ = false;
   bool failed_ = false;
-  unsigned program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
-  int screenLocation_ = -1;
+  // Two programs: a plain one for whole quads (nearly every pixel) and one that cuts fills.
+  unsigned program_ = 0, fillProgram_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
+  int screenLocation_ = -1, fillScreenLocation_ = -1;
   std::map<std::uint64_t, TextureEntry> sprites_;
   std::map<std::pair<std::uint64_t, int>, unsigned> fonts_;
   std::vector<Vertex> vertices_;
