@@ -19,6 +19,14 @@ uniform mat4 u_viewProj;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
+#ifdef SHADOWS
+// Where the sun's shadow map is read, a texel off the surface so that it does not shadow
+// itself: affine in the world position, so interpolating it is exact and saves each pixel a
+// matrix product.
+uniform mat4 u_shadowMatrix;
+uniform float u_shadowOffset;
+out vec3 v_shadow;
+#endif
 void main() {
 #ifdef MERGED
   vec4 world = vec4(a_position, 1.0);  // merged runs arrive in world space
@@ -29,6 +37,11 @@ void main() {
 #endif
   v_world = world.xyz;
   v_uv = a_uv;
+#ifdef SHADOWS
+  float len = length(v_normal);
+  vec3 lift = len > 1e-6 ? v_normal * (u_shadowOffset / len) : vec3(0.0);
+  v_shadow = (u_shadowMatrix * vec4(world.xyz + lift, 1.0)).xyz;
+#endif
   gl_Position = u_viewProj * world;
 }
 )";
@@ -69,15 +82,22 @@ uniform vec3 u_fogColor;
 vec3 applyFog(vec3 color, vec3 world) { return mix(u_fogColor, color, fogFactor(world)); }
 
 #ifdef SHADOWS
-// The sun's shadow map (shadow_pass.h), looked up a texel off the surface so
-// that a surface does not shadow itself; faded out at the map's edge.
+// The sun's shadow map (shadow_pass.h), faded out at the map's edge. Four
+// filtered comparisons (each weighs four texels) on a turned square less than a
+// texel out: together a ramp about three texels wide, where one comparison
+// steps from texel to texel along a slanted edge.
 uniform sampler2DShadow u_shadowMap;
-uniform mat4 u_shadowMatrix;
-uniform float u_shadowOffset;
-float sunShadow(vec3 n, vec3 world) {
-  vec3 p = (u_shadowMatrix * vec4(world + n * u_shadowOffset, 1.0)).xyz;
+uniform float u_shadowTexel;  // one texel, in map coordinates
+in vec3 v_shadow;
+float sunShadow() {
+  vec3 p = v_shadow;
   vec2 e = abs(p.xy * 2.0 - 1.0);
-  return mix(1.0, texture(u_shadowMap, p), clamp((1.0 - max(e.x, e.y)) * 10.0, 0.0, 1.0));
+  float t = u_shadowTexel;
+  float lit = texture(u_shadowMap, vec3(p.xy + vec2(-0.3, -0.8) * t, p.z)) +
+              texture(u_shadowMap, vec3(p.xy + vec2(0.8, -0.3) * t, p.z)) +
+              texture(u_shadowMap, vec3(p.xy + vec2(0.3, 0.8) * t, p.z)) +
+              texture(u_shadowMap, vec3(p.xy + vec2(-0.8, 0.3) * t, p.z));
+  return mix(1.0, lit * 0.25, clamp((1.0 - max(e.x, e.y)) * 10.0, 0.0, 1.0));
 }
 #endif
 
@@ -87,7 +107,7 @@ vec3 lighting(vec3 albedo, vec3 n, vec3 world, float gloss) {
   vec3 l = -u_sunDir;
   float diff = max(dot(n, l), 0.0);
 #ifdef SHADOWS
-  diff *= sunShadow(n, world);
+  diff *= sunShadow();
 #endif
   vec3 c = albedo * (u_ambient + diff * u_sunColor);
 #ifndef MATTE

@@ -66,6 +66,7 @@ void PassContext::setCameraUniforms(Program& p) {
   if (view.shadow) {
     glUniformMatrix4fv(p.loc("u_shadowMatrix"), 1, GL_FALSE, glm::value_ptr(view.shadow->worldToMap));
     glUniform1f(p.loc("u_shadowOffset"), view.shadow->texelWorld);
+    glUniform1f(p.loc("u_shadowTexel"), 1.0f / static_cast<float>(std::max(view.shadow->size(), 1)));
     glUniform1i(p.loc("u_shadowMap"), kShadowUnit);
   }
   // The fog curve of the mode (see fogFactor): exp(-x) = exp2(-x log2 e).

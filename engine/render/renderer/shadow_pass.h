@@ -26,12 +26,16 @@ struct PassContext;
 
 // Texture unit the shadow map is bound to while a view draws with it (material textures take the low ones).
 constexpr GLint kShadowUnit = 7;
+// The sky's cloud noise: a unit of its own, so that see-through lit surfaces drawn after the sky
+// still read the shadow map.
+constexpr GLint kCloudUnit = 6;
 
 struct ShadowMap {
   // World position to the map's coordinates and depth, each 0..1.
   Mat4 worldToMap{1.0f};
   float texelWorld = 0.0f;  // one texel's width in metres
   GLuint depth = 0;
+  int size() const { return size_; }  // texels along each side
 
   // Draws this frame's map for `cam`; false when the camera draws without one (the quality level
   // has none, no sun, an orthographic or texture camera).

@@ -7,6 +7,7 @@
 
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer/passes.h"
+#include "engine/render/renderer/shadow_pass.h"
 
 namespace sr::renderer {
 
@@ -42,7 +43,6 @@ void drawSkyPass(const Material& sky, PassContext& pass) {
   p.lastMaterial = nullptr;
   pass.setMaterialUniforms(p, sky);
   // The material's own textures take the first units; the noise goes on one they never use.
-  constexpr int kCloudUnit = 7;
   glActiveTexture(GL_TEXTURE0 + kCloudUnit);
   glBindTexture(GL_TEXTURE_2D, pass.gpu.cloudTex);
   glUniform1i(p.loc("u_clouds"), kCloudUnit);
