@@ -470,6 +470,8 @@ def display_page():
                                {"type": "DisplaySettingsHandler",
                                 "fullscreenOn": {"ref": page + "/Panel/Fullscreen/Switch/On"},
                                 "fullscreenOff": {"ref": page + "/Panel/Fullscreen/Switch/Off"},
+                                "dynamicOn": {"ref": page + "/Panel/DynamicResolution/Switch/On"},
+                                "dynamicOff": {"ref": page + "/Panel/DynamicResolution/Switch/Off"},
                                 "sizeOptions": [{"ref": f"{page}/Panel/WindowSize/Options/Size{i}"}
                                                 for i in range(len(WINDOW_SIZES))],
                                 "sizes": WINDOW_SIZES}], [
@@ -477,17 +479,25 @@ def display_page():
         # The settings panel's size and place, so the page covers it whole.
         panel("Panel", (800, 520), [
             label("Title", "DISPLAY", 40, WHITE, anchor=(0.5, 1), pos=(0, -48), size=(500, 56)),
-            obj("Fullscreen", [rect(pos=(0, 100), size=(700, 64))], [
+            obj("Fullscreen", [rect(pos=(0, 150), size=(700, 64))], [
                 label("Caption", "FULL SCREEN", 22, SOFT, align="MiddleLeft", pos=(-210, 0), size=(280, 40)),
                 button("Switch", None, (120, 0), (160, 56), BLUE, [binding(page, "ToggleFullscreen")],
                        children=[label("On", "ON", 22, GOLD) | {"active": False}, label("Off", "OFF", 22, WHITE)]),
             ]),
-            obj("WindowSize", [rect(pos=(0, 5), size=(740, 100))], [
+            # The 3D view drawn smaller while frames run late (quality LOW and MEDIUM), the interface sharp.
+            obj("DynamicResolution", [rect(pos=(0, 74), size=(700, 76))], [
+                label("Caption", "DYNAMIC RESOLUTION", 22, SOFT, align="MiddleLeft", pos=(-210, 12), size=(280, 36)),
+                label("Hint", "keeps the frames smooth at LOW and MEDIUM", 15, SOFT, bold=False, align="MiddleLeft",
+                      pos=(-160, -18), size=(380, 24)),
+                button("Switch", None, (120, 0), (160, 56), BLUE, [binding(page, "ToggleDynamicResolution")],
+                       children=[label("On", "ON", 22, GOLD), label("Off", "OFF", 22, WHITE) | {"active": False}]),
+            ]),
+            obj("WindowSize", [rect(pos=(0, -28), size=(740, 100))], [
                 label("Caption", "WINDOW SIZE", 22, SOFT, align="MiddleLeft", pos=(-210, 30), size=(280, 36)),
                 obj("Options", [rect(pos=(0, -22), size=(740, 60))], sizes),
             ]),
             label("Keys", "F11 or Alt+Enter switches full screen at any time, F12 takes a screenshot.", 18, SOFT,
-                  bold=False, pos=(0, -85), size=(720, 30)),
+                  bold=False, pos=(0, -112), size=(720, 30)),
             button("Done", "DONE", (0, 50), (240, 66), GREEN, [binding(page, "CloseDisplaySettings")],
                    anchor=(0.5, 0), font=30),
         ]),

@@ -4,6 +4,7 @@
 #include "engine/core/numbers.h"
 #include "engine/core/world.h"
 #include "engine/render/display_settings.h"
+#include "engine/render/render_settings.h"
 #include "engine/ui/graphic.h"
 #include "game/core/control_bindings.h"
 #include "game/core/prefs_keys.h"
@@ -180,6 +181,9 @@ void DisplaySettingsHandler::refresh() {
   const bool full = DisplaySettings::fullscreen();
   if (SceneObject* on = fullscreenOn.tryGet()) on->setActive(full);
   if (SceneObject* off = fullscreenOff.tryGet()) off->setActive(!full);
+  const bool dynamic = DynamicResolution::allowed();
+  if (SceneObject* on = dynamicOn.tryGet()) on->setActive(dynamic);
+  if (SceneObject* off = dynamicOff.tryGet()) off->setActive(!dynamic);
   const int w = keys::WindowWidth.get(), h = keys::WindowHeight.get();
   for (std::size_t i = 0; i < sizeOptions.size(); ++i) {
     SceneObject* option = sizeOptions[i].tryGet();
@@ -201,6 +205,13 @@ void DisplaySettingsHandler::ToggleFullscreen() {
   const bool on = !DisplaySettings::fullscreen();
   DisplaySettings::requestFullscreen(on);
   keys::Fullscreen.set(on ? 1 : 0);
+  refresh();
+}
+
+void DisplaySettingsHandler::ToggleDynamicResolution() {
+  const bool on = !DynamicResolution::allowed();
+  DynamicResolution::setAllowed(on);
+  keys::DynamicResolution.set(on ? 1 : 0);
   refresh();
 }
 

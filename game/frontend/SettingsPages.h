@@ -78,14 +78,17 @@ class ControlsLegend : public Component {
   static void bind(Binder<ControlsLegend>& b) { b.field("label", &ControlsLegend::label); }
 };
 
-// The display page: full screen on and off, and the window's size when not
-// full screen, from a row of options (each option's first child is its
-// "selected" marker). Both apply at once and are stored for the next start;
-// a change by the window's own key shows here too.
+// The display page: full screen on and off, the dynamic resolution on and off
+// (the 3D view drawn smaller while frames run late, at the quality levels that
+// allow it), and the window's size when not full screen, from a row of options
+// (each option's first child is its "selected" marker). Each applies at once
+// and is stored for the next start; a change by the window's own key shows here too.
 class DisplaySettingsHandler : public Component {
  public:
   Ref<SceneObject> fullscreenOn;   // shown while full screen
   Ref<SceneObject> fullscreenOff;  // shown while in a window
+  Ref<SceneObject> dynamicOn;      // shown while the dynamic resolution is allowed
+  Ref<SceneObject> dynamicOff;
   std::vector<Ref<SceneObject>> sizeOptions;
   std::vector<std::string> sizes;  // "1280x720", one per option
 
@@ -93,6 +96,7 @@ class DisplaySettingsHandler : public Component {
   void onUpdate() override;
 
   void ToggleFullscreen();
+  void ToggleDynamicResolution();
   void SelectWindowSize(int index);
   // Shows and hides the page (its own object).
   void OpenDisplaySettings();
@@ -101,9 +105,12 @@ class DisplaySettingsHandler : public Component {
   static void bind(Binder<DisplaySettingsHandler>& b) {
     b.field("fullscreenOn", &DisplaySettingsHandler::fullscreenOn)
         .field("fullscreenOff", &DisplaySettingsHandler::fullscreenOff)
+        .field("dynamicOn", &DisplaySettingsHandler::dynamicOn)
+        .field("dynamicOff", &DisplaySettingsHandler::dynamicOff)
         .field("sizeOptions", &DisplaySettingsHandler::sizeOptions)
         .field("sizes", &DisplaySettingsHandler::sizes);
     b.op("ToggleFullscreen", &DisplaySettingsHandler::ToggleFullscreen)
+        .op("ToggleDynamicResolution", &DisplaySettingsHandler::ToggleDynamicResolution)
         .op("SelectWindowSize", &DisplaySettingsHandler::SelectWindowSize)
         .op("OpenDisplaySettings", &DisplaySettingsHandler::OpenDisplaySettings)
         .op("CloseDisplaySettings", &DisplaySettingsHandler::CloseDisplaySettings);

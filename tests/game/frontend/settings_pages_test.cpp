@@ -3,6 +3,7 @@
 
 #include "engine/physics/vehicle.h"
 #include "engine/render/display_settings.h"
+#include "engine/render/render_settings.h"
 #include "engine/ui/graphic.h"
 #include "game/core/control_bindings.h"
 #include "game/core/prefs_keys.h"
@@ -159,6 +160,31 @@ TEST_F(Pages, FullScreenAndWindowSizeApplyAndAreStored) {
   EXPECT_TRUE(find("Canvas/DisplayPage/Panel/Fullscreen/Switch/Off")->activeSelf());
   press("Canvas/DisplayPage/Panel/Done");
   EXPECT_FALSE(find("Canvas/DisplayPage")->activeInHierarchy());
+}
+
+TEST_F(Pages, DynamicResolutionSwitchAppliesAndIsStored) {
+  struct Restore {
+    ~Restore() { DynamicResolution::setAllowed(true); }
+  } restore;
+  DynamicResolution::setAllowed(true);
+  open("Display");
+  const std::string row = "Canvas/DisplayPage/Panel/DynamicResolution/Switch";
+  EXPECT_TRUE(find(row + "/On")->activeSelf());
+  EXPECT_FALSE(find(row + "/Off")->activeSelf());
+  press(row);
+  EXPECT_FALSE(DynamicResolution::allowed());
+  EXPECT_EQ(keys::DynamicResolution.get(), 0);
+  EXPECT_TRUE(find(row + "/Off")->activeSelf());
+  EXPECT_FALSE(find(row + "/On")->activeSelf());
+  press(row);
+  EXPECT_TRUE(DynamicResolution::allowed());
+  EXPECT_EQ(keys::DynamicResolution.get(), 1);
+  EXPECT_TRUE(find(row + "/On")->activeSelf());
+  // Switched off elsewhere (--dynamic-resolution 0) before the page opens: it opens showing that.
+  DynamicResolution::setAllowed(false);
+  press("Canvas/DisplayPage/Panel/Done");
+  press("Canvas/SettingsDialog/Panel/Pages/Display");
+  EXPECT_TRUE(find(row + "/Off")->activeSelf());
 }
 
 TEST(WindowSizeText, OnlyWholeSidesInRange) {
