@@ -245,8 +245,8 @@ uniform vec4 _Tint;
 uniform float _Exposure;
 uniform float _CloudCover;
 uniform vec2 u_sunEdge;  // cosines of the sun disc's outer and inner edge, from _SunSize
-uniform sampler2D u_clouds;  // tiling noise
-uniform vec4 u_cloudDrift;   // two layers' offsets, moved by the wind over time
+uniform sampler2D u_clouds;  // tiling noise: large shapes in red, three times finer in green
+uniform vec2 u_cloudDrift;   // moved by the wind over time
 uniform vec3 u_fogColor;
 uniform float u_skyFog;      // 1 with fog on, else 0
 out vec4 o_color;
@@ -258,9 +258,10 @@ void main() {
   vec3 sky = h >= 0.0 ? mix(_HorizonColor.rgb, _Color.rgb, t) : mix(_HorizonColor.rgb, _GroundColor.rgb, sqrt(t));
   float s = dot(dir, -u_sunDir);
   float up = max(h, 0.0);
-  // Clouds on a flat layer overhead: one divide and two reads; thinned toward the horizon.
+  // Clouds on a flat layer overhead: one divide and one read; thinned toward the horizon.
   vec2 uv = dir.xz * (0.35 / (up + 0.12));
-  float n = texture(u_clouds, uv + u_cloudDrift.xy).r * 0.65 + texture(u_clouds, uv * 2.7 + u_cloudDrift.zw).r * 0.35;
+  vec2 octaves = texture(u_clouds, uv + u_cloudDrift).rg;
+  float n = octaves.r * 0.65 + octaves.g * 0.35;
   float edge = 1.0 - _CloudCover;
   float cloud = clamp((n - edge) * 3.5, 0.0, 1.0) * clamp(up * 6.0, 0.0, 1.0) * step(0.001, _CloudCover);
   vec3 cloudColor = mix(_HorizonColor.rgb, vec3(1.0), 0.75) * (0.82 + 0.18 * clamp(s, 0.0, 1.0));

@@ -176,7 +176,9 @@ bool GpuResources::init() {
 }
 
 // Value noise of three octaves on a 64-texel tile that wraps, smoothed by
-// bilinear filtering when read: soft cloud shapes for one texture read.
+// bilinear filtering when read: soft cloud shapes. The green channel holds the
+// same noise at three times the frequency, so one read gives the clouds both
+// their large shapes and their finer detail.
 void GpuResources::makeCloudNoise() {
   constexpr int kSize = 64;
   auto lattice = [](int x, int y, int period) {
@@ -187,30 +189,37 @@ void GpuResources::makeCloudNoise() {
     h = (h ^ (h >> 13)) * 1274126177u;
     return static_cast<float>((h ^ (h >> 16)) & 0xffffu) / 65535.0f;
   };
-  std::vector<std::uint8_t> texels(static_cast<std::size_t>(kSize) * static_cast<std::size_t>(kSize));
+  // The noise at (x, y) in texels of a tile `repeat` times smaller.
+  auto noise = [&](int x, int y, int repeat) {
+    float v = 0.0f, weight = 0.5f;
+    for (int period : {4, 8, 16}) {
+      const int cells = period * repeat;  // lattice cells across the texture
+      float fx = static_cast<float>(x) * static_cast<float>(cells) / kSize;
+      float fy = static_cast<float>(y) * static_cast<float>(cells) / kSize;
+      int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+      float tx = fx - static_cast<float>(ix), ty = fy - static_cast<float>(iy);
+      tx = tx * tx * (3.0f - 2.0f * tx);
+      ty = ty * ty * (3.0f - 2.0f * ty);
+      auto at = [&](int cx, int cy) { return lattice(cx % cells, cy % cells, period); };
+      float top = at(ix, iy) * (1 - tx) + at(ix + 1, iy) * tx;
+      float bottom = at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx;
+      v += weight * (top * (1 - ty) + bottom * ty);
+      weight *= 0.5f;
+    }
+    return static_cast<std::uint8_t>(std::clamp(v / 0.875f, 0.0f, 1.0f) * 255.0f);
+  };
+  std::vector<std::uint8_t> texels(static_cast<std::size_t>(kSize) * static_cast<std::size_t>(kSize) * 2);
   for (int y = 0; y < kSize; ++y) {
     for (int x = 0; x < kSize; ++x) {
-      float v = 0.0f, weight = 0.5f;
-      for (int period : {4, 8, 16}) {
-        float fx = static_cast<float>(x) * static_cast<float>(period) / kSize;
-        float fy = static_cast<float>(y) * static_cast<float>(period) / kSize;
-        int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
-        float tx = fx - static_cast<float>(ix), ty = fy - static_cast<float>(iy);
-        tx = tx * tx * (3.0f - 2.0f * tx);
-        ty = ty * ty * (3.0f - 2.0f * ty);
-        float top = lattice(ix, iy, period) * (1 - tx) + lattice(ix + 1, iy, period) * tx;
-        float bottom = lattice(ix, iy + 1, period) * (1 - tx) + lattice(ix + 1, iy + 1, period) * tx;
-        v += weight * (top * (1 - ty) + bottom * ty);
-        weight *= 0.5f;
-      }
-      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(kSize) + static_cast<std::size_t>(x);
-      texels[at] = static_cast<std::uint8_t>(std::clamp(v / 0.875f, 0.0f, 1.0f) * 255.0f);
+      const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(kSize) + static_cast<std::size_t>(x)) * 2;
+      texels[at] = noise(x, y, 1);
+      texels[at + 1] = noise(x, y, 3);
     }
   }
   glGenTextures(1, &cloudTex);
   glBindTexture(GL_TEXTURE_2D, cloudTex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kSize, kSize, 0, GL_RED, GL_UNSIGNED_BYTE, texels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kSize, kSize, 0, GL_RG, GL_UNSIGNED_BYTE, texels.data());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -37,9 +37,11 @@ void drawSkyPass(const Material& sky, PassContext& pass) {
   bool fog = rs.fog && pass.view.fog;
   glUniform3f(p.loc("u_fogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
   glUniform1f(p.loc("u_skyFog"), fog ? 1.0f : 0.0f);
-  // Two layers drift at different speeds in game time (still while paused); wrapped to keep precision.
-  float t = static_cast<float>(std::fmod(Time::time(), 4000.0));
-  glUniform4f(p.loc("u_cloudDrift"), t * 0.0031f, t * 0.0012f, t * 0.0052f, -t * 0.0021f);
+  // The clouds drift in game time (still while paused), wrapped in whole tiles of the noise to
+  // keep precision without a jump.
+  const double t = Time::time();
+  auto wrap = [](double x) { return static_cast<float>(x - std::floor(x)); };
+  glUniform2f(p.loc("u_cloudDrift"), wrap(t * 0.0031), wrap(t * 0.0012));
   p.lastMaterial = nullptr;
   pass.setMaterialUniforms(p, sky);
   // The material's own textures take the first units; the noise goes on one they never use.
