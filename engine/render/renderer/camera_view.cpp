@@ -1,6 +1,7 @@
 #include "engine/render/renderer/camera_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <epoxy/gl.h>
 
@@ -63,6 +64,28 @@ void CameraView::pickLights(const FrameScene& scene) {
   std::size_t maxLights =
       static_cast<std::size_t>(std::clamp(QualitySettings::current().maxPointLights, 0, kMaxLights));
   if (lights.size() > maxLights) lights.resize(maxLights);
+}
+
+LightMask CameraView::reaching(const Vec3& centre, float radius) const {
+  LightMask mask = 0;
+  for (std::size_t i = 0; i < lights.size() && i < static_cast<std::size_t>(kMaxLights); ++i) {
+    const PointLight& l = lights[i];
+    const Vec3 v = centre - l.pos;
+    const float reach = radius + l.range;
+    if (glm::dot(v, v) >= reach * reach) continue;
+    const float cosCone = l.spot.w;  // a spot's outer edge; -2 for a point light
+    if (cosCone > 0.0f && cosCone < 1.0f) {
+      // Distance from the centre to the cone's side, or less (behind the apex the apex is
+      // nearer still): a sphere wholly outside the cone gets no light from it.
+      const Vec3 axis = Vec3(l.spot);
+      const float along = glm::dot(v, axis);
+      const float across = glm::length(v - axis * along);
+      const float sinCone = std::sqrt(1.0f - cosCone * cosCone);
+      if (across * cosCone - along * sinCone > radius) continue;
+    }
+    mask = static_cast<LightMask>(mask | (1u << i));
+  }
+  return mask;
 }
 
 }  // namespace sr::renderer

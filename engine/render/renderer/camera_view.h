@@ -11,6 +11,9 @@
 namespace sr::renderer {
 
 constexpr int kMaxLights = 8;
+// A set of the camera's picked lights, one bit each (by their place in CameraView::lights).
+using LightMask = std::uint8_t;
+constexpr LightMask kAllLights = 0xff;
 
 struct ShadowMap;
 
@@ -32,6 +35,9 @@ struct CameraView {
   const Material* clear(Camera& cam) const;
   // The lights nearest this camera, as many as the quality preset allows.
   void pickLights(const FrameScene& scene);
+  // The picked lights that can reach some point of a sphere: within its range, and for a spot
+  // within its cone.
+  LightMask reaching(const Vec3& centre, float radius) const;
 };
 
 }  // namespace sr::renderer

@@ -15,6 +15,11 @@ namespace {
 constexpr std::size_t kMergeVertices = 300;  // meshes up to this size are merged per run instead of instanced
 constexpr float kMinPixels = 1.0f;           // objects smaller than this on screen are skipped
 constexpr std::uint32_t kUnused = ~0u;
+// An item this large that a point light reaches (the ground, a road) is split by triangle into
+// parts by the lights that can reach each, every part drawn with the light loop over just those
+// (none: no loop): a street lamp lights a few metres of a ground hundreds of metres across, and
+// the loop would otherwise run over every light for every pixel of it.
+constexpr float kSplitRadius = 30.0f;
 
 struct Frustum {
   std::array<Vec4, 6> planes;
@@ -76,13 +81,14 @@ CameraBatch Batcher::cullAndBatch(Camera& cam, const ViewTarget& target, const C
     ++stats.visibleObjects;
     const Mesh& m = it.mesh->lodFor(pixels * lodBias);
     GpuMesh* meshGpu = &m == it.mesh ? it.gpu : gpu.gpuMesh(m);
-    (it.transparent ? b.transparent : b.opaque).push_back({&it, &m, meshGpu, dist});
+    (it.transparent ? b.transparent : b.opaque).push_back({&it, &m, meshGpu, dist, view.reaching(it.center, it.radius)});
   }
   // Runs by program, material and mesh; near to far inside each so depth testing rejects early.
   // Small meshes of one material merge whatever their mesh, so they sort by distance alone.
   std::sort(b.opaque.begin(), b.opaque.end(), [&](const Visible& x, const Visible& y) {
     if (x.item->program != y.item->program) return x.item->program < y.item->program;
     if (x.item->material != y.item->material) return x.item->material->id() < y.item->material->id();
+    if (x.lights != y.lights) return x.lights < y.lights;
     bool mx = mergeable(x), my = mergeable(y);
     if (mx != my) return mx;
     if (!mx && x.mesh != y.mesh) return x.mesh->id() < y.mesh->id();
@@ -106,9 +112,20 @@ CameraBatch Batcher::cullAndBatch(Camera& cam, const ViewTarget& target, const C
     const Visible& a = b.opaque[i];
     std::size_t j = i + 1;
     bool perObject = a.item->program->loc("u_objectScale") >= 0;
+    if (a.lights && !perObject && a.item->program->merged && a.item->radius > kSplitRadius) {
+      triangleLightSets(*a.mesh, a.item->model, view);
+      for (LightMask part : lightSets) {
+        std::size_t firstIndex = mergedIndices.size();
+        appendWorld(*a.mesh, a.item->model, a.item->normal, view, &part);
+        if (mergedIndices.size() > firstIndex)
+          b.runs.push_back({i, 1, true, firstIndex, mergedIndices.size() - firstIndex, part});
+      }
+      ++i;
+      continue;
+    }
     bool merge = !perObject && mergeable(a);
     while (!perObject && j < b.opaque.size() && b.opaque[j].item->program == a.item->program &&
-           b.opaque[j].item->material == a.item->material &&
+           b.opaque[j].item->material == a.item->material && b.opaque[j].lights == a.lights &&
            (merge ? mergeable(b.opaque[j]) : b.opaque[j].mesh == a.mesh)) {
       ++j;
     }
@@ -117,9 +134,9 @@ CameraBatch Batcher::cullAndBatch(Camera& cam, const ViewTarget& target, const C
       std::size_t firstIndex = mergedIndices.size();
       for (std::size_t k = i; k < j; ++k)
         appendWorld(*b.opaque[k].mesh, b.opaque[k].item->model, b.opaque[k].item->normal, view);
-      b.runs.push_back({i, j - i, true, firstIndex, mergedIndices.size() - firstIndex});
+      b.runs.push_back({i, j - i, true, firstIndex, mergedIndices.size() - firstIndex, a.lights});
     } else {
-      b.runs.push_back({i, j - i, false, data.size() / kInstanceFloats, 0});
+      b.runs.push_back({i, j - i, false, data.size() / kInstanceFloats, 0, a.lights});
       for (std::size_t k = i; k < j; ++k) pushInstance(*b.opaque[k].item);
     }
     i = j;
@@ -174,7 +191,31 @@ void Batcher::upload(GpuResources& gpu) {
 // Appends a mesh in world space, leaving out the triangles that face away
 // from the camera (the rasteriser would cull them, but only after paying for
 // their vertices) and the vertices only they use.
-void Batcher::appendWorld(const Mesh& mesh, const Mat4& model, const glm::mat3& normal, const CameraView& view) {
+namespace {
+// The lights that can reach a triangle (by the sphere around it).
+LightMask triangleLights(const Vec3& a, const Vec3& b, const Vec3& c, const CameraView& view) {
+  const Vec3 centre = (a + b + c) / 3.0f;
+  const float radius = std::sqrt(
+      std::max({glm::dot(a - centre, a - centre), glm::dot(b - centre, b - centre), glm::dot(c - centre, c - centre)}));
+  return view.reaching(centre, radius);
+}
+}  // namespace
+
+void Batcher::triangleLightSets(const Mesh& mesh, const Mat4& model, const CameraView& view) {
+  lightSets.clear();
+  worldScratch.resize(mesh.vertices.size());
+  for (std::size_t i = 0; i < mesh.vertices.size(); ++i)
+    worldScratch[i] = Vec3(model * Vec4(mesh.vertices[i].position, 1.0f));
+  for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    LightMask m = triangleLights(worldScratch[mesh.indices[t]], worldScratch[mesh.indices[t + 1]],
+                                 worldScratch[mesh.indices[t + 2]], view);
+    if (std::find(lightSets.begin(), lightSets.end(), m) == lightSets.end()) lightSets.push_back(m);
+  }
+  std::sort(lightSets.begin(), lightSets.end());
+}
+
+void Batcher::appendWorld(const Mesh& mesh, const Mat4& model, const glm::mat3& normal, const CameraView& view,
+                          const LightMask* only) {
   worldScratch.resize(mesh.vertices.size());
   remap.assign(mesh.vertices.size(), kUnused);
   for (std::size_t i = 0; i < mesh.vertices.size(); ++i)
@@ -184,6 +225,8 @@ void Batcher::appendWorld(const Mesh& mesh, const Mat4& model, const glm::mat3& 
     Vec3 facing = glm::cross(worldScratch[mesh.indices[t + 1]] - a, worldScratch[mesh.indices[t + 2]] - a);
     Vec3 toEye = view.ortho ? -view.forward : view.position - a;
     if (glm::dot(facing, toEye) >= 0.0f) continue;  // left-handed world: front faces run clockwise
+    if (only && triangleLights(a, worldScratch[mesh.indices[t + 1]], worldScratch[mesh.indices[t + 2]], view) != *only)
+      continue;
     for (std::size_t k = 0; k < 3; ++k) {
       std::uint32_t src = mesh.indices[t + k];
       if (remap[src] == kUnused) {

@@ -22,6 +22,7 @@ struct Visible {
   const Mesh* mesh;  // the level of detail for this view
   GpuMesh* gpu;
   float distance;
+  LightMask lights;  // the camera's point lights that can reach it
 };
 
 // What one camera draws far to near after the opaque pass: see-through items and particle systems.
@@ -37,6 +38,7 @@ struct Run {
   bool merged;
   std::size_t offset;  // merged: first index in the merged buffer; else first instance
   std::size_t indexCount;
+  LightMask lights;  // the lights the point-light loop goes through: those that can reach some of it
 };
 
 // A camera's view, culled, sorted and cut into runs.
@@ -58,7 +60,13 @@ class Batcher {
   void upload(GpuResources& gpu);
 
  private:
-  void appendWorld(const Mesh& mesh, const Mat4& model, const glm::mat3& normal, const CameraView& view);
+  // Appends a mesh in world space: every triangle facing the camera, or with `only`, just those
+  // the lights in *only (and no others) can reach.
+  void appendWorld(const Mesh& mesh, const Mat4& model, const glm::mat3& normal, const CameraView& view,
+                   const LightMask* only = nullptr);
+  // The distinct sets of lights reaching the mesh's triangles (facing or not).
+  void triangleLightSets(const Mesh& mesh, const Mat4& model, const CameraView& view);
+  std::vector<LightMask> lightSets;
   void pushInstance(const DrawItem& it);
 
   std::vector<float> instanceData;

@@ -60,6 +60,7 @@ struct Program {
   std::unordered_map<std::string, GLint> locations;
   std::vector<MaterialUniform> material;
   std::uint64_t cameraPass = 0;
+  std::uint8_t lightsSet = 0;  // the set of the camera's lights its light uniforms hold (none: 0)
   const Material* lastMaterial = nullptr;
   std::uint64_t lastMaterialVersion = 0;
   GLint loc(const char* name) {

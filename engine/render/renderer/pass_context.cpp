@@ -9,18 +9,43 @@
 
 namespace sr::renderer {
 
-Program* PassContext::use(Program* p, bool lightsReach) {
+Program* PassContext::use(Program* p, LightMask lights) {
   if (view.shadow) p = gpu.withShadows(*p);
-  if (lightsReach && !view.lights.empty()) p = gpu.withPointLights(*p);
-  if (p == bound) return p;
-  bound = p;
-  glUseProgram(p->id);
-  setCameraUniforms(*p);
+  const auto picked = static_cast<LightMask>((1u << std::min(view.lights.size(), std::size_t{kMaxLights})) - 1u);
+  lights = static_cast<LightMask>(lights & picked);
+  if (lights) p = gpu.withPointLights(*p);
+  if (p != bound) {
+    bound = p;
+    glUseProgram(p->id);
+    setCameraUniforms(*p);
+  }
+  if (lights && p->lightsSet != lights) setLights(*p, lights);
   return p;
 }
 
-void PassContext::drawInstances(const Visible& first, std::size_t instanceIndex, GLsizei count, bool lightsReach) {
-  Program* p = use(first.item->program, lightsReach);
+void PassContext::setLights(Program& p, LightMask lights) {
+  p.lightsSet = lights;
+  Vec4 pos[kMaxLights];
+  Vec3 col[kMaxLights];
+  Vec4 spot[kMaxLights];
+  int n = 0;
+  for (std::size_t i = 0; i < view.lights.size() && i < std::size_t{kMaxLights}; ++i) {
+    if (!(lights & (1u << i))) continue;
+    const auto& l = view.lights[i];
+    pos[n] = Vec4(l.pos, l.range);
+    col[n] = l.color;
+    spot[n] = l.spot;
+    ++n;
+  }
+  glUniform1i(p.loc("u_lightCount"), n);
+  if (n == 0) return;
+  glUniform4fv(p.loc("u_lightPosRange"), n, glm::value_ptr(pos[0]));
+  glUniform3fv(p.loc("u_lightColor"), n, glm::value_ptr(col[0]));
+  glUniform4fv(p.loc("u_lightSpot"), n, glm::value_ptr(spot[0]));
+}
+
+void PassContext::drawInstances(const Visible& first, std::size_t instanceIndex, GLsizei count, LightMask lights) {
+  Program* p = use(first.item->program, lights);
   setMaterialUniforms(*p, *first.item->material);
   if (GLint l = p->loc("u_objectScale"); l >= 0) glUniform3fv(l, 1, glm::value_ptr(first.item->scale));
   glBindVertexArray(first.gpu->vao);
@@ -47,22 +72,9 @@ void PassContext::setCameraUniforms(Program& p) {
   glUniform3fv(p.loc("u_sunColor"), 1, glm::value_ptr(scene.sunColor));
   Vec3 ambient(rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
   glUniform3fv(p.loc("u_ambient"), 1, glm::value_ptr(ambient));
-  int n = static_cast<int>(view.lights.size());
-  glUniform1i(p.loc("u_lightCount"), n);
-  if (n > 0) {
-    Vec4 pos[kMaxLights];
-    Vec3 col[kMaxLights];
-    Vec4 spot[kMaxLights];
-    for (int i = 0; i < n; ++i) {
-      const auto& l = view.lights[static_cast<std::size_t>(i)];
-      pos[i] = Vec4(l.pos, l.range);
-      col[i] = l.color;
-      spot[i] = l.spot;
-    }
-    glUniform4fv(p.loc("u_lightPosRange"), n, glm::value_ptr(pos[0]));
-    glUniform3fv(p.loc("u_lightColor"), n, glm::value_ptr(col[0]));
-    glUniform4fv(p.loc("u_lightSpot"), n, glm::value_ptr(spot[0]));
-  }
+  // The lights go with each run (setLights): each draws with those that reach it.
+  p.lightsSet = 0;
+  glUniform1i(p.loc("u_lightCount"), 0);
   if (view.shadow) {
     glUniformMatrix4fv(p.loc("u_shadowMatrix"), 1, GL_FALSE, glm::value_ptr(view.shadow->worldToMap));
     glUniform1f(p.loc("u_shadowOffset"), view.shadow->texelWorld);

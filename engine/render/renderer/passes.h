@@ -32,18 +32,20 @@ struct PassContext {
   Program* bound = nullptr;  // the program in use, as far as the passes know
   std::size_t flushed = 0;   // the triangle count at the last flush
 
-  // Binds `p`, or its point-light twin while this camera has lights that may reach what is
-  // drawn with it; returns the one bound.
-  Program* use(Program* p, bool lightsReach = true);
+  // Binds `p`, or its point-light twin going through `lights` (those of the camera's that may
+  // reach what is drawn with it); returns the one bound.
+  Program* use(Program* p, LightMask lights = kAllLights);
   void setCameraUniforms(Program& p);
   void setMaterialUniforms(Program& p, const Material& m);
   // `count` instances of one visible item's mesh, from `instanceIndex` on.
-  void drawInstances(const Visible& first, std::size_t instanceIndex, GLsizei count, bool lightsReach = true);
+  void drawInstances(const Visible& first, std::size_t instanceIndex, GLsizei count, LightMask lights = kAllLights);
   // Hands what was queued since the last flush to the rasteriser.
   void handOver();
 
  private:
   void pointInstances(GLintptr base);
+  // The point-light loop's uniforms: the lights of `lights`, in order.
+  void setLights(Program& p, LightMask lights);
 };
 
 // opaque_pass.cpp
