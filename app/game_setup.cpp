@@ -420,6 +420,11 @@ std::optional<scenario::VehiclePose> vehiclePose(World& world, const std::functi
   return pose;
 }
 
+// Traffic cars carry the "Traffic" tag; the traffic writes their velocity as it moves them.
+bool standingTraffic(const RigidBody& body) {
+  return body.object().compareTag("Traffic") && glm::length(body.velocity) < 0.3f;
+}
+
 // What stands between a and b for the autodrive: past the vehicle itself, pass-through
 // volumes and drivable ground, to the first thing in the way.
 scenario::Blocker blockerBetween(World& world, SceneObject* car, const Vec3& a, const Vec3& b) {
@@ -440,6 +445,9 @@ scenario::Blocker blockerBetween(World& world, SceneObject* car, const Vec3& a, 
       // somewhere else: both are waited for. Everything else stays.
       RigidBody* body = o ? o->getComponent<RigidBody>() : nullptr;
       bool moving = body && (body->isKinematic || glm::length(body->velocity) > 0.3f);
+      // A car of the traffic standing still waits for the player (pulled over, stopped short of
+      // it): it moves on only once the vehicle has gone by, so the way is round it.
+      if (body && standingTraffic(*body)) moving = false;
       return moving ? scenario::Blocker::Moving : scenario::Blocker::Solid;
     }
     Vec3 dir = to - hit->point;
@@ -454,7 +462,7 @@ std::vector<scenario::Hooks::WalkerAt> walkersIn(World& world) {
   std::vector<scenario::Hooks::WalkerAt> out;
   for (RigidBody* body : world.findAll<RigidBody>()) {
     if (!body->isKinematic || !body->object().activeInHierarchy()) continue;
-    if (body->object().compareTag("PlayerCar")) continue;
+    if (body->object().compareTag("PlayerCar") || standingTraffic(*body)) continue;
     float radius = 1.0f;
     if (auto* box = body->getComponent<BoxCollider>()) {
       Vec3 s = box->size * body->object().lossyScale();

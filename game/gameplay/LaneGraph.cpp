@@ -20,6 +20,7 @@ Vec3 level(Vec3 v) {
   return l > 1e-5f ? v / l : Vec3(0, 0, 1);
 }
 
+// The driver's right, looking along dir (facing +z, right is +x).
 Vec3 rightOf(const Vec3& dir) { return Vec3(dir.z, 0.0f, -dir.x); }
 
 void measure(LaneGraph::Lane& lane) {
@@ -209,7 +210,7 @@ LaneGraph buildLaneGraph(const std::vector<RoadLine>& roads, const LaneGraphSett
       float inEnd = inLane.length - trim;
       LanePose a = g.at(in, inEnd), b = g.at(out, trim);
       float across = glm::length(flat(b.point - a.point));
-      int uturn = addTurn(g, curve(a.point, a.direction, b.point, b.direction, std::max(1.5f, across * 0.9f)), e.road,
+      int uturn = addTurn(g, curve(a.point, a.direction, b.point, b.direction, std::max(1.5f, across * 0.75f)), e.road,
                           kUTurnSpeed);
       link(g, in, inEnd, uturn, 0.0f);
       link(g, uturn, g.lanes[static_cast<std::size_t>(uturn)].length, out, trim);

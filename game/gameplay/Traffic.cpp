@@ -22,6 +22,7 @@ constexpr float kComfort = 3.5f;      // m/s² planned when slowing for what is 
 constexpr float kMinGap = 2.5f;       // m bumper to bumper when stopped behind something
 constexpr float kLook = 45.0f;        // m ahead a car looks for what it follows
 constexpr float kLaneHalf = 1.9f;     // m either side of a car's line that count as in its way
+constexpr float kCarHalfWidth = 0.95f;
 constexpr float kSideways = 1.4f;     // m/s towards the verge and back
 constexpr float kBlinkHalf = 0.35f;   // s on, s off
 constexpr float kRecycleEvery = 0.5f; // s between looks for cars to place again
@@ -90,7 +91,7 @@ bool Traffic::wanted() const {
 
 Traffic::Player Traffic::player() const {
   Player p;
-  GameController* gc = GameController::Instance.get();
+  GameController* gc = GameController::Instance.tryGet();
   SceneObject* v = gc ? gc->vehicle() : nullptr;
   if (!v || !v->activeInHierarchy()) return p;
   p.present = true;
@@ -314,7 +315,7 @@ void Traffic::simulate(float dt, const Player& p) {
       Vec3 rel = p.position - car.position;
       float ahead = glm::dot(rel, car.forward);
       float side = std::abs(glm::dot(rel, car.right));
-      if (ahead > 0.0f && ahead < kLook + p.halfLength && side < p.halfWidth + kLaneHalf)
+      if (ahead > 0.0f && ahead < kLook + p.halfLength && side < p.halfWidth + kCarHalfWidth + 0.3f)
         target = std::min(target, speedFor(ahead - carLength * 0.5f - p.halfLength));
       // Behind this car, going its way, in its lane (or on the road's middle line beside it).
       Vec3 laneMiddle = car.position - car.right * car.lateral;

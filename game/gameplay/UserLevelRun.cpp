@@ -184,7 +184,9 @@ json userLevelObjects(const UserLevel& level) {
       }
     }
   }
-  return {{"name", "UserLevel"}, {"children", children}};
+  // Whether the map's traffic drives while it is played (the shipped levels say it the same way).
+  json traffic = json::array({{{"type", "LevelTraffic"}, {"traffic", level.traffic}}});
+  return {{"name", "UserLevel"}, {"components", traffic}, {"children", children}};
 }
 
 void UserLevelRun::onCreated() { Instance.reset(this); }

@@ -555,6 +555,19 @@ def record(n, plan, village_root):
     }
 
 
+# Levels whose layout needs a clear road: what stands or walks on it (a barrier, animals,
+# rockfall, drums), or mud that sends the driver onto the other lane. The map's traffic
+# drives the others, as it does free driving.
+CLEAR_ROAD = {1, 3, 4, 5, 6, 7, 8, 9}
+
+
+def set_traffic(level, on):
+    """The level root's LevelTraffic: whether the map's traffic drives while it is played."""
+    comps = [c for c in level.get("components", []) if c["type"] != "LevelTraffic"]
+    comps.append({"type": "LevelTraffic", "traffic": on})
+    level["components"] = comps
+
+
 def main():
     with open(SCENE, encoding="utf-8") as f:
         scene = json.load(f)
@@ -583,8 +596,9 @@ def main():
             guide_kept(level, loop, group, look, meshes[road]["width"])
         for n in range(KEPT, TOTAL):
             kids.append(build_level(group, prefix, loop, n, with_guides(LEVELS[n], loop)))
-        for level in kids:
+        for n, level in enumerate(kids):
             add_post_colliders(level)
+            set_traffic(level, n not in CLEAR_ROAD)
         objects[group]["children"] = kids
         if e == 1:
             controller["NewLevelsTransform"] = [{"ref": f"{group}/{prefix}{n}/Start"} for n in range(TOTAL)]
