@@ -556,9 +556,11 @@ def record(n, plan, village_root):
 
 
 # Levels whose layout needs a clear road: what stands or walks on it (a barrier, animals,
-# rockfall, drums), or mud that sends the driver onto the other lane. The map's traffic
-# drives the others, as it does free driving.
-CLEAR_ROAD = {1, 3, 4, 5, 6, 7, 8, 9}
+# rockfall, drums), or mud that sends the driver onto the other lane. Levels 0 and 2 would
+# do with traffic, but their countdowns were timed on an empty road and the autodrive that
+# proves them does not yet get past a car stopped for it in time; until they are timed
+# again with traffic, the map's traffic drives free driving (and added levels that ask).
+CLEAR_ROAD = set(range(TOTAL))
 
 
 def set_traffic(level, on):
