@@ -7,6 +7,7 @@
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/vehicle.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
@@ -56,6 +57,7 @@ void Traffic::bind(Binder<Traffic>& b) {
       .field("spawnDistance", &Traffic::spawnDistance)
       .field("keepDistance", &Traffic::keepDistance)
       .field("carLength", &Traffic::carLength)
+      .field("passesThrough", &Traffic::passesThrough)
       .readOnly("running", &Traffic::running_)
       .readOnly("carViews", &Traffic::views_)
       .readOnly("carAheadInLane", &Traffic::carAheadInLane_)
@@ -138,6 +140,11 @@ void Traffic::begin() {
     const TemplateRef& t = carTemplates[static_cast<std::size_t>(i) % carTemplates.size()];
     SceneObject* o = world().spawn(t, &object());
     if (!o) continue;
+    if (cars_.empty()) {
+      if (PhysicsModule* physics = PhysicsModule::of(world())) {
+        for (int layer : passesThrough) physics->setLayersCollide(o->layer(), layer, false);
+      }
+    }
     Car car;
     car.object.reset(o);
     car.lamps.reset(o->getComponent<TrafficCar>());
@@ -309,14 +316,17 @@ void Traffic::simulate(float dt, const Player& p) {
       if (glm::dot(other.forward, car.forward) < -0.2f) continue;  // oncoming, in its own lane
       target = std::min(target, speedFor(ahead - carLength));
     }
-    // The player's vehicle in its way: it stops short of it, whatever the vehicle does.
-    bool behindMe = false;
+    // The player's vehicle in its way: it stops short of it, whatever the vehicle does; one
+    // coming towards it across its lane gets room on the verge besides.
+    bool behindMe = false, oncoming = false;
     if (p.present) {
       Vec3 rel = p.position - car.position;
       float ahead = glm::dot(rel, car.forward);
       float side = std::abs(glm::dot(rel, car.right));
-      if (ahead > 0.0f && ahead < kLook + p.halfLength && side < p.halfWidth + kCarHalfWidth + 0.3f)
+      if (ahead > 0.0f && ahead < kLook + p.halfLength && side < p.halfWidth + kCarHalfWidth + 0.3f) {
         target = std::min(target, speedFor(ahead - carLength * 0.5f - p.halfLength));
+        oncoming = ahead < 30.0f + p.halfLength && glm::dot(p.forward, car.forward) < -0.3f;
+      }
       // Behind this car, going its way, in its lane (or on the road's middle line beside it).
       Vec3 laneMiddle = car.position - car.right * car.lateral;
       float back = -glm::dot(p.position - laneMiddle, car.forward);
@@ -344,11 +354,17 @@ void Traffic::simulate(float dt, const Player& p) {
         }
       }
     }
-    // Making way for the siren.
-    if (p.present && p.siren && behindMe && !lane.turn && car.state == TrafficState::Driving && lane.verge > 0.2f) {
-      car.state = TrafficState::PullingOver;
-      lastYield_ = static_cast<int>(i);
-      ++yields_;
+    // Making way for the siren, or for the player coming the other way in its lane.
+    if (!lane.turn && car.state == TrafficState::Driving && lane.verge > 0.2f) {
+      if (p.present && p.siren && behindMe) {
+        car.state = TrafficState::PullingOver;
+        car.forOncoming = false;
+        lastYield_ = static_cast<int>(i);
+        ++yields_;
+      } else if (oncoming) {
+        car.state = TrafficState::PullingOver;
+        car.forOncoming = true;
+      }
     }
     float lateralGoal = 0.0f;
     switch (car.state) {
@@ -364,8 +380,16 @@ void Traffic::simulate(float dt, const Player& p) {
       case TrafficState::OnTheVerge: {
         lateralGoal = lane.verge;
         target = 0.0f;
-        bool passed = !p.present || glm::dot(p.position - car.position, car.forward) > passedBy + p.halfLength ||
-                      across(p.position, car.position) > yieldReach * 2.0f || (!p.siren && !behindMe);
+        float ahead = glm::dot(p.position - car.position, car.forward);
+        bool passed = !p.present || across(p.position, car.position) > yieldReach * 2.0f;
+        if (car.forOncoming) {
+          // Gone by, or out of its lane again.
+          Vec3 laneMiddle = car.position - car.right * car.lateral;
+          float off = std::abs(glm::dot(p.position - laneMiddle, car.right));
+          passed = passed || ahead < -(p.halfLength + carLength * 0.5f + 2.0f) ||
+                   off > p.halfWidth + kCarHalfWidth + 0.6f || ahead > kLook + p.halfLength;
+        }
+        else passed = passed || ahead > passedBy + p.halfLength || (!p.siren && !behindMe);
         if (passed) car.state = TrafficState::Rejoining;
         break;
       }

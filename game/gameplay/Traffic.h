@@ -57,6 +57,10 @@ class LevelTraffic : public Component {
   static void bind(Binder<LevelTraffic>& b) { b.field("traffic", &LevelTraffic::traffic); }
 };
 
+// The physics layer of the shipped and added levels' extra-time gates: such a gate goes away when
+// anything drives through it, so the maps' traffic passes through that layer.
+inline constexpr int kTimeGateLayer = 10;
+
 class Traffic : public Component {
  public:
   // Scene data.
@@ -69,6 +73,7 @@ class Traffic : public Component {
   float spawnDistance = 70.0f;             // m from the camera and the player at least, to place a car
   float keepDistance = 190.0f;             // m: a car farther from the player is placed again nearer
   float carLength = 4.5f;                  // m, nose to tail
+  std::vector<int> passesThrough;          // physics layers the cars' layer does not touch
 
   void onFirstFrame() override;
   void onUpdate() override;
@@ -105,6 +110,7 @@ class Traffic : public Component {
     float speed = 0.0f;
     float lateral = 0.0f;
     TrafficState state = TrafficState::Driving;
+    bool forOncoming = false;  // on the verge for the player coming the other way, not for the siren
     float stillFor = 0.0f;   // seconds without moving
     float blink = 0.0f;      // the indicator's clock
     bool leftLit = false, rightLit = false;

@@ -514,6 +514,7 @@ TRAFFIC = {
     "TerrainEnviroment.json": (8, 11.0, ["DirtRing", "DirtSpur"]),
 }
 TRAFFIC_CARS = ["TrafficCarRed", "TrafficCarCream", "TrafficCarGreen"]  # tools/levels/traffic_cars.py
+TIME_GATE_LAYER = 10  # the extra-time gates' volumes (tools/levels/make_levels.py): the cars pass through
 
 
 def traffic(file, root_name):
@@ -521,7 +522,8 @@ def traffic(file, root_name):
     component = {"type": "Traffic", "cars": cars}
     if cars:
         component.update({"speed": speed, "roads": [{"ref": f"{root_name}/{r}"} for r in roads],
-                          "carTemplates": [{"template": t} for t in TRAFFIC_CARS]})
+                          "carTemplates": [{"template": t} for t in TRAFFIC_CARS],
+                          "passesThrough": [TIME_GATE_LAYER]})
     return {"name": "Traffic", "components": [component]}
 
 

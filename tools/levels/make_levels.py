@@ -556,18 +556,32 @@ def record(n, plan, village_root):
 
 
 # Levels whose layout needs a clear road: what stands or walks on it (a barrier, animals,
-# rockfall, drums), or mud that sends the driver onto the other lane. Levels 0 and 2 would
-# do with traffic, but their countdowns were timed on an empty road and the autodrive that
-# proves them does not yet get past a car stopped for it in time; until they are timed
-# again with traffic, the map's traffic drives free driving (and added levels that ask).
-CLEAR_ROAD = set(range(TOTAL))
+# rockfall, drums, mud), or a route that leaves the road across the fields and comes back
+# onto it through the traffic (level 2's goal). The map's traffic drives the others, as it
+# does free driving.
+CLEAR_ROAD = {1, 2, 3, 4, 5, 6, 7, 8, 9}
+
+
+# An extra-time gate goes away when anything drives through it (the bonus only for the
+# player), so its volume stands on a layer of its own that the traffic's cars pass through
+# (tools/levels/traffic_cars.py puts them on TRAFFIC_LAYER, the maps' Traffic says which
+# layers they miss).
+TIME_GATE_LAYER = 10
 
 
 def set_traffic(level, on):
-    """The level root's LevelTraffic: whether the map's traffic drives while it is played."""
+    """The level root's LevelTraffic: whether the map's traffic drives while it is played;
+    and its extra-time gates out of the traffic's way."""
     comps = [c for c in level.get("components", []) if c["type"] != "LevelTraffic"]
     comps.append({"type": "LevelTraffic", "traffic": on})
     level["components"] = comps
+
+    def walk(o):
+        if any(c["type"] == "IncreaseTimer" for c in o.get("components", [])):
+            o["layer"] = TIME_GATE_LAYER
+        for k in o.get("children", []):
+            walk(k)
+    walk(level)
 
 
 def main():

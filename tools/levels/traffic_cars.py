@@ -17,7 +17,10 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
 TEMPLATES = os.path.join(ROOT, "content", "templates")
 ASSETS = os.path.join(ROOT, "content", "assets.json")
 
-PAINTS = ["Red", "Cream", "Green"]  # the parked car models ParkedCar<paint>
+PAINTS = ["Red", "Cream", "Green"]
+# The cars' own physics layer: the maps' Traffic keeps it apart from the layers the cars must
+# pass through without a trace (extra-time gates, tools/levels/make_levels.py).
+TRAFFIC_LAYER = 9  # the parked car models ParkedCar<paint>
 NAMES = ["TrafficCar" + p for p in PAINTS]
 
 MATERIALS = [
@@ -41,6 +44,7 @@ def car(name, paint):
     root = {
         "name": name,
         "tag": "Traffic",
+        "layer": TRAFFIC_LAYER,
         "components": [
             {"type": "RigidBody", "isKinematic": True, "useGravity": False, "mass": 1200},
             {"type": "BoxCollider", "center": [0, 0.8, 0], "size": [1.8, 1.5, 4.4], "friction": 0.3},

@@ -67,7 +67,7 @@ TEST_F(TrafficWorld, CarsArePlacedApartOnTheLanes) {
   }
 }
 
-TEST_F(TrafficWorld, ACarStopsShortOfThePlayerInItsWayAndGoesOnOnceItIsGone) {
+TEST_F(TrafficWorld, ACarStopsShortOfThePlayerInItsWayAndGoesOnOnceItIsOutOfIt) {
   build(1);
   SceneObject* car = traffic->carObject(0);
   Traffic::Player p;
@@ -78,11 +78,15 @@ TEST_F(TrafficWorld, ACarStopsShortOfThePlayerInItsWayAndGoesOnOnceItIsGone) {
   run(8.0, p);
   float gap = glm::length(p.position - car->position());
   EXPECT_NEAR(traffic->view(0).speed, 0.0f, 1e-3f);
+  // Coming the other way in its lane, the player gets room on the verge besides.
+  EXPECT_EQ(traffic->view(0).state, TrafficState::OnTheVerge);
+  EXPECT_NEAR(traffic->view(0).lateral, 1.9f, 1e-4f);
   EXPECT_GT(gap, p.halfLength + 2.25f + 1.5f);
-  EXPECT_LT(gap, p.halfLength + 2.25f + 6.0f);
+  EXPECT_LT(gap, p.halfLength + 2.25f + 10.0f);
   // Beside its lane (on the other half of the road) the player is no longer in its way.
   p.position -= there.right * 6.0f;
   run(6.0, p);
+  EXPECT_EQ(traffic->view(0).state, TrafficState::Driving);
   EXPECT_NEAR(traffic->view(0).speed, traffic->speed, 1e-3f);
 }
 
