@@ -420,6 +420,15 @@ std::optional<scenario::VehiclePose> vehiclePose(World& world, const std::functi
   return pose;
 }
 
+// Traffic cars carry the "Traffic" tag; the traffic writes their velocity as it moves them. One
+// standing near the vehicle waits for it (pulled over, stopped short of it, at a stop line it is
+// in): it moves on only once the vehicle has gone by. Farther off it waits for something else.
+bool standingTraffic(const RigidBody& body, const SceneObject* vehicle) {
+  if (!body.object().compareTag("Traffic") || glm::length(body.velocity) >= 0.3f || !vehicle) return false;
+  Vec3 d = body.object().position() - vehicle->position();
+  return d.x * d.x + d.z * d.z < 30.0f * 30.0f;
+}
+
 // What stands between a and b for the autodrive: past the vehicle itself, pass-through
 // volumes and drivable ground, to the first thing in the way.
 scenario::Blocker blockerBetween(World& world, SceneObject* car, const Vec3& a, const Vec3& b) {
@@ -440,6 +449,8 @@ scenario::Blocker blockerBetween(World& world, SceneObject* car, const Vec3& a, 
       // somewhere else: both are waited for. Everything else stays.
       RigidBody* body = o ? o->getComponent<RigidBody>() : nullptr;
       bool moving = body && (body->isKinematic || glm::length(body->velocity) > 0.3f);
+      // A car of the traffic waiting for the vehicle: the way is round it.
+      if (body && standingTraffic(*body, car)) moving = false;
       return moving ? scenario::Blocker::Moving : scenario::Blocker::Solid;
     }
     Vec3 dir = to - hit->point;
@@ -449,12 +460,14 @@ scenario::Blocker blockerBetween(World& world, SceneObject* car, const Vec3& a, 
   return scenario::Blocker::None;
 }
 
-// Bodies moved by their own paths (kinematic), the player's left out: it is the one driven.
+// Bodies moved by their own paths (kinematic), the player's left out: it is the one driven,
+// and the traffic's: its cars drive lanes, not across them.
 std::vector<scenario::Hooks::WalkerAt> walkersIn(World& world) {
   std::vector<scenario::Hooks::WalkerAt> out;
   for (RigidBody* body : world.findAll<RigidBody>()) {
     if (!body->isKinematic || !body->object().activeInHierarchy()) continue;
-    if (body->object().compareTag("PlayerCar")) continue;
+    // Traffic keeps to its lanes and stops for the player: the line casts see a car in the way.
+    if (body->object().compareTag("PlayerCar") || body->object().compareTag("Traffic")) continue;
     float radius = 1.0f;
     if (auto* box = body->getComponent<BoxCollider>()) {
       Vec3 s = box->size * body->object().lossyScale();

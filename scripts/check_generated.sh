@@ -25,6 +25,7 @@ generators=(
   tools/sprites/sound_icons.py
   tools/make_icon.py
   tools/vehicles/make_vehicle_templates.py
+  tools/levels/traffic_cars.py
   tools/garage/make_garage_content.py
   tools/sprites/sound_templates.py
   tools/police_effects/intro_template.py

@@ -15,11 +15,14 @@ class Light : public Component {
   float intensity = 1.0f;
   float range = 10.0f;      // point and spot: reach in metres
   float spotAngle = 30.0f;  // spot: full cone angle, degrees
+  // Picked before every ordinary light when a view has fewer light slots than
+  // lights in reach (a vehicle's own lamps, which the player watches).
+  bool important = false;
 
   static void bind(Binder<Light>& b) {
     // "type" names the component in scene files, so the kind of light is "lightType" there.
     b.field("lightType", &Light::type).field("color", &Light::color).field("intensity", &Light::intensity);
-    b.field("range", &Light::range).field("spotAngle", &Light::spotAngle);
+    b.field("range", &Light::range).field("spotAngle", &Light::spotAngle).field("important", &Light::important);
   }
 };
 

@@ -43,7 +43,7 @@ namespace {
 const std::vector<QualityPreset>& presets() {
   // Tuned for software GL at 1280x720 as the floor: level 1 must hold 60 fps there.
   static const std::vector<QualityPreset> list = {
-      {"Fast", 0.75f, 0, 2, 0.5f, 0.45f, false, true},
+      {"Fast", 0.75f, 0, 3, 0.5f, 0.45f, false, true},
       {"Balanced", 1.0f, 0, 4, 0.75f, 0.7f, false, true, 1024, 45.0f},
       {"Beautiful", 1.0f, 4, 8, 1.0f, 1.5f, true, false, 2048, 70.0f},
   };

@@ -246,7 +246,13 @@ struct RenderModule::Impl {
     }
     hash.add(scene.sunDir);
     hash.add(scene.sunColor);
-    for (const PointLight& l : scene.pointLights) hash.add(l);
+    for (const PointLight& l : scene.pointLights) {
+      hash.add(l.pos);
+      hash.add(l.range);
+      hash.add(l.color);
+      hash.add(l.spot);
+      hash.add(l.important);
+    }
     const RenderSettings& rs = RenderSettings::current();
     const Material* sky = rs.skybox.tryGet();
     hash.add(sky);

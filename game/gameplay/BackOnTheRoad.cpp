@@ -69,17 +69,22 @@ float roadLength(const RoadLine& road) {
   return total;
 }
 
+std::optional<RoadLine> roadLineOf(const MeshFilter& f) {
+  const Mesh* mesh = f.mesh.tryGet();
+  if (!mesh || mesh->centreLine.size() < 2) return std::nullopt;
+  const SceneObject& o = f.object();
+  RoadLine r;
+  for (const Vec3& p : mesh->centreLine) r.points.push_back(o.transformPoint(p));
+  r.width = mesh->stripWidth * std::abs(o.lossyScale().x);
+  r.closed = r.points.size() > 2 && glm::length(r.points.front() - r.points.back()) < 1e-3f;
+  return r;
+}
+
 std::vector<RoadLine> roadsOf(const World& world) {
   std::vector<RoadLine> roads;
   for (MeshFilter* f : world.findAll<MeshFilter>()) {
-    const Mesh* mesh = f->mesh.tryGet();
-    if (!mesh || mesh->centreLine.size() < 2 || !f->object().activeInHierarchy()) continue;
-    const SceneObject& o = f->object();
-    RoadLine r;
-    for (const Vec3& p : mesh->centreLine) r.points.push_back(o.transformPoint(p));
-    r.width = mesh->stripWidth * std::abs(o.lossyScale().x);
-    r.closed = r.points.size() > 2 && glm::length(r.points.front() - r.points.back()) < 1e-3f;
-    roads.push_back(std::move(r));
+    if (!f->object().activeInHierarchy()) continue;
+    if (auto r = roadLineOf(*f)) roads.push_back(std::move(*r));
   }
   return roads;
 }

@@ -14,6 +14,10 @@
 #include "game/core/control_bindings.h"
 #include "engine/ui/graphic.h"
 
+namespace sr {
+class MeshFilter;
+}
+
 namespace sr::game {
 
 inline constexpr const char* kBackOnTheRoadKey = controls::kBackOnTheRoad;
@@ -34,6 +38,8 @@ struct RoadPoint {
   float distance = 0.0f;    // from the point asked about, across the ground
 };
 
+// The middle line of one road strip's mesh in world space; none when the mesh is not a road strip.
+std::optional<RoadLine> roadLineOf(const MeshFilter& filter);
 // Every road strip drawn in the world (meshes with a centre line), in world space.
 std::vector<RoadLine> roadsOf(const World& world);
 // The point of any road nearest to p, across the ground; none without roads.

@@ -117,6 +117,7 @@ class GameController : public Component {
   int levelNumber() const { return currentLevelNo; }
   SceneObject* vehicle() const { return currentVehicle.tryGet(); }
   bool freeMode() const { return isFreeMode; }
+  bool sirenOn() const { return isSirenLight; }
 
   static void bind(Binder<GameController>& b);
 

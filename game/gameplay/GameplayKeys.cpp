@@ -43,6 +43,12 @@ void GameplayKeys::onUpdate() {
   if (in.actionDown(controls::kPause) && !pressIfInFront(resumeButton)) pressIfInFront(pauseButton);
   if (in.actionDown(controls::kSiren)) pressIfInFront(sirenButton);
   if (in.actionDown(controls::kCamera)) pressIfInFront(cameraButton);
+  // Only a tip that was already in front last frame: the Return that answers a dialog
+  // over it must not close the tip it uncovers as well.
+  Button* tip = buttonOf(tipCloseButton);
+  const bool tipInFront = tip && tip->isInteractable() && isInFront(layout_.get(world()), *tip);
+  if (tipInFront && tipWasInFront_ && in.getKeyDown(Key::Return)) tip->press();
+  tipWasInFront_ = tipInFront;
   if (!hornHeld_ && in.actionDown(controls::kHorn)) {
     Button* horn = buttonOf(hornButton);
     if (horn && horn->isInteractable() && isInFront(layout_.get(world()), *horn)) {

@@ -5,7 +5,8 @@
 // press their buttons; the horn sounds while its key is held. Each presses
 // only a button in front, so nothing happens behind a dialog. The stored
 // bindings are read when the scene starts. Escape is the menu navigator's
-// back key, which presses the same pause button.
+// back key, which presses the same pause button. Return closes the controls
+// tip (a card the navigator leaves to the pointer, since the arrows drive).
 #include "engine/core/reflect.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/layout.h"
@@ -19,6 +20,7 @@ class GameplayKeys : public Component {
   Ref<SceneObject> sirenButton;
   Ref<SceneObject> hornButton;
   Ref<SceneObject> cameraButton;
+  Ref<SceneObject> tipCloseButton;
 
   void onCreated() override;
   void onUpdate() override;
@@ -30,6 +32,7 @@ class GameplayKeys : public Component {
         .field("sirenButton", &GameplayKeys::sirenButton)
         .field("hornButton", &GameplayKeys::hornButton)
         .field("cameraButton", &GameplayKeys::cameraButton)
+        .field("tipCloseButton", &GameplayKeys::tipCloseButton)
         .readOnly("hornHeld", &GameplayKeys::hornHeld_);
   }
 
@@ -37,6 +40,7 @@ class GameplayKeys : public Component {
   bool pressIfInFront(const Ref<SceneObject>& button);
   void sendHorn(bool down);
   bool hornHeld_ = false;
+  bool tipWasInFront_ = false;
   ui::LayoutCache layout_;
 };
 

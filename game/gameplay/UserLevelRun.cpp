@@ -14,6 +14,7 @@
 #include "game/gameplay/BestTimes.h"
 #include "game/gameplay/GameController.h"
 #include "game/gameplay/Timer.h"
+#include "game/gameplay/Traffic.h"
 
 namespace sr::game {
 namespace {
@@ -98,6 +99,7 @@ json userLevelObjects(const UserLevel& level) {
   for (const UserTrigger& t : level.triggers) {
     if (t.kind == UserTrigger::Kind::Time) {
       json o = placed("ExtraTime" + std::to_string(++timeNo), t.pose);
+      o["layer"] = kTimeGateLayer;  // out of the traffic's way, as the shipped gates are
       o["components"] = json::array({box(Vec3(0, 1.5f, 0), Vec3(14, 3, 2), true),
                                      {{"type", "IncreaseTimer"}, {"TimetoIncrease", t.seconds}}});
       o["children"] = json::array({model("TimeGate", "Arch", Vec3(1.458f, 1.0f, 1.0f))});
@@ -184,7 +186,9 @@ json userLevelObjects(const UserLevel& level) {
       }
     }
   }
-  return {{"name", "UserLevel"}, {"children", children}};
+  // Whether the map's traffic drives while it is played (the shipped levels say it the same way).
+  json traffic = json::array({{{"type", "LevelTraffic"}, {"traffic", level.traffic}}});
+  return {{"name", "UserLevel"}, {"components", traffic}, {"children", children}};
 }
 
 void UserLevelRun::onCreated() { Instance.reset(this); }

@@ -302,8 +302,10 @@ std::optional<UserLevel> parseUserLevel(const std::string& text, const std::file
   if (root.contains("start") && root["start"].is_object()) r.onlyKnown(root["start"], "start", {"position", "yaw"});
   if (root.contains("onFoot"))
     r.fail("onFoot", "an added level starts in the vehicle: on-foot starts belong to the shipped levels only for now");
-  if (root.contains("traffic") && !(root["traffic"].is_boolean() && !root["traffic"].get<bool>()))
-    r.fail("traffic", "there is no traffic in the game yet: leave the field out or set it to false");
+  if (root.contains("traffic")) {
+    if (root["traffic"].is_boolean()) level.traffic = root["traffic"].get<bool>();
+    else r.fail("traffic", "must be true or false");
+  }
   readTriggers(r, root, level);
   readHazards(r, root, level);
   // A level must end somehow: a chain of gates, coins to collect or a goal.

@@ -44,6 +44,7 @@ struct UserLevel {
   UserPose start;
   std::vector<UserTrigger> triggers;
   std::vector<UserHazard> hazards;
+  bool traffic = false;  // the map's traffic drives while it is played
 };
 
 // The environment a levels folder stands for ("village" 0, "track" 1, "terrain" 2), or none.

@@ -15,6 +15,7 @@
 #include "game/gameplay/HornHandler.h"
 #include "game/gameplay/ImpactFeedback.h"
 #include "game/gameplay/LevelInfo.h"
+#include "game/gameplay/Traffic.h"
 #include "game/gameplay/LevelTriggers.h"
 #include "game/gameplay/Minimap.h"
 #include "game/gameplay/PoliceBusAnimation.h"
@@ -65,6 +66,10 @@ void registerGameplayComponents(Registry& registry) {
     r.add<AddedLevelsPage>("AddedLevelsPage");
     r.add<Guidance>("Guidance");
     r.add<BackOnTheRoad>("BackOnTheRoad");
+    r.defineEnum<TrafficState>();
+    r.add<Traffic>("Traffic");
+    r.add<TrafficCar>("TrafficCar");
+    r.add<LevelTraffic>("LevelTraffic");
     r.add<Minimap>("Minimap");
     r.add<MinimapSetting>("MinimapSetting");
     // Police effects and intro animations.

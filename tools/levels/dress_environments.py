@@ -506,6 +506,27 @@ def farmland(template, scenery):
     return pl.kids
 
 
+# Traffic per map: how many cars, their cruising speed (m/s) and the roads they drive. None on the
+# racing track: its laps are against the clock on a clear track.
+TRAFFIC = {
+    "BiggerEnvironment.json": (10, 9.0, ["LoopRoad", "SquareRoad"]),
+    "SmallRacingTrackEnvironment.json": (0, 0.0, []),
+    "TerrainEnviroment.json": (8, 11.0, ["DirtRing", "DirtSpur"]),
+}
+TRAFFIC_CARS = ["TrafficCarRed", "TrafficCarCream", "TrafficCarGreen"]  # tools/levels/traffic_cars.py
+TIME_GATE_LAYER = 10  # the extra-time gates' volumes (tools/levels/make_levels.py): the cars pass through
+
+
+def traffic(file, root_name):
+    cars, speed, roads = TRAFFIC[file]
+    component = {"type": "Traffic", "cars": cars}
+    if cars:
+        component.update({"speed": speed, "roads": [{"ref": f"{root_name}/{r}"} for r in roads],
+                          "carTemplates": [{"template": t} for t in TRAFFIC_CARS],
+                          "passesThrough": [TIME_GATE_LAYER]})
+    return {"name": "Traffic", "components": [component]}
+
+
 def dress(file, build):
     path = os.path.join(TEMPLATES, file)
     with open(path, encoding="utf-8") as f:
@@ -534,6 +555,7 @@ def dress(file, build):
             set_collider(t, trunk())
         group["children"] += trees
         kids = [k for k in kids if k not in trees]
+    kids.append(traffic(file, name))
     root["children"].append({"name": "Scenery", "children": kids})
     with open(path, "w", encoding="utf-8") as f:
         f.write(json.dumps(template, indent=2) + "\n")

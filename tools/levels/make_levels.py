@@ -555,6 +555,35 @@ def record(n, plan, village_root):
     }
 
 
+# Levels whose layout needs a clear road: what stands or walks on it (a barrier, animals,
+# rockfall, drums, mud), or a route that leaves the road across the fields and comes back
+# onto it through the traffic (level 2's goal). The map's traffic drives the others, as it
+# does free driving.
+CLEAR_ROAD = {1, 2, 3, 4, 5, 6, 7, 8, 9}
+
+
+# An extra-time gate goes away when anything drives through it (the bonus only for the
+# player), so its volume stands on a layer of its own that the traffic's cars pass through
+# (tools/levels/traffic_cars.py puts them on TRAFFIC_LAYER, the maps' Traffic says which
+# layers they miss).
+TIME_GATE_LAYER = 10
+
+
+def set_traffic(level, on):
+    """The level root's LevelTraffic: whether the map's traffic drives while it is played;
+    and its extra-time gates out of the traffic's way."""
+    comps = [c for c in level.get("components", []) if c["type"] != "LevelTraffic"]
+    comps.append({"type": "LevelTraffic", "traffic": on})
+    level["components"] = comps
+
+    def walk(o):
+        if any(c["type"] == "IncreaseTimer" for c in o.get("components", [])):
+            o["layer"] = TIME_GATE_LAYER
+        for k in o.get("children", []):
+            walk(k)
+    walk(level)
+
+
 def main():
     with open(SCENE, encoding="utf-8") as f:
         scene = json.load(f)
@@ -583,8 +612,9 @@ def main():
             guide_kept(level, loop, group, look, meshes[road]["width"])
         for n in range(KEPT, TOTAL):
             kids.append(build_level(group, prefix, loop, n, with_guides(LEVELS[n], loop)))
-        for level in kids:
+        for n, level in enumerate(kids):
             add_post_colliders(level)
+            set_traffic(level, n not in CLEAR_ROAD)
         objects[group]["children"] = kids
         if e == 1:
             controller["NewLevelsTransform"] = [{"ref": f"{group}/{prefix}{n}/Start"} for n in range(TOTAL)]

@@ -522,6 +522,26 @@ def pit_building():
         d.box((3.6, 3.4, 0.1), (-12.5 + i * 5.0, 1.7, 4.52))
     m.part("Doors", d, doors)
     m.part("Trim", Geometry().box((30.4, 0.5, 9.4), (0, 5.1, 0)), red)
+    # the side that faces the track: team-room windows and a stripe, so the straight's
+    # inside is not a blank wall
+    glass = m.material("PitGlass", hex_rgb("#6f8fae"), roughness=0.15, metallic=0.3)
+    w = Geometry()
+    for i in range(10):
+        w.box((2.2, 1.3, 0.08), (-13.0 + i * 2.9, 3.3, -4.52))
+    m.part("Windows", w, glass)
+    m.part("Stripe", Geometry().box((30.1, 0.35, 0.08), (0, 1.3, -4.53)).box((0.08, 0.35, 9.1), (15.03, 1.3, 0))
+           .box((0.08, 0.35, 9.1), (-15.03, 1.3, 0)), red)
+    # flags along the roof's track edge, in the banners' colours
+    poles = Geometry()
+    for i in range(6):
+        poles.cylinder(0.05, 2.4, "y", (-12.5 + i * 5.0, 6.55, -3.9), segments=5)
+    m.part("FlagPoles", poles, m.material("PitPole", hex_rgb("#d8dce2"), roughness=0.5, metallic=0.4))
+    for colour, first in (("#e8402c", 0), ("#2c62e8", 1), ("#f5c518", 2)):
+        f = Geometry()
+        for i in range(first, 6, 3):
+            f.box((1.3, 0.8, 0.04), (-12.5 + i * 5.0 + 0.7, 7.3, -3.9))
+        m.part("Flag" + colour[1:], f, m.material("PitFlag" + colour[1:], hex_rgb(colour), roughness=0.6,
+                                                  emissive=tuple(c * 0.12 for c in hex_rgb(colour))))
     return m
 
 

@@ -115,7 +115,7 @@ def effects(v, ground, oz):
     refs = lambda prefix: [{"ref": "%s/%s" % (model, l["name"])} for l in lamps if l["name"].startswith(prefix)]
     # One light for both headlights (each light costs every lit pixel it may reach).
     lights = [light("Headlights", (0, ground + lamp_y, front + oz + 0.2), (8, 0, 0), lightType="Spot",
-                    color=[1.0, 0.95, 0.82, 1], intensity=2.2, range=30, spotAngle=60, enabled=False)]
+                    color=[1.0, 0.95, 0.82, 1], intensity=2.2, range=30, spotAngle=60, important=True, enabled=False)]
     component = {"type": "VehicleEffects", "body": {"ref": model},
                  "brakeLamps": refs("BrakeLamp"), "reverseLamps": refs("ReverseLamp"),
                  "leftIndicators": refs("IndicatorFrontL") + refs("IndicatorRearL"),
@@ -127,7 +127,7 @@ def effects(v, ground, oz):
         # Out past each side, so that red falls on the left and blue on the right rather than mixing.
         for colour, x, rgb in (("Red", -(half + 0.3), [1.0, 0.08, 0.08, 1]), ("Blue", half + 0.3, [0.15, 0.3, 1.0, 1])):
             lights.append(light("Siren" + colour + "Light", (x, ground + foot + 0.3, z + oz), (0, 0, 0),
-                                lightType="Point", color=rgb, intensity=3.0, range=11, enabled=False))
+                                lightType="Point", color=rgb, intensity=3.0, range=11, important=True, enabled=False))
         component["sirenLights"] = [{"ref": "%s/SirenRedLight" % name}, {"ref": "%s/SirenBlueLight" % name}]
         component["sirenMaterials"] = [{"asset": v["model"] + "/SirenRed"}, {"asset": v["model"] + "/SirenBlue"}]
     shadow = {"type": "BlobShadow", "size": [r4(width + 0.4), r4(length + 0.5)], "height": r4(ground + 0.02),

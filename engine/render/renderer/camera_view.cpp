@@ -56,14 +56,19 @@ const Material* CameraView::clear(Camera& cam) const {
   return sky;
 }
 
-void CameraView::pickLights(const FrameScene& scene) {
-  lights = scene.pointLights;
-  std::sort(lights.begin(), lights.end(), [&](const PointLight& a, const PointLight& b) {
-    return glm::length(a.pos - position) - a.range < glm::length(b.pos - position) - b.range;
+std::vector<PointLight> nearestLights(std::vector<PointLight> lights, const Vec3& eye, std::size_t slots) {
+  // Stable, so lights that tie keep the scene's order and the picture does not flicker between them.
+  std::stable_sort(lights.begin(), lights.end(), [&](const PointLight& a, const PointLight& b) {
+    if (a.important != b.important) return a.important;
+    return glm::length(a.pos - eye) - a.range < glm::length(b.pos - eye) - b.range;
   });
-  std::size_t maxLights =
-      static_cast<std::size_t>(std::clamp(QualitySettings::current().maxPointLights, 0, kMaxLights));
-  if (lights.size() > maxLights) lights.resize(maxLights);
+  if (lights.size() > slots) lights.resize(slots);
+  return lights;
+}
+
+void CameraView::pickLights(const FrameScene& scene) {
+  lights = nearestLights(scene.pointLights, position,
+                         static_cast<std::size_t>(std::clamp(QualitySettings::current().maxPointLights, 0, kMaxLights)));
 }
 
 LightMask CameraView::reaching(const Vec3& centre, float radius) const {

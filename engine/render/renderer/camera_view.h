@@ -17,6 +17,10 @@ constexpr LightMask kAllLights = 0xff;
 
 struct ShadowMap;
 
+// The lights a view draws with: the important ones first, then by how near their
+// reach comes to the eye, at most `slots` of them.
+std::vector<PointLight> nearestLights(std::vector<PointLight> lights, const Vec3& eye, std::size_t slots);
+
 struct CameraView {
   // Counts camera passes through the frame: a program's camera uniforms are
   // set once per value.

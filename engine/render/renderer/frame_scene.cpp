@@ -60,7 +60,8 @@ void FrameScene::gather(World& world, GpuResources& gpu, FrameStats& stats) {
     Vec3 c = Vec3(l.color.r, l.color.g, l.color.b) * std::max(l.intensity, 0.0f);
     float cosHalf =
         l.type == LightType::Spot ? std::cos(glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f)) : -2.0f;
-    pointLights.push_back({l.object().position(), std::max(l.range, 0.01f), c, Vec4(l.object().forward(), cosHalf)});
+    pointLights.push_back(
+        {l.object().position(), std::max(l.range, 0.01f), c, Vec4(l.object().forward(), cosHalf), l.important});
   });
   if (!sun) sun = brightest;
   if (sun) {

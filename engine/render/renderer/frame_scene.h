@@ -47,6 +47,7 @@ struct PointLight {
   float range;
   Vec3 color;
   Vec4 spot;
+  bool important = false;
 };
 
 struct FrameScene {

@@ -107,7 +107,7 @@ TEST(AddedLevelFile, ABrokenFileNamesTheFileAndTheField) {
        "hazards[0].path: an animal walks a path of two points or more"},
       {"mud of a kilometre", with("20]}]}", "20]}], \"hazards\": [{\"kind\": \"mud\", \"position\": [0,0,0], \"size\": [1000, 3]}]}"),
        "hazards[0].size: must be [width, length]"},
-      {"traffic asked for", with("20]}]}", "20]}], \"traffic\": true}"), "traffic: there is no traffic in the game yet"},
+      {"traffic neither on nor off", with("20]}]}", "20]}], \"traffic\": \"yes\"}"), "traffic: must be true or false"},
       {"an on-foot start", with("20]}]}", "20]}], \"onFoot\": {\"position\": [0, 0, 0]}}"), "onFoot: an added level starts in the vehicle"},
       {"too many triggers", [] {
          std::string s = R"({"format": 1, "name": "N", "objective": "O", "countdown": 30,
@@ -124,6 +124,24 @@ TEST(AddedLevelFile, ABrokenFileNamesTheFileAndTheField) {
     std::string all;
     for (const auto& p : problems) all += p + "\n";
     EXPECT_NE(all.find(c.says), std::string::npos) << all;
+  }
+}
+
+// Off unless the file asks for it; the built level's root says so to the map's traffic.
+TEST(AddedLevelFile, TrafficIsTheFilesChoice) {
+  const std::string base = R"({"format": 1, "name": "N", "objective": "O", "countdown": 30,
+    "start": {"position": [0, 1, 0]}, "triggers": [{"kind": "goal", "position": [0, 0, 20]}]TRAFFIC})";
+  for (auto [field, expected] : {std::pair{"", false}, {", \"traffic\": false", false}, {", \"traffic\": true", true}}) {
+    std::string text = base;
+    text.replace(text.find("TRAFFIC"), 7, field);
+    std::vector<std::string> problems;
+    auto level = game::parseUserLevel(text, "t.json", 0, problems);
+    ASSERT_TRUE(level) << field;
+    EXPECT_EQ(level->traffic, expected) << field;
+    nlohmann::json root = game::userLevelObjects(*level);
+    ASSERT_EQ(root["components"].size(), 1u);
+    EXPECT_EQ(root["components"][0]["type"], "LevelTraffic");
+    EXPECT_EQ(root["components"][0]["traffic"].get<bool>(), expected) << field;
   }
 }
 

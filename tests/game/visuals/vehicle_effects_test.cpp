@@ -1,10 +1,15 @@
 // The drawn life of a vehicle: which lamps its input lights, the body's sway
 // from its accelerations, and that none of it touches the physics.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/physics/collider.h"
 #include "engine/physics/vehicle.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_settings.h"
 #include "game/visuals/VehicleEffects.h"
 #include "visuals_fixture.h"
 
@@ -38,6 +43,34 @@ TEST(VehicleEffectsLamps, BrakeReverseAndIndicatorsFollowTheInputAndTheWayTheVeh
     EXPECT_EQ(l.left, c.left) << c.what;
     EXPECT_EQ(l.right, c.right) << c.what;
   }
+}
+
+// Every lamp a vehicle lights the world with in fog and rain (headlights, both siren
+// lights at once) must find a light slot at every quality, or one of them silently
+// lights nothing there.
+TEST(VehicleEffectsLamps, EveryShippedVehicleLampGetsALightAtEveryQuality) {
+  int vehicles = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(SR_CONTENT_DIR) + "/templates")) {
+    std::ifstream in(entry.path());
+    const nlohmann::json file = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(file.is_discarded()) << entry.path();
+    std::vector<const nlohmann::json*> stack{&file};
+    while (!stack.empty()) {
+      const nlohmann::json& j = *stack.back();
+      stack.pop_back();
+      if (j.is_object() && j.value("type", "") == "VehicleEffects") {
+        ++vehicles;
+        const auto lamps = j.value("headlights", nlohmann::json::array()).size() +
+                           j.value("sirenLights", nlohmann::json::array()).size();
+        for (int q = 0; q < QualitySettings::count(); ++q)
+          EXPECT_LE(static_cast<int>(lamps), QualitySettings::preset(q).maxPointLights)
+              << entry.path().filename() << " at quality " << q;
+      }
+      if (j.is_structured())
+        for (const auto& child : j) stack.push_back(&child);
+    }
+  }
+  EXPECT_GE(vehicles, 5) << "the five driveable vehicles carry their effects";
 }
 
 struct VehicleEffectsTest : VisualsWorld {
