@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "engine/core/log.h"
 #include "engine/render/overlay.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/particles.h"
@@ -28,6 +30,7 @@
 #include "engine/render/renderer/draw_batch.h"
 #include "engine/render/renderer/frame_scene.h"
 #include "engine/render/renderer/gpu_resources.h"
+#include "engine/render/renderer/partial_redraw.h"
 #include "engine/render/renderer/passes.h"
 #include "engine/render/renderer/render_targets.h"
 #include "engine/render/renderer/shadow_pass.h"
@@ -50,6 +53,9 @@ struct RenderModule::Impl {
   CameraView view;
   Batcher batcher;
   ShadowMap shadow;
+  PartialRedraw partial;
+  std::vector<Vec3> blobCorners;
+  std::optional<PixelRect> part;  // this frame draws only this rectangle of the view
 
   ~Impl() { release(); }
 
@@ -58,6 +64,7 @@ struct RenderModule::Impl {
     gpu.forget();
     screen.forget();
     shadow.forget();
+    partial.reset();
     ready = false;
   }
 
@@ -92,7 +99,9 @@ struct RenderModule::Impl {
   //     draws it while the view is culled and batched.
   //  1. Target: the screen (or the off-screen view) or a render texture. A
   //     texture only reflective water reads is drawn just inside the rectangle
-  //     the water will look up, and the view is culled to it.
+  //     the water will look up, and the view is culled to it. A view kept
+  //     from the last frame where only some items changed is drawn just
+  //     inside the rectangle they cover (partial_redraw.h).
   //  2. Culling and batching, before any draw: every instance and merged
   //     vertex of the view is uploaded in one go.
   //  3. A see-through reader of a render texture takes its wait for that
@@ -117,6 +126,7 @@ struct RenderModule::Impl {
       ++building.cameras;
       return;
     }
+    if (part) glScissor(part->x, part->y, part->w, part->h);
     view.set(cam);
     view.shadow = shadowed ? &shadow : nullptr;
     if (shadowed) {
@@ -194,7 +204,7 @@ struct RenderModule::Impl {
     building = Stats{};
     if (frame % 120 == 0) gpu.sweep();
     int w = std::max(world.screenWidth(), 1), h = std::max(world.screenHeight(), 1);
-    screen.prepare(w, h);
+    screen.prepare(w, h, partial.wantsKeptView());
     scene.gather(world, gpu, building);
     canDraw = true;
     return true;
@@ -205,27 +215,8 @@ struct RenderModule::Impl {
   // ripples follow the clock) makes every frame differ.
   std::uint64_t sceneHash(World& world) const {
     FrameHash hash;
-    hash.add(world.screenWidth());
-    hash.add(world.screenHeight());
-    hash.add(QualitySettings::level());
-    hash.add(screen.vw);
-    hash.add(screen.vh);
+    hash.add(settingsHash(world));
     hash.add(frame * static_cast<std::uint64_t>(scene.particleBatches.empty() ? 0 : 1));
-    for (Camera* cam : Camera::allCameras()) {
-      hash.add(cam);
-      hash.add(cam->isActiveAndEnabled());
-      if (!cam->isActiveAndEnabled()) continue;
-      hash.add(cam->worldToCameraMatrix());
-      hash.add(cam->projectionMatrix());
-      hash.add(cam->depth);
-      hash.add(cam->cullingMask);
-      hash.add(cam->clearFlags);
-      hash.add(cam->backgroundColor);
-      hash.add(cam->targetTexture.tryGet());
-      hash.add(cam->rect);
-      hash.add(cam->fog);
-      hash.add(cam->particles);
-    }
     const Material* lastMaterial = nullptr;
     for (const DrawItem& item : scene.items) {
       if (item.reflective) hash.add(frame);
@@ -243,6 +234,32 @@ struct RenderModule::Impl {
       hash.add(item.program);
       hash.add(item.model);
       hash.add(item.layer);
+    }
+    return hash.value();
+  }
+
+  // What the cameras would draw, but for the items: cameras, lights, fog, sky and sizes.
+  std::uint64_t settingsHash(World& world) const {
+    FrameHash hash;
+    hash.add(world.screenWidth());
+    hash.add(world.screenHeight());
+    hash.add(QualitySettings::level());
+    hash.add(screen.vw);
+    hash.add(screen.vh);
+    for (Camera* cam : Camera::allCameras()) {
+      hash.add(cam);
+      hash.add(cam->isActiveAndEnabled());
+      if (!cam->isActiveAndEnabled()) continue;
+      hash.add(cam->worldToCameraMatrix());
+      hash.add(cam->projectionMatrix());
+      hash.add(cam->depth);
+      hash.add(cam->cullingMask);
+      hash.add(cam->clearFlags);
+      hash.add(cam->backgroundColor);
+      hash.add(cam->targetTexture.tryGet());
+      hash.add(cam->rect);
+      hash.add(cam->fog);
+      hash.add(cam->particles);
     }
     hash.add(scene.sunDir);
     hash.add(scene.sunColor);
@@ -267,6 +284,54 @@ struct RenderModule::Impl {
     return hash.value();
   }
 
+  // Whether this frame draws the whole view, a part of it (set in `part`) or nothing: only a
+  // view kept off screen (as it is once a few frames in a row were such), drawn by one camera
+  // covering the screen, with no particles and no
+  // reflective water (both change every frame) and no drifting clouds, draws a part.
+  PartialRedraw::Plan planView(World& world, const std::vector<Camera*>& cams) {
+    part.reset();
+    Camera* only = nullptr;
+    int active = 0;
+    for (Camera* c : cams) {
+      if (!c->isActiveAndEnabled()) continue;
+      ++active;
+      only = c;
+    }
+    bool eligible = active == 1 && !only->targetTexture &&
+                    only->rect == Vec4(0.0f, 0.0f, 1.0f, 1.0f) && scene.particleBatches.empty() &&
+                    std::none_of(scene.items.begin(), scene.items.end(), [](const DrawItem& i) { return i.reflective; });
+    if (eligible && only->clearFlags == CameraClear::Skybox) {
+      const Skybox* own = only->getComponent<Skybox>();
+      const Material* sky = own && own->isActiveAndEnabled() && own->material ? own->material.tryGet()
+                                                                             : RenderSettings::current().skybox.tryGet();
+      if (sky && sky->getFloat("_CloudCover") > 0.0f) eligible = false;
+    }
+    PixelRect rect;
+    // Blob shadows are drawn at the quality levels without a shadow map; a soft shadow reaches a
+    // few texels of its map past its edge (the filter's taps and the offset along the normal).
+    blobCorners.clear();
+    float margin = 0.0f;
+    if (QualitySettings::current().shadowMapSize <= 0) {
+      world.forEachComponent<BlobShadow>([&](BlobShadow& b) {
+        if (!b.isActiveAndEnabled()) return;
+        const Mat4 model = b.object().localToWorld();
+        const Vec2 h = b.size * 0.5f;
+        for (int k = 0; k < 4; ++k)
+          blobCorners.push_back(Vec3(model * Vec4(b.offset.x + ((k & 1) ? h.x : -h.x), b.height,
+                                                  b.offset.y + ((k & 2) ? h.y : -h.y), 1.0f)));
+      });
+    } else {
+      margin = shadow.texelWorld > 0.0f ? 5.0f * shadow.texelWorld : 1.0f;
+    }
+    const PartialRedraw::Plan plan =
+        only ? partial.plan(settingsHash(world), screen.offscreen ? screen.generation : 0, eligible, *only, scene,
+                            blobCorners, margin, screen.vw, screen.vh, rect)
+             : PartialRedraw::Plan::Whole;
+    if (!only) partial.reset();
+    if (plan == PartialRedraw::Plan::Part) part = rect;
+    return plan;
+  }
+
   // Every camera in ascending depth between its hooks, then the present pass
   // and the state the overlay expects.
   void draw(World& world) {
@@ -274,7 +339,8 @@ struct RenderModule::Impl {
     if (!canDraw) return;
     int w = std::max(world.screenWidth(), 1), h = std::max(world.screenHeight(), 1);
     std::vector<Camera*> cams = Camera::allCameras();
-    if (!screenCovered(cams)) clearScreen(w, h);
+    const PartialRedraw::Plan plan = planView(world, cams);
+    if (plan == PartialRedraw::Plan::Whole && !screenCovered(cams)) clearScreen(w, h);
     for (Camera* cam : cams) {
       Ref<Camera> keep(cam);
       SceneObject& o = cam->object();
@@ -289,10 +355,12 @@ struct RenderModule::Impl {
         }
       };
       hooks(true);
-      // A hook may have switched the camera off or removed it.
-      if (keep && keep->isActiveAndEnabled()) renderCamera(world, *keep);
+      // A hook may have switched the camera off or removed it. With nothing changed in the kept
+      // view, what it holds is what the camera would draw.
+      if (keep && keep->isActiveAndEnabled() && plan != PartialRedraw::Plan::Nothing) renderCamera(world, *keep);
       if (keep) hooks(false);
     }
+    part.reset();
     presentView(screen, gpu, w, h);
     glFrontFace(GL_CCW);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -531,6 +531,61 @@ TEST_F(RenderWindowTest, StillFramesDrawOnlyWhatChanged) {
   EXPECT_TRUE(step());
 }
 
+// One item turning in a still scene (a vehicle on a stand): once the view is kept off screen,
+// only the rectangle the item and its shadow cover is drawn again, and the picture is the one
+// a whole redraw gives, pixel for pixel, at every quality level.
+TEST_F(RenderWindowTest, APartRedrawnLooksAsTheWholeViewWould) {
+  Camera* cam = overlookingCamera();
+  SceneObject* sun = world->createObject("Sun");
+  sun->setEulerAngles(Vec3(45, 60, 0));
+  sun->addComponent<Light>()->color = Color(1, 1, 1, 1);
+  RenderSettings::current().ambientLight = Color(0.25f, 0.25f, 0.25f, 1);
+  auto mat = std::make_shared<Material>("PartProbe", Shader::find("Standard"));
+  mat->setColor("_Color", Color(0.8f, 0.7f, 0.6f, 1));
+  Assets::add(mat);
+  auto place = [&](const char* name, const char* mesh, Vec3 pos, Vec3 scale) {
+    SceneObject* o = world->createObject(name);
+    o->setPosition(pos);
+    o->setLocalScale(scale);
+    o->addComponent<MeshFilter>()->mesh = Assets::find<Mesh>(mesh);
+    o->addComponent<MeshRenderer>()->setSharedMaterial(mat.get());
+    return o;
+  };
+  place("Ground", "Plane", Vec3(0), Vec3(4, 1, 4));
+  place("Still", "Cube", Vec3(1.5f, 0.5f, 1.0f), Vec3(1));
+  SceneObject* turner = place("Turner", "Cube", Vec3(-1.0f, 0.6f, 0.0f), Vec3(1.4f, 1.2f, 0.6f));
+  auto step = [&] {
+    window->pollEvents(*world);
+    world->frame(1.0 / 60.0);
+    window->present();
+  };
+  for (int level : {0, 1}) {
+    SCOPED_TRACE("quality " + std::to_string(level));
+    QualitySettings::setLevel(level);
+    for (int i = 0; i < 6; ++i) {  // steady frames: the view is kept, then drawn in part
+      turner->setEulerAngles(Vec3(0, 10.0f * static_cast<float>(i + 10 * level), 0));
+      step();
+    }
+    turner->setEulerAngles(Vec3(0, 75.0f + 10.0f * static_cast<float>(level), 0));
+    Image part = frames(1);
+    const int drawCalls = renderer->lastFrameStats().drawCalls;
+    // An object added and taken away again: two whole redraws of the same scene into the same
+    // kept view (nudging the camera would draw it to the window, which may round a colour
+    // differently by one step).
+    SceneObject* extra = place("Extra", "Cube", Vec3(0, 5, 20), Vec3(0.1f));
+    step();
+    world->destroyImmediate(extra);
+    Image whole = frames(1);
+    ASSERT_EQ(part.rgb.size(), whole.rgb.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < part.rgb.size(); ++i) differing += part.rgb[i] != whole.rgb[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(drawCalls, 0);
+    // The turned box still shows where it stands.
+    EXPECT_GT(part.at(cam->worldToScreenPoint(Vec3(-1.0f, 1.2f, 0.0f))).x, 0.1f);
+  }
+}
+
 // Under load the 3D view draws into a corner of its buffers and is scaled up to the window:
 // the same scene at every scale down to the lowest, at quality 0 and 1 but never at 2.
 TEST_F(RenderWindowTest, DynamicResolutionDrawsTheSameSceneSmaller) {

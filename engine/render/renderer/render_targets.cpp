@@ -10,7 +10,7 @@
 
 namespace sr::renderer {
 
-void ScreenView::prepare(int windowW, int windowH) {
+void ScreenView::prepare(int windowW, int windowH, bool keep) {
   const QualityPreset& q = QualitySettings::buffers();
   int want = std::max(q.msaaSamples, 0);
   if (want > 0) {
@@ -27,7 +27,7 @@ void ScreenView::prepare(int windowW, int windowH) {
   int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(windowW) * bufferScale)));
   int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(windowH) * bufferScale)));
   const int viewW = std::min(sw, side(windowW, viewScale)), viewH = std::min(sh, side(windowH, viewScale));
-  offscreen = want > 0 || viewW != windowW || viewH != windowH;
+  offscreen = keep || want > 0 || viewW != windowW || viewH != windowH;
   if (!offscreen) {
     if (fbo) free();
     vw = windowW;
@@ -38,6 +38,7 @@ void ScreenView::prepare(int windowW, int windowH) {
   vh = viewH;
   if (fbo && sw == w && sh == h && want == samples) return;
   free();
+  ++generation;
   vw = viewW;
   vh = viewH;
   w = sw;

@@ -3,6 +3,7 @@
 // preset renders at another scale or multisampled, presented by the present
 // pass), binding a camera's target and viewport, and the reflection
 // rectangles: the part of a render texture reflective water will read.
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -27,9 +28,12 @@ struct ScreenView {
   // w x h while the dynamic resolution scale is below the preset's.
   int vw = 0, vh = 0;
   bool offscreen = false;
+  // Counts the buffers made: a picture kept in them is gone when this changes.
+  std::uint64_t generation = 0;
 
-  // Makes, remakes or drops the view for a window of w x h as the quality preset asks.
-  void prepare(int windowW, int windowH);
+  // Makes, remakes or drops the view for a window of w x h as the quality preset asks; `keep`
+  // keeps it off screen even at the window's size, so that its picture lasts to the next frame.
+  void prepare(int windowW, int windowH, bool keep = false);
   void free();
   void forget();
 };
