@@ -357,6 +357,10 @@ def loading():
     ])
 
 
+# The settings dialog's panel; pages opened over it take the same, so none of it shows round them.
+SETTINGS_PANEL = (800, 556)
+
+
 def settings_dialog():
     """The settings dialog of the main menu (inactive until the settings button)."""
     q = [("HIGH", 1), ("MEDIUM", 2), ("LOW", 3)]
@@ -406,7 +410,7 @@ def settings_dialog():
                                    "LoudBtnSprite": {"ref": "Canvas/SettingsDialog/Panel/Sound/Options/Mute/Loud"},
                                    "Soundfiller": {"ref": "Canvas/SettingsDialog/Panel/Sound/Options/Bar/Fill"}}], [
         dim_blocker(),
-        panel("Panel", (800, 556), [
+        panel("Panel", SETTINGS_PANEL, [
             label("Title", "SETTINGS", 40, WHITE, anchor=(0.5, 1), pos=(0, -48), size=(500, 56)),
             button("Close", "X", (-36, -36), (56, 56), RED, [binding("Canvas/SettingsDialog", "CloseDialogue")],
                    anchor=(1, 1), font=28),
@@ -477,7 +481,7 @@ def display_page():
                                 "sizes": WINDOW_SIZES}], [
         dim_blocker(),
         # The settings panel's size and place, so the page covers it whole.
-        panel("Panel", (800, 520), [
+        panel("Panel", SETTINGS_PANEL, [
             label("Title", "DISPLAY", 40, WHITE, anchor=(0.5, 1), pos=(0, -48), size=(500, 56)),
             obj("Fullscreen", [rect(pos=(0, 150), size=(700, 64))], [
                 label("Caption", "FULL SCREEN", 22, SOFT, align="MiddleLeft", pos=(-210, 0), size=(280, 40)),
