@@ -30,6 +30,8 @@ constexpr float kBlinkHalf = 0.35f;   // s on, s off
 constexpr float kRecycleEvery = 0.5f; // s between looks for cars to place again
 constexpr float kNearJunction = 28.0f;
 constexpr float kStuckSeconds = 40.0f;  // a car stopped this long is placed again (out of sight)
+constexpr float kLineSpeed = 3.0f;    // m/s at most arriving at a stop line
+constexpr float kPlayerAhead = 3.0f;  // s of the player's way that a junction must be clear of
 constexpr float kTurnBefore = 14.0f;  // m short of a closed stretch the turn back begins
 constexpr float kHazardClear = 0.5f;  // m beyond a car's side a hazard must stay to be out of its way
 constexpr float kRestSpeed = 0.25f;   // m/s: a rock slower than this for kRestSeconds has come to rest
@@ -74,6 +76,8 @@ void Traffic::bind(Binder<Traffic>& b) {
 void Traffic::onFirstFrame() { seenVersion_ = ~std::uint64_t{0}; }
 
 void Traffic::onUpdate() {
+  // Told there are no cars now (a tester clearing the road): they go at once.
+  if (running_ && cars <= 0) stop();
   // Levels are set up (and added ones built) in the first frames: look again whenever the tree changes.
   if (world().structureVersion() == seenVersion_) return;
   bool want = wanted();
@@ -424,7 +428,15 @@ float Traffic::endOfLane(const Car& car, bool& givesWay) const {
 
 bool Traffic::junctionClear(const Car& car, int junction, const Player& p) const {
   const LaneGraph::Junction& j = graph_.junctions[static_cast<std::size_t>(junction)];
-  if (p.present && across(p.position, j.point) < kNearJunction - 4.0f + p.halfLength) return false;
+  if (p.present) {
+    // Where the player is and where it will be in a few seconds: a car does not pull out in front of it.
+    Vec3 a = p.position, ab = playerVelocity_ * kPlayerAhead;
+    a.y = ab.y = 0.0f;
+    float len2 = glm::dot(ab, ab);
+    Vec3 jp(j.point.x, 0.0f, j.point.z);
+    float t = len2 > 1e-6f ? std::clamp(glm::dot(jp - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    if (across(a + ab * t, jp) < kNearJunction - 4.0f + p.halfLength) return false;
+  }
   for (const Car& other : cars_) {
     if (&other == &car) continue;
     const LaneGraph::Lane& l = graph_.lanes[static_cast<std::size_t>(other.lane)];
@@ -432,6 +444,22 @@ bool Traffic::junctionClear(const Car& car, int junction, const Player& p) const
     float d = across(other.position, j.point);
     if (d > kNearJunction) continue;
     if (d < 10.0f || glm::dot(other.forward, j.point - other.position) > 0.0f) return false;
+  }
+  return true;
+}
+
+bool Traffic::turnClear(const Car& car, int turnLane, const Player& p) const {
+  const LaneGraph::Lane& turn = graph_.lanes[static_cast<std::size_t>(turnLane)];
+  const Vec3 mid = turn.points[turn.points.size() / 2], out = turn.points.back();
+  if (p.present && (across(p.position, mid) < p.halfLength + 10.0f || across(p.position + playerVelocity_ * kPlayerAhead, mid) < p.halfLength + 10.0f))
+    return false;
+  for (const Car& other : cars_) {
+    if (&other == &car) continue;
+    if (other.lane == turnLane) return false;
+    // Coming along the lane it turns into, or just out onto it.
+    Vec3 rel = out - other.position;
+    float d = across(other.position, out);
+    if (d < carLength * 2.0f || (d < 30.0f && glm::dot(rel, other.forward) > 0.0f && std::abs(glm::dot(rel, other.right)) < 3.0f)) return false;
   }
   return true;
 }
@@ -494,6 +522,9 @@ void Traffic::simulate(float dt, const Player& p) {
     }
   }
   std::vector<std::pair<int, float>> turnsWanted;
+  playerVelocity_ = p.present && playerSeen_ ? (p.position - lastPlayer_) / dt : Vec3(0.0f);
+  lastPlayer_ = p.position;
+  playerSeen_ = p.present;
   for (std::size_t i = 0; i < n; ++i) {
     Car& car = cars_[i];
     const LaneGraph::Lane& lane = graph_.lanes[static_cast<std::size_t>(car.lane)];
@@ -542,6 +573,7 @@ void Traffic::simulate(float dt, const Player& p) {
     // car is past its turn (it came in from a junction, or a rock fell), and turn there.
     if (!lane.turn && !closures_.empty()) {
       float toClosure = std::numeric_limits<float>::max(), toTurn = toClosure, turnSpeed = speed;
+      int turnLane = -1;
       for (const Closure& c : closures_) {
         if (c.lane != car.lane || (!lane.loop && c.from < car.s)) continue;
         toClosure = std::min(toClosure, aheadOn(lane, car.s, c.from));
@@ -551,11 +583,15 @@ void Traffic::simulate(float dt, const Player& p) {
         float d = aheadOn(lane, car.s, x.at);
         if (d < toTurn) {
           toTurn = d;
+          turnLane = x.lane;
           turnSpeed = speed * graph_.lanes[static_cast<std::size_t>(x.lane)].speed;
         }
       }
       if (toTurn < toClosure) {
         target = std::min(target, std::sqrt(turnSpeed * turnSpeed + 2.0f * kComfort * toTurn));
+        // The turn crosses the other lane: it waits short of it while that is not clear.
+        if (toTurn < 30.0f && toTurn > 0.3f && !turnClear(car, turnLane, p))
+          target = std::min(target, std::sqrt(2.0f * kComfort * std::max(0.0f, toTurn - 0.5f)));
       } else if (toClosure < kLook) {
         target = std::min(target, speedFor(toClosure - carLength * 0.5f));
         if (car.speed < 0.3f && toClosure < carLength * 0.5f + kMinGap + 4.0f) turnsWanted.push_back({car.lane, car.s});
@@ -567,13 +603,17 @@ void Traffic::simulate(float dt, const Player& p) {
     bool waitingAtLine = false;
     if (givesWay) {
       float toLine = end - car.s - carLength * 0.5f;
+      // Up to the line slowly enough to stop at it, whatever it finds there.
+      if (toLine < 30.0f && toLine > 0.4f)
+        target = std::min(target, std::sqrt(kLineSpeed * kLineSpeed + 2.0f * kComfort * (toLine - 0.4f)));
       if (toLine < 30.0f && (toLine > 0.4f || car.speed < 0.5f)) {
         int junction = -1;
         for (const LaneGraph::Exit& x : lane.exits) {
           if (graph_.lanes[static_cast<std::size_t>(x.lane)].givesWay) junction = graph_.lanes[static_cast<std::size_t>(x.lane)].junction;
         }
         if (junction >= 0 && !junctionClear(car, junction, p)) {
-          target = std::min(target, std::sqrt(2.0f * kComfort * std::max(0.0f, toLine)));
+          // Halts short of the line: a car that rolls up to it still moving would count as through.
+          target = std::min(target, std::sqrt(2.0f * kComfort * std::max(0.0f, toLine - 0.6f)));
           waitingAtLine = true;
         }
       }

@@ -157,6 +157,7 @@ class Traffic : public Component {
   bool seen(const Vec3& p) const;
   float endOfLane(const Car& car, bool& givesWay) const;
   bool junctionClear(const Car& car, int junction, const Player& p) const;
+  bool turnClear(const Car& car, int turnLane, const Player& p) const;
   void advance(Car& car, float ds);
   void light(Car& car, bool left, bool right);
   void publish();
@@ -165,7 +166,9 @@ class Traffic : public Component {
   std::vector<Closure> closures_;
   std::vector<Mover> movers_;
   std::vector<std::pair<Vec3, float>> moverAt_;  // this step's: where, how far round
-  std::vector<SceneObject*> roots_;  // the level roots the hazards were gathered from
+  std::vector<SceneObject*> roots_;
+  Vec3 lastPlayer_{0.0f}, playerVelocity_{0.0f};
+  bool playerSeen_ = false;  // the level roots the hazards were gathered from
   std::vector<Car> cars_;
   std::vector<TrafficCarView> views_;
   std::mt19937_64 rng_;
