@@ -1,7 +1,9 @@
 // One physics step of the traffic's simulation with 20 cars on the village's
 // roads (its loop and the side road to the square): following, the player's
 // vehicle in the way, the siren making cars pull over, junctions, placing
-// cars again. The cars' poses are written to their objects; nothing is drawn
+// cars again, and a level's hazards: a barrier across the east side that
+// cars turn round before, mud and a drum in one lane, cows standing in the
+// road. The cars' poses are written to their objects; nothing is drawn
 // and the physics world is not stepped.
 #include <benchmark/benchmark.h>
 
@@ -50,7 +52,21 @@ void BM_gameplay_Traffic20(benchmark::State& state) {
       {"name": "Loop", "components": [{"type": "MeshFilter", "mesh": {"asset": "BenchTrafficLoop"}}]},
       {"name": "Side", "components": [{"type": "MeshFilter", "mesh": {"asset": "BenchTrafficSide"}}]},
       {"name": "Traffic", "components": [{"type": "Traffic", "cars": 20,
-        "roads": [{"ref": "Loop"}, {"ref": "Side"}], "carTemplates": [{"template": "BenchTrafficCar"}]}]}]})");
+        "roads": [{"ref": "Loop"}, {"ref": "Side"}], "carTemplates": [{"template": "BenchTrafficCar"}]}]},
+      {"name": "Level", "components": [{"type": "LevelTraffic"}], "children": [
+        {"name": "Barrier", "position": [100, 0, 0], "components": [
+          {"type": "BoxCollider", "center": [0, 2, 0], "size": [14, 4, 26], "isTrigger": true},
+          {"type": "BarrierController"}]},
+        {"name": "Mud", "tag": "GroundCollider", "position": [30, 0, -103], "rotation": [0, 90, 0], "components": [
+          {"type": "BoxCollider", "center": [0, 1, 0], "size": [3, 2, 10], "isTrigger": true}]},
+        {"name": "Drum", "tag": "GroundCollider", "position": [-20, 0.7, 97], "scale": [1.2, 0.7, 1.2], "components": [
+          {"type": "CapsuleCollider", "radius": 0.5, "height": 2}]},
+        {"name": "Cow1", "position": [20, 0.7, 97], "components": [
+          {"type": "RigidBody", "isKinematic": true, "useGravity": false},
+          {"type": "BoxCollider", "size": [1.2, 1.8, 2.4]}, {"type": "sheepScript"}]},
+        {"name": "Cow2", "position": [-40, 0.7, -97], "components": [
+          {"type": "RigidBody", "isKinematic": true, "useGravity": false},
+          {"type": "BoxCollider", "size": [1.2, 1.8, 2.4]}, {"type": "sheepScript"}]}]}]})");
   world.loadSceneNow("BenchTraffic");
   sr::Random::seed(7);
   world.frame(1.0 / 60.0);
@@ -74,6 +90,7 @@ void BM_gameplay_Traffic20(benchmark::State& state) {
     benchmark::DoNotOptimize(traffic->view(0));
   }
   state.counters["cars"] = static_cast<double>(traffic->carCount());
+  state.counters["closures"] = static_cast<double>(traffic->closures().size());
 }
 BENCHMARK(BM_gameplay_Traffic20)->Unit(benchmark::kMicrosecond);
 

@@ -257,6 +257,30 @@ LaneGraph buildLaneGraph(const std::vector<RoadLine>& roads, const LaneGraphSett
   return g;
 }
 
+int addTurnBack(LaneGraph& g, int laneIndex, float at) {
+  const LaneGraph::Lane& lane = g.lanes.at(static_cast<std::size_t>(laneIndex));
+  if (lane.turn) return -1;
+  int other = -1;
+  for (std::size_t i = 0; i < g.lanes.size(); ++i) {
+    if (static_cast<int>(i) != laneIndex && !g.lanes[i].turn && g.lanes[i].road == lane.road) other = static_cast<int>(i);
+  }
+  if (other < 0) return -1;
+  at = wrapOn(lane, at);
+  LanePose a = g.at(laneIndex, at);
+  float entry = g.nearestAlong(other, a.point);
+  LanePose b = g.at(other, entry);
+  float across = glm::length(flat(b.point - a.point));
+  int uturn = addTurn(g, curve(a.point, a.direction, b.point, b.direction, std::max(1.5f, across * 0.75f)), lane.road,
+                      kUTurnSpeed);
+  link(g, uturn, g.lanes[static_cast<std::size_t>(uturn)].length, other, entry);
+  LaneGraph::Lane& from = g.lanes[static_cast<std::size_t>(laneIndex)];
+  LaneGraph::Exit x{at, uturn, 0.0f, true};
+  from.exits.insert(std::upper_bound(from.exits.begin(), from.exits.end(), x,
+                                     [](const LaneGraph::Exit& p, const LaneGraph::Exit& q) { return p.at < q.at; }),
+                    x);
+  return uturn;
+}
+
 int chooseExit(const LaneGraph::Lane& lane, float from, float to, std::mt19937_64& rng, int turnOdds) {
   if (lane.exits.empty()) return -1;
   auto passed = [&](float at) {
@@ -269,6 +293,7 @@ int chooseExit(const LaneGraph::Lane& lane, float from, float to, std::mt19937_6
   for (std::size_t i = 0; i < lane.exits.size(); ++i) {
     const LaneGraph::Exit& x = lane.exits[i];
     if (!passed(x.at)) continue;
+    if (x.forced) return static_cast<int>(i);
     if (!lane.loop && std::abs(x.at - last) < 1e-3f) {
       atEnd.push_back(static_cast<int>(i));
     } else if (turnOdds > 0 && rng() % static_cast<std::uint64_t>(turnOdds) == 0) {

@@ -29,6 +29,7 @@ struct LaneGraph {
     float at = 0.0f;
     int lane = -1;
     float entry = 0.0f;
+    bool forced = false;  // always taken: a turn back before a closed stretch
   };
   struct Lane {
     std::vector<Vec3> points;
@@ -70,9 +71,13 @@ struct LaneGraphSettings {
 // Lanes, junctions and turns of a map's roads.
 LaneGraph buildLaneGraph(const std::vector<RoadLine>& roads, const LaneGraphSettings& settings = {});
 
+// A U-turn from `lane` at `at` metres along it onto the road's other lane, taken by every car that
+// passes there (the road ahead is closed). The new turn's index, or -1 where the road has no other lane.
+int addTurnBack(LaneGraph& graph, int lane, float at);
+
 // Which way a car takes at the exits it passes between `from` and `to` metres along its lane
-// (wrapping on a loop): the index into lane.exits, or -1 to stay on the lane. At the lane's end
-// one of its end exits is always taken; an optional turn is taken one time in `turnOdds`.
+// (wrapping on a loop): the index into lane.exits, or -1 to stay on the lane. A forced exit is
+// always taken; at the lane's end one of its end exits is; an optional turn is taken one time in `turnOdds`.
 int chooseExit(const LaneGraph::Lane& lane, float from, float to, std::mt19937_64& rng, int turnOdds = 3);
 
 }  // namespace sr::game

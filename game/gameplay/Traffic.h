@@ -11,6 +11,12 @@
 // car is only ever placed or taken away out of the main camera's sight and
 // some way off; the map's data (one Traffic object in its template) says how
 // many there are. A level turns traffic off with a LevelTraffic on its root.
+//
+// A level's hazards share the road: what stands on a lane when the level
+// starts (a barrier, mud, an oil drum) or comes to rest on it (a fallen rock)
+// closes that stretch, and cars turn round before it; what moves (animals,
+// the officer on foot, a rock on its way down) is waited for like the
+// player's vehicle.
 // It draws from a random stream of its own, seeded from the game's, and runs
 // on game time in a fixed order, so a seeded run repeats exactly.
 #include <cstdint>
@@ -87,6 +93,14 @@ class Traffic : public Component {
   SceneObject* carObject(std::size_t i) const { return cars_.at(i).object.tryGet(); }
   const TrafficCarView& view(std::size_t i) const { return views_.at(i); }
   bool running() const { return running_; }
+  // A stretch of a lane no car drives into, and where cars on that lane turn round before it
+  // (-1: no room to, they stop short).
+  struct Closure {
+    int lane = -1;
+    float from = 0.0f, to = 0.0f;  // metres along the lane
+    float turnAt = -1.0f;
+  };
+  const std::vector<Closure>& closures() const { return closures_; }
 
   // One step of the simulation, with the player's vehicle (or none) and whether its siren is on.
   // The component calls it every physics step; a benchmark or a test may call it directly.
@@ -116,7 +130,26 @@ class Traffic : public Component {
     bool leftLit = false, rightLit = false;
     Vec3 position{0.0f}, forward{0, 0, 1}, right{1, 0, 0};
   };
+  // A hazard's ground outline: a level rectangle grown by `round` metres (a circle has no sides).
+  struct Footprint {
+    Vec3 center{0.0f}, u{1, 0, 0}, v{0, 0, 1};
+    float hu = 0.0f, hv = 0.0f, round = 0.0f;
+    float distance(const Vec3& p) const;
+  };
+  struct Mover {
+    Ref<SceneObject> object;
+    float radius = 0.5f;
+    bool rock = false;      // closes its lanes once it has come to rest
+    float stillFor = 0.0f;
+    bool resting = false;
+  };
   Player player() const;
+  std::vector<SceneObject*> levelRoots() const;
+  void gatherHazards();
+  static bool footprintOf(const SceneObject& o, Footprint& f);
+  void close(const Footprint& f);
+  bool inClosedStretch(int lane, float s, float margin) const;
+  float aheadOn(const LaneGraph::Lane& lane, float from, float to) const;
   bool wanted() const;
   void stop();
   void place(Car& car, int lane, float s);
@@ -124,11 +157,18 @@ class Traffic : public Component {
   bool seen(const Vec3& p) const;
   float endOfLane(const Car& car, bool& givesWay) const;
   bool junctionClear(const Car& car, int junction, const Player& p) const;
+  bool turnClear(const Car& car, int turnLane, const Player& p) const;
   void advance(Car& car, float ds);
   void light(Car& car, bool left, bool right);
   void publish();
 
   LaneGraph graph_;
+  std::vector<Closure> closures_;
+  std::vector<Mover> movers_;
+  std::vector<std::pair<Vec3, float>> moverAt_;  // this step's: where, how far round
+  std::vector<SceneObject*> roots_;
+  Vec3 lastPlayer_{0.0f}, playerVelocity_{0.0f};
+  bool playerSeen_ = false;  // the level roots the hazards were gathered from
   std::vector<Car> cars_;
   std::vector<TrafficCarView> views_;
   std::mt19937_64 rng_;
@@ -142,6 +182,7 @@ class Traffic : public Component {
   int lastYield_ = -1;
   TrafficCarView lastYieldView_;
   int yields_ = 0;
+  int closedStretches_ = 0;
 };
 
 }  // namespace sr::game

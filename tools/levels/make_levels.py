@@ -555,11 +555,13 @@ def record(n, plan, village_root):
     }
 
 
-# Levels whose layout needs a clear road: what stands or walks on it (a barrier, animals,
-# rockfall, drums, mud), or a route that leaves the road across the fields and comes back
-# onto it through the traffic (level 2's goal). The map's traffic drives the others, as it
-# does free driving.
-CLEAR_ROAD = {1, 2, 3, 4, 5, 6, 7, 8, 9}
+# Levels whose layout needs a clear road, as (map, level): the map's traffic drives all the
+# others, as it does free driving, and shares the road with their hazards. The coin hunt (7)
+# has the bus weave from one side of the road to the other, in the oncoming lane half the time,
+# among cars turning round at its mud; the terrain's second level leaves the road for its goal
+# across the oncoming lane right beside the green gate's post, and a bus that slows there for an
+# oncoming car pulling over turns its flank into the post.
+CLEAR_ROAD = {(group, 7) for group in ("VillageLevels", "TrackLevels", "TerrainLevels")} | {("TerrainLevels", 2)}
 
 
 # An extra-time gate goes away when anything drives through it (the bonus only for the
@@ -614,7 +616,7 @@ def main():
             kids.append(build_level(group, prefix, loop, n, with_guides(LEVELS[n], loop)))
         for n, level in enumerate(kids):
             add_post_colliders(level)
-            set_traffic(level, n not in CLEAR_ROAD)
+            set_traffic(level, (group, n) not in CLEAR_ROAD)
         objects[group]["children"] = kids
         if e == 1:
             controller["NewLevelsTransform"] = [{"ref": f"{group}/{prefix}{n}/Start"} for n in range(TOTAL)]

@@ -1,6 +1,8 @@
 // Traffic on a test road: cars are placed apart and away from the player,
 // follow one another, stop short of the player's vehicle, make way for the
-// siren (verge, wait, rejoin) and repeat exactly under one seed.
+// siren (verge, wait, rejoin), share the road with a level's hazards (stop
+// for what moves, turn round before what closes a lane) and repeat exactly
+// under one seed.
 #include <gtest/gtest.h>
 
 #include "engine/core/random.h"
@@ -13,13 +15,15 @@ namespace sr::test {
 namespace {
 
 using game::Traffic;
+using game::LaneGraph;
 using game::TrafficState;
 
 struct TrafficWorld : GameWorld {
   Traffic* traffic = nullptr;
 
-  // A square loop of 200 m a side, 12 m wide, and `cars` cars on it.
-  void build(int cars) {
+  // A square loop of 200 m a side, 12 m wide, and `cars` cars on it; `level` is the children of
+  // a level root (its hazards).
+  void build(int cars, const std::string& level = "") {
     Assets::add<Mesh>(meshes::roadStrip(
         "TrafficTestLoop", {{-100, 0, -100}, {100, 0, -100}, {100, 0, 100}, {-100, 0, 100}}, 12.0f, 0.02f, true));
     addTestTemplate("TrafficTestCar", R"({"name": "TrafficTestCar", "tag": "Traffic", "components": [
@@ -30,7 +34,8 @@ struct TrafficWorld : GameWorld {
     ASSERT_TRUE(loadText("T", R"({"format": 1, "scene": "T", "objects": [
         {"name": "Road", "components": [{"type": "MeshFilter", "mesh": {"asset": "TrafficTestLoop"}}]},
         {"name": "Traffic", "components": [{"type": "Traffic", "cars": )" + std::to_string(cars) + R"(,
-          "roads": [{"ref": "Road"}], "carTemplates": [{"template": "TrafficTestCar"}]}]}]})"));
+          "roads": [{"ref": "Road"}], "carTemplates": [{"template": "TrafficTestCar"}]}]},
+        {"name": "Level", "components": [{"type": "LevelTraffic"}], "children": [)" + level + R"(]}]})"));
     traffic = find("Traffic")->getComponent<Traffic>();
     Random::seed(11);
     frames(2);
@@ -154,6 +159,101 @@ TEST_F(TrafficWorld, OneSeedOneRun) {
   run(20.0, none);
   ASSERT_EQ(traffic->carCount(), first.size());
   for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(traffic->carObject(i)->position(), first[i]) << i;
+}
+
+// The loop's east side runs along z at x = 100; its lanes are at x = 97 and x = 103.
+struct Hazard {
+  const char* name;
+  std::string objects;  // level children
+  float clearOf;        // metres a car's middle keeps from a hazard's middle
+  bool closes;          // a closure (turned round before) rather than something waited for
+};
+
+std::string onBothLanes(const std::string& body) {
+  return R"({"name": "West", "position": [97, 0.7, 0], )" + body + R"(}, {"name": "East", "position": [103, 0.7, 0], )" +
+         body + "}";
+}
+
+const Hazard kHazards[] = {
+    {"barrier", R"({"name": "Barrier", "position": [100, 0, 0], "components": [
+        {"type": "BoxCollider", "center": [0, 2, 0], "size": [14, 4, 26], "isTrigger": true},
+        {"type": "BarrierController"}]})", 13.0f + 5.0f, true},
+    {"mud", onBothLanes(R"("tag": "GroundCollider", "components": [
+        {"type": "BoxCollider", "center": [0, 1, 0], "size": [3, 2, 10], "isTrigger": true}])"), 5.0f + 5.0f, true},
+    {"oil drum", onBothLanes(R"("tag": "GroundCollider", "scale": [1.2, 0.7, 1.2], "components": [
+        {"type": "CapsuleCollider", "radius": 0.5, "height": 2}])"), 6.0f, true},
+    {"fallen rock", onBothLanes(R"("tag": "GroundCollider", "scale": [2.8, 2.8, 2.8], "components": [
+        {"type": "SphereCollider", "radius": 0.5}, {"type": "RigidBody", "mass": 800, "useGravity": false}])"), 6.0f, true},
+    {"cow", onBothLanes(R"("components": [{"type": "RigidBody", "isKinematic": true, "useGravity": false},
+        {"type": "BoxCollider", "center": [0, 0.3, 0], "size": [1.2, 1.8, 2.4]}, {"type": "sheepScript"}])"),
+     2.25f + 1.2f, false},
+};
+
+class TrafficAndHazards : public TrafficWorld, public ::testing::WithParamInterface<Hazard> {};
+
+TEST_P(TrafficAndHazards, ACarNeverDrivesIntoOneAndTurnsRoundAtAClosure) {
+  const Hazard& h = GetParam();
+  build(1, h.objects);
+  std::vector<SceneObject*> hazards;
+  for (SceneObject* o : find("Level")->children()) hazards.push_back(o);
+  Traffic::Player none;
+  float nearest = 1e9f;
+  int turnsBack = 0, lastLane = traffic->view(0).lane;
+  bool waited = false;
+  for (int i = 0; i < 200 * 50; ++i) {
+    traffic->simulate(0.02f, none);
+    Vec3 at = traffic->carObject(0)->position();
+    for (SceneObject* o : hazards) {
+      float d = glm::length(Vec2(at.x - o->position().x, at.z - o->position().z));
+      nearest = std::min(nearest, d);
+      if (!h.closes && d < h.clearOf + 4.0f && traffic->view(0).speed < 0.05f) waited = true;
+    }
+    int lane = traffic->view(0).lane;
+    if (lane != lastLane) {
+      for (const LaneGraph::Exit& x : traffic->lanes().lanes[static_cast<std::size_t>(lastLane)].exits)
+        if (x.forced && x.lane == lane) ++turnsBack;
+      lastLane = lane;
+    }
+  }
+  EXPECT_GT(nearest, h.clearOf) << h.name;
+  if (h.closes) {
+    // Both lanes are closed there, so the car shuttles between the closures' two sides.
+    EXPECT_EQ(traffic->closures().size(), 2u) << h.name;
+    EXPECT_GE(turnsBack, 2) << h.name;
+  } else {
+    EXPECT_TRUE(traffic->closures().empty()) << h.name;
+    EXPECT_EQ(turnsBack, 0) << h.name;
+    ASSERT_TRUE(waited) << h.name;
+    // Once the way is clear it drives on.
+    for (SceneObject* o : hazards) o->setActive(false);
+    run(10.0, none);
+    EXPECT_NEAR(traffic->view(0).speed, traffic->speed, 0.5f) << h.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKind, TrafficAndHazards, ::testing::ValuesIn(kHazards),
+                         [](const ::testing::TestParamInfo<Hazard>& param) {
+                           std::string n = param.param.name;
+                           for (char& c : n)
+                             if (c == ' ') c = '_';
+                           return n;
+                         });
+
+TEST_F(TrafficWorld, NoCarIsPlacedBetweenAClosureAndItsTurn) {
+  build(14, kHazards[0].objects);
+  ASSERT_EQ(traffic->closures().size(), 2u);
+  Traffic::Player none;
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < traffic->carCount(); ++i) {
+      const game::TrafficCarView& v = traffic->view(i);
+      for (const Traffic::Closure& c : traffic->closures()) {
+        if (c.lane != v.lane) continue;
+        ASSERT_GE(c.turnAt, 0.0f);
+        EXPECT_FALSE(v.along > c.turnAt - 1.0f && v.along < c.to) << i;
+      }
+    }
+    run(20.0, none);  // and later: they turned, none queues in front of it
+  }
 }
 
 }  // namespace
