@@ -25,7 +25,7 @@ const char* const kEnvironments[] = {"village", "track", "terrain"};
 constexpr std::uint64_t kFrames = 120 * 60;
 
 // Arguments: environment (0 village, 1 track, 2 terrain) and level number: the shipped level
-// scenario tests/scenarios/levels/<environment>_level_<level>.scn, then free driving.
+// scenario <environment>_level_<level>.scn (as the tests make it from tests/scenarios/levels), then free driving.
 void BM_gameplay_Level120s(benchmark::State& state) {
   const int environment = static_cast<int>(state.range(0)), level = static_cast<int>(state.range(1));
   static bool registered = false;
@@ -36,7 +36,7 @@ void BM_gameplay_Level120s(benchmark::State& state) {
     options.temporaryDataDir = true;
     sr::app::registerAssets(options);
   }
-  const std::string file = std::string(SR_SOURCE_DIR "/tests/scenarios/levels/") + kEnvironments[environment] +
+  const std::string file = std::string(SR_LEVEL_SCENARIOS "/") + kEnvironments[environment] +
                            "_level_" + std::to_string(level) + ".scn";
   std::string script;
   if (std::string why = sr::readWholeFile(file, script, 1 << 20); !why.empty()) {
