@@ -112,6 +112,7 @@ class World {
   bool stillFrames() const { return stillFrames_; }
   // The next frame draws whatever the modules say (the window was uncovered or resized).
   void requestRedraw() { redrawRequested_ = true; }
+  bool redrawRequested() const { return redrawRequested_; }
 
   // --- time ---
   const Clock& clock() const { return clock_; }
