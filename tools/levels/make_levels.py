@@ -652,7 +652,7 @@ KEY_LEVELS = 3  # the first levels of each environment are driven on the keyboar
 
 def write_scenarios(records):
     """The table CTest makes the level scenarios from: tests/scenarios/levels/level.scn.in filled
-    once per environment and row (tests/app/CMakeLists.txt)."""
+    once per environment and row (cmake/LevelScenarios.cmake)."""
     lines = [
         "# Written by tools/levels/make_levels.py: CTest fills level.scn.in once for every",
         "# environment and every level row below.",
